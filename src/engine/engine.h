@@ -1,0 +1,233 @@
+// The engine: all state of one running program (settings, reader, units, structures, drawing
+// state) and the command loop. A test may create as many engines as it likes, each with its
+// own front end. Handlers of the command modules are free functions taking Engine&.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/format.h"
+#include "engine/frontend.h"
+#include "engine/word.h"
+#include "model/structure.h"
+
+namespace latix {
+
+inline constexpr int kMaxOpenUnits = 10;
+inline constexpr int kLineLength = 80;
+inline constexpr int kOutputLength = 120;
+inline constexpr int kStyleBlocks = 20;
+inline constexpr int kStyleFields = 17;
+inline constexpr int kMaxGroupCodes = 120;
+
+// Run-wide settings: constants set once at start, and the words the structure reset restores.
+struct Settings {
+  // constants
+  float pi = 3.141593f, twopi = 6.283185f, degrad = 0.01745329f, raddeg = 57.29578f;
+  float tol = 0.0001f;
+  float field_width = 24.0f, field_height = 24.0f, field_centre_x = 12.0f, field_centre_y = 12.0f;
+  float area_factor = 1.0f;
+  std::array<int, 3> successor{2, 3, 1};
+  std::array<float, 5> circle_factors{};
+  float wavelength = 0.71073f, wavelength_companion = 1.0f;
+  std::array<float, 3> atg_grid{100.0f, 100.0f, 100.0f};
+  float h_d = 6.3f;
+  int32_t fmop = 31, fmmc = 150;
+  int32_t draw_flag1 = 1, draw_flag2 = 1;
+  int32_t msav = 1;
+
+  // unit table
+  int32_t ntin = 5, ntout = 6, ntpch = 7, ntscr = 8, ntxr1 = 1, ntxr2 = 2, ntbilf = 12,
+          ntdtei = 4, ntdisp = 6;
+
+  // words restored by the structure reset
+  int32_t dlg = 1, plt = 1, oi = 1, stpo = 0, npen = 15, last_pen = -1;
+  int32_t veo_option = 1;
+  float veo_tol = 0.1f;
+  float veo_st_code = 0.0f;
+  int32_t veo_veu = 0;
+  int32_t pck = 1, strd = 3, spst = 3, sns = 1, bsn = 2, igfa = 0, bsf = 0;
+  float sh = 0.2f, sw = 6.0f, glp_tol = 0.01f;
+  float udst_u0 = 0.0f, udst_u1 = 0.08f;
+  int32_t udst_type = 0, bst = 0;
+  std::string gopt = "R   ";
+  float tapr = 0.3f, facf = 10.0f, wfkt = 1.54f, f_factor = 1.0f, kf = 1.0f;
+  float draw_factor = 1.54f;  // WFKT * F
+  int32_t low_byte_position = 1;
+  std::array<float, 7> misc_reals{2.7f, 100.0f, 45.0f, 0.4f, 0.25f, 4.0f, 0.7f};
+  std::array<int32_t, 3> misc_ints{30, 4, 100};
+  std::array<std::string, 2> misc_words{"    ", "    "};
+  float origin_x = 12.0f, origin_y = 12.0f;
+
+  // switches of module 1 (0 at start unless stated)
+  int32_t ao = 0, po = 0, zfq = 0, kd = 0, iu = 0, glp_mode = 0, g_mode = 0, iza = 0;
+  int32_t expu = 0, slab = 0, pr = 0, more = 0, gsxf = 0, ortp = 0, tfl = 0, rri = 0;
+  float disp = 0.0f;
+  float viewing_distance = 60.0f;
+  std::array<int32_t, 3> buffers{1, 1, 1};  // number, visible, active
+  int32_t pixel_format = 0;
+  int32_t search_mode = 0;
+};
+
+// Reader state: the current line and its options (kept for the whole run).
+struct ReaderState {
+  std::string line = std::string(kLineLength, ' ');
+  int pos = 0;  // column of the last character consumed (0 = before column 1)
+  int first_col = 1, last_col = kLineLength;
+  int in_unit = 5, msg_unit = 6, echo_unit = 0, dialog = 1, trace = 0;
+  bool new_line = true;
+  int32_t lines_read = 0, ends_of_file = 0;
+  std::array<int32_t, 64> counts{};  // per-letter counts of the last call
+};
+
+// One numbered text file.
+struct UnitFile {
+  int unit = 0;
+  std::string name;  // path as given (trailing blanks removed)
+  std::FILE* fp = nullptr;
+  enum Mode { kClosed, kRead, kWrite } mode = kClosed;
+};
+
+struct Units {
+  std::vector<int> open{5, 6};   // open-unit table
+  std::vector<int> stack{5};     // input stack; back() is the current input unit
+  std::vector<UnitFile> files;   // files of the open units (not 5, 6, 20)
+  std::string current_name = "DUMMY.DMY";
+  std::string pending_prompt;
+  int32_t log_unit = 0;
+  std::string argument;  // program argument (command file run at start)
+};
+
+// Thrown only to end the program from deep inside a command (END on input, error limits,
+// end of input on the command line). Caught by Engine::run.
+struct ProgramExit {
+  bool quit_from_front_end = false;
+};
+
+class Engine;
+using Handler = void (*)(Engine&);
+
+class Engine {
+ public:
+  explicit Engine(FrontEnd& front_end, std::string argument = {});
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  // Runs the start-up, the command loop and the end; returns the exit status (always 0).
+  int run();
+
+  // ---- parameter reader ----
+  // Reads items by type string into `values` (callers pre-load defaults). Returns the count of
+  // the first letter (-1 on failure or end of file); all counts are in reader.counts.
+  int read(std::span<Word> values, std::string_view type, std::string_view prompt);
+  int read(Word& value, std::string_view type, std::string_view prompt) {
+    return read(std::span<Word>(&value, 1), type, prompt);
+  }
+  // Convenience for one integer or real item: reads into v (kept when not given).
+  int read_int(int32_t& v, std::string_view type, std::string_view prompt);
+  int read_real(float& v, std::string_view type, std::string_view prompt);
+  void reader_options(const std::array<int32_t, 8>& options);  // the 'O' call
+  void show_error_marker();       // the 'K' call: line display, then (dialog) discard the line
+  void show_error_marker_only();  // the line display with the error marker
+  bool end_of_command() { return read(std::span<Word>(), "E", "$") >= 0; }
+  // Discards the rest of the current line.
+  void discard_line() { reader.pos = reader.last_col; }
+  // Command injection: the next command read is `text`.
+  void inject_line(std::string_view text);
+
+  // ---- output ----
+  // Writes one line through the output routine (unit <= 0: prompt). Text beyond 120
+  // characters is cut.
+  void output_line(int unit, std::string_view text);
+  void display(std::string_view text) { output_line(settings.ntdisp, text); }
+  void out(std::string_view text) { output_line(settings.ntout, text); }
+  // Formats and displays (format of the system's edit descriptors).
+  void displayf(std::string_view format, std::initializer_list<FmtArg> args = {});
+
+  // ---- errors ----
+  void fail(int32_t code) { error = code; }
+  void fail(Routine r, int line, int message) { error = error_code(r, line, message); }
+  void abort_silently() { error = -1; }
+
+  // ---- front end ----
+  int poll_interrupt();  // 27 when an interrupt is pending (error := -1)
+  int device(int code, std::span<Word> data);
+  int device(int code, std::initializer_list<Word> data);
+
+  // ---- units ----
+  void unit_routine(int entry);
+  bool unit_is_open(int unit) const;
+  UnitFile* find_unit_file(int unit);
+  // Reads one line of a unit file; false at end of file or on a read error.
+  bool read_unit_line(int unit, std::string& line);
+  void close_all_units();
+
+  // ---- structures ----
+  Structure& current() { return structures[static_cast<size_t>(cur - 1)]; }
+  Structure& other() { return structures[static_cast<size_t>(2 - cur)]; }
+  void structure_reset();
+  void set_up_structure();
+  // Calls module `module` with sub-command `sub` when its handler exists.
+  void call_module(int module, int sub);
+
+  // ---- state (plain records, read and written by every handler) ----
+  FrontEnd& fe;
+  Settings settings;
+  ReaderState reader;
+  Units units;
+  std::array<Structure, 2> structures;
+  ModelState model;  // engine-wide state of the cell and symmetry commands
+  int cur = 0;  // current structure (0 before set-up)
+  std::array<Word, 20> scratch{};
+  std::array<std::array<Word, kStyleFields>, kStyleBlocks> style_blocks{};
+  std::vector<int32_t> group_codes;  // group of codes (up to 120)
+
+  // dispatcher state
+  std::string command_name = "    ";
+  int32_t command_code = 0, module = 0, subcommand = 0;
+  int32_t error = 0;
+  int32_t blank_budget = 100, error_budget = 100;
+  int32_t pending_record_load = -1;
+  int32_t location_word = 0;
+  std::array<int32_t, 8> options{5, 6, 0, 1, 0, 0, 1, 80};
+  int32_t macro_depth = 0, macro_level = 0, saved_macro_depth = 0;
+  bool plot_file = false;  // a PXLG plot file is open
+  bool first_start = true;
+  std::string scratch_name;  // file name handed to the unit routine (settings file)
+
+ private:
+  friend class ReaderImpl;
+  void startup();
+  void main_loop();
+  bool command_loop();  // true: restart (RSTR), false: end of the program
+  void report_error();
+  enum class Next { kE, kNext, kRead1, kExit, kRestart };
+  Next run_general(int code);  // module 1 and the modules carried out by the main routine
+  int restart_option_ = 0;
+  void unit_switch(int unit, int entry);
+  bool read_line(std::string& line);  // from the reader's input unit; false at end of file
+  enum class OpenKind { kPlain, kCommandFile, kDataFile };
+  // Opens unit u; `name` empty means: ask for it. Returns false when the command must stop.
+  bool open_unit(int u, OpenKind kind, std::string name, bool remember);
+  int close_unit(int u);  // returns the unit to read from next (0 = unchanged)
+  void close_unit_file(int u);  // closes a unit's file and drops it from the table
+  void open_command_file(int entry);
+  void edit_units();
+  void input_changed(int from, int to);
+  void write_unit_line(int unit, std::string_view text, bool newline);
+  void log_write(std::string_view text, bool newline);
+  void end_program();  // close devices and units (label EXIT)
+};
+
+// Handler of module m (nullptr where the module has no handler in this build).
+Handler module_handler(int module);
+
+}  // namespace latix

@@ -1,0 +1,43 @@
+// Output formatter for edit-descriptor formats such as "(A,I4,A,F10.5)": A[w], Iw, Fw.d, Ew.d,
+// nX, repeat counts before descriptors and parenthesised groups, quoted literals ('...' or
+// "..."), "/" (new line). A number that does not fit its field is printed as asterisks.
+// When the values outlast the format, a new line starts and the format reverts to its last
+// top-level group (or its start), as formatted output always did.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace latix {
+
+struct FmtArg {
+  enum Kind { kInt, kReal, kText } kind;
+  int32_t i = 0;
+  float f = 0;
+  std::string_view s;
+  FmtArg(int v) : kind(kInt), i(v) {}
+  FmtArg(long v) : kind(kInt), i(static_cast<int32_t>(v)) {}
+  FmtArg(float v) : kind(kReal), f(v) {}
+  FmtArg(double v) : kind(kReal), f(static_cast<float>(v)) {}
+  FmtArg(const char* v) : kind(kText), s(v) {}
+  FmtArg(std::string_view v) : kind(kText), s(v) {}
+  FmtArg(const std::string& v) : kind(kText), s(v) {}
+};
+
+// All lines the format produces for the values (at least one line).
+std::vector<std::string> format_lines(std::string_view format, std::initializer_list<FmtArg> args);
+std::vector<std::string> format_lines(std::string_view format, const std::vector<FmtArg>& args);
+
+// The first line the format produces (the usual case of one output line).
+std::string fmt(std::string_view format, std::initializer_list<FmtArg> args = {});
+std::string fmt(std::string_view format, const std::vector<FmtArg>& args);
+
+// Single descriptors, usable on their own.
+std::string format_int(int32_t v, int w);                 // Iw
+std::string format_fixed(float v, int w, int d);          // Fw.d
+std::string format_exp(float v, int w, int d, int e = 2); // Ew.d
+
+}  // namespace latix

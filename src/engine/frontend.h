@@ -1,0 +1,45 @@
+// The bridge between the engine and a front end (window, terminal, test script). The engine
+// owns the control flow; the front end runs only inside read_line() and poll().
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace latix {
+
+// Result codes of FrontEnd::read_line.
+enum ReadResult : int {
+  kReadQuit = 0,        // the front end is quitting: the engine ends at once (units are flushed)
+  kReadLine = 1,        // a command line is in the buffer (possibly empty)
+  kReadCancel = 3,      // pointer input cancelled (right button, repaint)
+  kReadClick = 4,       // left button: the canvas holds the position
+  kReadEndOfInput = -1  // no more input will come (end of standard input)
+};
+
+inline constexpr int kInterruptCode = 27;
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd();
+  // Processes pending events once; returns kInterruptCode if the user asked for an interrupt.
+  virtual int poll() = 0;
+  // Hands one plotting primitive to the drawing surface. `data` has at least 4 words and may
+  // be written (pointer input answers in it). Returns 1.
+  virtual int graphics(int32_t* data, int code) = 0;
+  // Appends one line (at most 120 characters, trailing blanks already removed; at least 1).
+  virtual void write_line(std::string_view text) = 0;
+  // Waits for the next command line; fills `line` (at most 80 characters).
+  virtual int read_line(std::string& line) = 0;
+  // Graphic file: count 0 opens `name` for binary writing, count > 0 writes bytes,
+  // count -2 closes. Returns 0 on success, 1 on failure (after writing a message).
+  virtual int graphic_file(std::string_view name_or_bytes, int count);
+
+ protected:
+  // Default graphic-file implementation shared by all front ends.
+  std::FILE* graphic_file_ = nullptr;
+  bool graphic_write_error_ = false;
+};
+
+}  // namespace latix

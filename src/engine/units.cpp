@@ -1,0 +1,429 @@
+// Numbered units: the open-unit table, the input stack of command files, file names asked
+// from the user, the output routine with prompts and the log.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/format.h"
+#include "engine/handlers.h"
+
+namespace latix {
+
+namespace {
+
+bool file_exists(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0;
+}
+
+// A reason when the file exists but cannot be read as a text file; empty when it can.
+std::string unreadable_reason(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  std::FILE* f = std::fopen(name.c_str(), "r");
+  if (!f) return std::strerror(errno);
+  std::fclose(f);
+  return {};
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
+bool Engine::unit_is_open(int unit) const {
+  return std::find(units.open.begin(), units.open.end(), unit) != units.open.end();
+}
+
+UnitFile* Engine::find_unit_file(int unit) {
+  for (UnitFile& f : units.files)
+    if (f.unit == unit) return &f;
+  return nullptr;
+}
+
+bool Engine::read_unit_line(int unit, std::string& line) {
+  UnitFile* f = find_unit_file(unit);
+  if (!f) return false;
+  if (f->mode != UnitFile::kRead) {
+    if (f->fp) std::fclose(f->fp);
+    f->fp = std::fopen(f->name.c_str(), "r");
+    f->mode = UnitFile::kRead;
+    if (!f->fp) {
+      display(" Cannot read file " + f->name + ": " + std::strerror(errno));
+      f->mode = UnitFile::kClosed;
+      return false;
+    }
+  }
+  if (!f->fp) return false;
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::getc(f->fp)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kLineLength) line += c == '\t' ? ' ' : static_cast<char>(c);
+  }
+  if (!any) {
+    if (std::ferror(f->fp)) display(" Cannot read file " + f->name + ": " + std::strerror(errno));
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
+  UnitFile* f = find_unit_file(unit);
+  if (!f) {
+    // A unit written before it was opened gets the default name of that unit.
+    std::string name = "FOR000.DAT";
+    std::string digits = std::to_string(unit);
+    name.replace(6 - digits.size(), digits.size(), digits);
+    units.files.push_back(UnitFile{unit, name, nullptr, UnitFile::kClosed});
+    f = &units.files.back();
+  }
+  if (f->mode != UnitFile::kWrite) {
+    if (f->fp) std::fclose(f->fp);
+    f->fp = std::fopen(f->name.c_str(), "w");
+    f->mode = UnitFile::kWrite;
+    if (!f->fp) {
+      f->mode = UnitFile::kClosed;
+      fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
+      return;
+    }
+  }
+  if (!f->fp) return;
+  std::fwrite(text.data(), 1, text.size(), f->fp);
+  if (newline) std::fputc('\n', f->fp);
+}
+
+void Engine::output_line(int unit, std::string_view text) {
+  if (text.size() > kOutputLength) text = text.substr(0, kOutputLength);
+  text = rtrim(text);
+  if (text.empty()) text = " ";
+  if (text == "rdrw") return;
+  const int log = units.log_unit;
+  if (unit > 0) {
+    if (unit != log) {
+      if (unit == 6) {
+        fe.write_line(text);
+      } else {
+        write_unit_line(unit, text, true);
+      }
+    }
+    if (log != 0 && (unit == 6 || unit == log)) {
+      std::string line = units.pending_prompt;
+      line += text;
+      write_unit_line(log, line, true);
+      units.pending_prompt.clear();
+    }
+    return;
+  }
+  if (-unit != log || log == 0) {
+    fe.write_line(text);
+  } else {
+    write_unit_line(log, text, false);
+  }
+  if (log != 0) {
+    units.pending_prompt += text;
+    if (units.pending_prompt.size() > kOutputLength) units.pending_prompt.resize(kOutputLength);
+  }
+}
+
+void Engine::displayf(std::string_view format, std::initializer_list<FmtArg> args) {
+  for (const std::string& line : format_lines(format, args)) display(line);
+}
+
+bool Engine::read_line(std::string& line) {
+  const int unit = reader.in_unit;
+  bool ok;
+  if (unit == 5) {
+    int r = fe.read_line(line);
+    if (r == kReadQuit) throw ProgramExit{true};
+    ok = r != kReadEndOfInput;
+    if (r == kReadCancel || r == kReadClick) line.clear();
+    if (line.size() > kLineLength) line.resize(kLineLength);
+  } else {
+    ok = read_unit_line(unit, line);
+  }
+  if (!ok) {
+    const std::string stars(15, '*');
+    output_line(reader.msg_unit, fmt("(A,A,A,I6,A,A)", {" ", stars, " End of file.",
+                                                        reader.lines_read, " lines read. ", stars}));
+    if (reader.ends_of_file > 5 || unit == 5) throw ProgramExit{};
+    ++reader.ends_of_file;
+    return false;
+  }
+  for (char& c : line)
+    if (c == '\t') c = ' ';
+  ++reader.lines_read;
+  if (reader.trace) output_line(reader.msg_unit, fmt("(A,I5,A,A)", {" Line ", reader.lines_read, "->", line}));
+  if (reader.echo_unit > 0) output_line(reader.echo_unit, line);
+  if (units.log_unit != 0 && unit == 5) output_line(units.log_unit, line);
+  return true;
+}
+
+// The macro call depth is suspended while commands come from a file and resumed (with a
+// pending MACC) when input returns to the command line.
+void Engine::input_changed(int from, int to) {
+  if (from == 5 && to != 5) {
+    saved_macro_depth = macro_depth;
+    macro_depth = 0;
+    reader.line.replace(76, 4, "    ");
+  } else if (from != 5 && to == 5 && saved_macro_depth != 0) {
+    macro_depth = saved_macro_depth;
+    saved_macro_depth = 0;
+    if (reader.pos >= 76) {
+      reader.line.replace(76, 4, "MACC");
+      reader.pos = 75;
+    } else {
+      reader.line.replace(75, 5, ";MACC");
+    }
+  }
+}
+
+bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
+  if (u < 1 || u > 99) {
+    display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."}));
+    abort_silently();
+    return false;
+  }
+  if (unit_is_open(u)) {
+    if (kind == OpenKind::kCommandFile) units.stack.push_back(u);
+    return true;
+  }
+  if (name.empty()) {
+    std::string prompt = "Name for unit   " + std::to_string(u);
+    prompt.resize(20, ' ');
+    prompt += "?$";
+    std::string def = "FOR000.DAT";
+    std::string digits = std::to_string(u);
+    def.replace(6 - digits.size(), digits.size(), digits);
+    std::array<Word, 20> words;
+    for (size_t i = 0; i < words.size(); ++i) words[i] = Word::of_text(i < 3 ? std::string_view(def).substr(i * 4) : "");
+    int n = read(words, "20AR", prompt);
+    if (n < 0) {
+      abort_silently();
+      return false;
+    }
+    name = std::string(rtrim(words_text(words.data(), 20)));
+  }
+  if (name == ".") name = std::string(rtrim(units.current_name));
+  if (u == 20) {
+    std::string up = upper(name);
+    if (up.rfind("PRN ", 0) == 0 || up.rfind("PRN:", 0) == 0 || up == "PRN") return true;
+    settings.pixel_format = 0;
+    std::string head = up.substr(0, 40);
+    if (head.find(".IMG") != std::string::npos) settings.pixel_format = 2;
+    else if (head.find(".PCX") != std::string::npos) settings.pixel_format = 1;
+    fe.graphic_file(up, 0);
+    return true;
+  }
+  if (static_cast<int>(units.open.size()) >= kMaxOpenUnits) {
+    display("ZVEAEH0240 - Table for open files full.");
+    abort_silently();
+    return false;
+  }
+  units.open.push_back(u);
+  const bool command = kind == OpenKind::kCommandFile;
+  if (command) units.stack.push_back(u);
+  if (command || kind == OpenKind::kDataFile) {
+    if (!file_exists(name) && name.find('.', 1) == std::string::npos && name.size() <= 76) {
+      name += ".lxf";
+    }
+    std::string reason = file_exists(name) ? unreadable_reason(name) : std::string();
+    if (!file_exists(name) || !reason.empty()) {
+      units.open.pop_back();
+      if (command) units.stack.pop_back();
+      if (reason.empty()) {
+        display(" LXEAEH0279 - File not found: " + name);
+      } else {
+        display(" LXEAEH0279 - Cannot read file: " + name + " (" + reason + ")");
+      }
+      abort_silently();
+      return false;
+    }
+  }
+  UnitFile f{u, name, nullptr, UnitFile::kClosed};
+  if (!command && kind != OpenKind::kDataFile && !file_exists(name)) {
+    // created if missing
+    if (std::FILE* fp = std::fopen(name.c_str(), "a")) std::fclose(fp);
+  }
+  units.files.push_back(f);
+  if (remember || u == settings.ntbilf) units.current_name = name;
+  return true;
+}
+
+int Engine::close_unit(int u) {
+  if (!unit_is_open(u) || u == 5 || u == 6) {
+    abort_silently();
+    return 0;
+  }
+  auto in_stack = std::find(units.stack.begin(), units.stack.end(), u);
+  if (in_stack != units.stack.end() && in_stack + 1 != units.stack.end()) {
+    display("ZVEAEH0334 - Illegal position in stack.");
+    abort_silently();
+    return 0;
+  }
+  units.open.erase(std::find(units.open.begin(), units.open.end(), u));
+  for (auto it = units.files.begin(); it != units.files.end(); ++it) {
+    if (it->unit == u) {
+      if (it->fp) std::fclose(it->fp);
+      units.files.erase(it);
+      break;
+    }
+  }
+  if (u == units.log_unit) units.log_unit = 0;
+  if (in_stack != units.stack.end()) {
+    units.stack.pop_back();
+    int next = units.stack.empty() ? 5 : units.stack.back();
+    if (units.stack.empty()) units.stack.push_back(5);
+    input_changed(u, next);
+    return next;
+  }
+  return 0;
+}
+
+void Engine::close_all_units() {
+  for (UnitFile& f : units.files) {
+    if (f.fp) std::fclose(f.fp);
+    f.fp = nullptr;
+  }
+  units.files.clear();
+  units.open = {5, 6};
+  units.stack = {5};
+  units.log_unit = 0;
+}
+
+void Engine::open_command_file(int entry) {
+  int u = 0;
+  for (int k = 13; k <= 19; ++k) {
+    if (!unit_is_open(k)) {
+      u = k;
+      break;
+    }
+  }
+  if (u == 0) {
+    fail(Routine::PYER, 330, kMsgParams);
+    return;
+  }
+  std::string name;
+  if (entry == -5) name = units.argument;
+  if (entry == -6 && !scratch_name.empty()) name = scratch_name;
+  scratch_name.clear();
+  const int from = settings.ntin;
+  if (!open_unit(u, OpenKind::kCommandFile, name, entry == -3 || entry == -5)) return;
+  settings.ntin = u;
+  options[0] = u;
+  scratch[0] = Word::of_int(u);
+  input_changed(from, u);
+}
+
+void Engine::edit_units() {
+  Settings& s = settings;
+  std::array<Word, 9> v = {Word::of_int(s.ntin),  Word::of_int(s.ntout),  Word::of_int(s.ntpch),
+                           Word::of_int(s.ntscr), Word::of_int(s.ntxr1),  Word::of_int(s.ntxr2),
+                           Word::of_int(s.ntbilf), Word::of_int(s.ntdtei), Word::of_int(s.ntdisp)};
+  if (read(v, "9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$") < 0) return;
+  const int old_in = s.ntin;
+  int32_t* fields[9] = {&s.ntin, &s.ntout, &s.ntpch, &s.ntscr, &s.ntxr1, &s.ntxr2, &s.ntbilf,
+                        &s.ntdtei, &s.ntdisp};
+  for (int i = 0; i < 9; ++i) *fields[i] = v[static_cast<size_t>(i)].as_int();
+  if (s.ntin != old_in) {
+    if (s.ntin == 5) {
+      // Back to the command line: the command files being read are finished with.
+      while (units.stack.size() > 1) {
+        int u = units.stack.back();
+        units.stack.pop_back();
+        units.open.erase(std::remove(units.open.begin(), units.open.end(), u), units.open.end());
+        for (auto it = units.files.begin(); it != units.files.end(); ++it) {
+          if (it->unit == u) {
+            if (it->fp) std::fclose(it->fp);
+            units.files.erase(it);
+            break;
+          }
+        }
+      }
+      input_changed(old_in, 5);
+    } else if (open_unit(s.ntin, OpenKind::kCommandFile, "", false)) {
+      input_changed(old_in, s.ntin);
+    } else {
+      s.ntin = old_in;
+    }
+  } else if (s.ntout != 6 && s.ntout != 5 && !unit_is_open(s.ntout)) {
+    open_unit(s.ntout, OpenKind::kPlain, "", false);
+  }
+  options[0] = s.ntin;
+  options[1] = s.ntdisp;
+}
+
+void Engine::unit_routine(int entry) {
+  scratch[0] = Word::of_int(0);
+  if (entry == -1) {
+    std::vector<int> keep = {5, 6};
+    for (auto it = units.files.begin(); it != units.files.end();) {
+      if (it->unit == settings.ntdtei) {
+        keep.push_back(it->unit);
+        ++it;
+        continue;
+      }
+      if (it->fp) std::fclose(it->fp);
+      if (it->unit == units.log_unit) units.log_unit = 0;
+      it = units.files.erase(it);
+    }
+    units.open = keep;
+    units.stack = {5};
+    return;
+  }
+  if (entry == -2) {
+    std::vector<FmtArg> args{"Files open:"};
+    for (int u : units.open) args.emplace_back(u);
+    display(fmt("(A,10I4)", args));
+    end_of_command();
+    return;
+  }
+  if (entry == -3 || entry == -5 || entry == -6) {
+    open_command_file(entry);
+    return;
+  }
+  if (entry == -4) {
+    std::string name = units.current_name;
+    name.resize(kLineLength, ' ');
+    display(name);
+    end_of_command();
+    return;
+  }
+  if (entry == 0) {
+    edit_units();
+    return;
+  }
+  if (entry >= 1 && entry <= 99) {
+    OpenKind kind = entry == settings.ntxr1 ? OpenKind::kDataFile : OpenKind::kPlain;
+    open_unit(entry, kind, "", false);
+    return;
+  }
+  if (entry >= 101 && entry <= 199) {
+    scratch[0] = Word::of_int(close_unit(entry - 100));
+    return;
+  }
+  if (entry >= 201 && entry <= 299) {
+    int u = entry - 200;
+    if (!unit_is_open(u) && static_cast<int>(units.open.size()) < kMaxOpenUnits) units.open.push_back(u);
+    return;
+  }
+  if (entry < 1) {
+    display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", entry, " not allowed."}));
+    abort_silently();
+  }
+}
+
+void unit_name_handler(Engine& e) { e.unit_routine(-4); }
+
+}  // namespace latix
