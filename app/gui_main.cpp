@@ -1,0 +1,20 @@
+// The desktop program: the engine with the Qt main window as its front end (Part 1.4 fe_init:
+// application object, main window with the caption "Latix", shown before the engine starts).
+#include <QApplication>
+#include <string>
+
+#include "engine/engine.h"
+#include "frontend/qt/latix_app.h"
+#include "frontend/qt/qt_frontend.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);  // removes Qt's own options from argv
+  application.setQuitOnLastWindowClosed(false);
+  latix::qt::CLatixApp window;
+  window.setWindowTitle("Latix");
+  window.show();
+  latix::qt::QtFrontEnd front_end(window);
+  const std::string argument = argc > 1 ? argv[1] : "";
+  latix::Engine engine(front_end, argument);
+  return engine.run();
+}

@@ -1,0 +1,378 @@
+#include "frontend/qt/latix_2d.h"
+
+#include <QFileDialog>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "frontend/qt/event_wait.h"
+
+namespace latix::qt {
+
+namespace {
+
+float real_of(int32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
+int32_t bits_of(float f) {
+  int32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+
+// Truncation toward zero, kept inside the range QPainter handles.
+int trunc_to_int(float v) {
+  if (!std::isfinite(v)) return 0;
+  v = std::clamp(v, -1.0e7f, 1.0e7f);
+  return static_cast<int>(v);
+}
+
+constexpr const char* kColourNames[16] = {
+    "black",   "blue",     "green",    "cyan",    "red",     "darkMagenta", "darkGray", "gray",
+    "lightGray", "darkBlue", "darkGreen", "darkCyan", "darkRed", "magenta", "yellow", "white"};
+
+// Brush style for fill polygon n >= 1: the Qt style numbered n modulo 16. Numbers 1..14 are the
+// same in Qt 2.3 and Qt 6 (solid, dense 1..7, horizontal, vertical, cross, diagonals); 0 is no
+// brush; 15, which Qt 2.3 did not define (Qt 6 uses it for gradients), is taken as no brush.
+Qt::BrushStyle brush_style(int n) {
+  int s = n % 16;
+  if (s >= 1 && s <= 14) return static_cast<Qt::BrushStyle>(s);
+  return Qt::NoBrush;
+}
+
+void resize_keeping(QImage& image, QSize size, const QColor& fill) {
+  if (image.size() == size) return;
+  QImage next(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  next.fill(fill);
+  if (!image.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, image);
+  }
+  image = std::move(next);
+}
+
+}  // namespace
+
+CLatix2D::CLatix2D(QWidget* parent) : QFrame(parent) {
+  setObjectName("Latix Graphics");
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(3);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setCursor(Qt::CrossCursor);
+  setMinimumSize(20, 20);
+  for (int i = 0; i < 16; ++i) colours_[static_cast<size_t>(i)] = QColor(kColourNames[i]);
+  pen_ = QPen(Qt::black, 0);
+}
+
+CLatix2D::~CLatix2D() { end_painter(); }
+
+QPoint CLatix2D::map(float x, float y) const {
+  return {trunc_to_int((x - origin_x_) * scale_x_),
+          extent_h_ - trunc_to_int((y - origin_y_) * scale_y_)};
+}
+
+void CLatix2D::end_wait(int code) {
+  if (host_ != nullptr) host_->end_wait(code);
+}
+
+void CLatix2D::end_painter() {
+  if (painter_.isActive()) painter_.end();
+}
+
+bool CLatix2D::begin_on_target() {
+  QPaintDevice* device = nullptr;
+  if (exporting_) {
+    device = &export_;
+  } else if (printing_ && printer_) {
+    device = printer_.get();
+  } else {
+    if (back_.isNull()) resize_surfaces();
+    device = buffered_ ? &back_ : &screen_;
+  }
+  if (!painter_.begin(device)) return false;
+  painter_.setBackground(colours_[0]);
+  return true;
+}
+
+void CLatix2D::compute_pixel_extent() {
+  if (exporting_) {
+    extent_w_ = export_.width();
+    extent_h_ = export_.height();
+  } else {
+    extent_w_ = std::min(back_.width(), back_.height());
+    extent_h_ = extent_w_;
+  }
+}
+
+void CLatix2D::erase_target() {
+  if (!painter_.isActive()) return;
+  if (exporting_) {
+    painter_.eraseRect(export_.rect());
+  } else if (buffered_) {
+    painter_.eraseRect(back_.rect());
+  } else {
+    painter_.eraseRect(frameRect());
+  }
+  drew();
+}
+
+// Left to the implementer: with no user extent yet, one pixel per plot unit.
+void CLatix2D::recompute_scale() {
+  scale_x_ = user_w_ > 0.0f ? static_cast<float>(extent_w_) / user_w_ : 1.0f;
+  scale_y_ = user_h_ > 0.0f ? static_cast<float>(extent_h_) / user_h_ : 1.0f;
+}
+
+void CLatix2D::resize_surfaces() {
+  const QSize size = frameRect().size();
+  resize_keeping(back_, size, colours_[0]);
+  resize_keeping(screen_, size, colours_[0]);
+}
+
+void CLatix2D::drew() {
+  if (painter_.device() == &screen_) {
+    own_update_ = true;
+    update();
+  }
+}
+
+void CLatix2D::set_buffered(bool on) {
+  if (on == buffered_) return;
+  buffered_ = on;
+  // The surface the widget shows changes: show the last picture on it.
+  if (!on && !back_.isNull()) {
+    const bool active_on_screen = painter_.device() == &screen_;
+    if (active_on_screen) end_painter();
+    screen_ = back_.copy();
+  }
+  own_update_ = true;
+  update();
+}
+
+void CLatix2D::toggle_background() { std::swap(colours_[0], colours_[15]); }
+
+void CLatix2D::primitive(int32_t* words, int code) {
+  switch (code) {
+    case 0:  // end of picture
+      if (printing_) {
+        // The page is finished here, at the end of its picture (the described program finished
+        // it at the next begin or paint event).
+        printing_ = false;
+        end_painter();
+      }
+      if (exporting_) finish_export();
+      if (buffered_) {
+        own_update_ = true;
+        update();
+      }
+      break;
+    case 1:  // reset surface
+      end_painter();
+      resize_surfaces();
+      if (begin_on_target()) {
+        compute_pixel_extent();
+        erase_target();
+        end_painter();
+      }
+      break;
+    case 2: {  // draw to
+      const float x = real_of(words[0]), y = real_of(words[1]);
+      if (painter_.isActive()) {
+        painter_.drawLine(map(last_x_, last_y_), map(x, y));
+        drew();
+      }
+      last_x_ = x;
+      last_y_ = y;
+      break;
+    }
+    case 3:
+      last_x_ = real_of(words[0]);
+      last_y_ = real_of(words[1]);
+      break;
+    case 4:
+      origin_x_ = -real_of(words[0]);
+      origin_y_ = -real_of(words[1]);
+      break;
+    case 5:
+      origin_x_ -= real_of(words[0]);
+      origin_y_ -= real_of(words[1]);
+      break;
+    case 6:  // begin picture
+      end_painter();
+      if (begin_on_target()) {
+        compute_pixel_extent();
+        erase_target();
+      } else {
+        compute_pixel_extent();
+      }
+      recompute_scale();
+      break;
+    case 8:
+      pointer_input(words);
+      break;
+    case 10: {
+      const int n = words[0];
+      current_colour_ = ((n % 16) + 16) % 16;
+      const QColor& c = colours_[static_cast<size_t>(current_colour_)];
+      pen_.setColor(c);
+      brush_.setColor(c);
+      if (colour_applied_ && painter_.isActive()) {
+        painter_.setPen(pen_);
+        painter_.setBrush(brush_);
+      }
+      colour_applied_ = true;
+      break;
+    }
+    case 14:
+      user_w_ = real_of(words[1]);
+      user_h_ = real_of(words[3]);
+      recompute_scale();
+      break;
+    case 21:
+      fill_polygon(words[0]);
+      break;
+    case 22:
+      polygon_ << map(real_of(words[0]), real_of(words[1]));
+      break;
+    case 23:
+      polygon_.clear();
+      polygon_ << map(real_of(words[0]), real_of(words[1]));
+      break;
+    case 24:
+      outline_flag_ = words[0];
+      break;
+    case 25: {
+      const float v = real_of(words[0]);
+      const bool cross = std::isfinite(v) && std::trunc(v) == 0.0f;
+      setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
+      break;
+    }
+    default:
+      break;  // 7, 9, 11-13, 15-20, 26-37 and others: not for the canvas
+  }
+}
+
+void CLatix2D::fill_polygon(int n) {
+  const QColor& current = colours_[static_cast<size_t>(current_colour_)];
+  const QColor fill = n == 0 ? colours_[0] : current;
+  const QColor outline = outline_flag_ != 0 ? current : fill;
+  pen_.setColor(outline);
+  brush_.setColor(fill);
+  brush_.setStyle(n < 1 ? Qt::SolidPattern : brush_style(n));
+  if (!painter_.isActive()) return;
+  painter_.setPen(pen_);
+  painter_.setBrush(brush_);
+  painter_.drawPolygon(polygon_, Qt::OddEvenFill);
+  drew();
+}
+
+void CLatix2D::pointer_input(int32_t* words) {
+  waiting_ = true;
+  int result = kWaitCancel;
+  if (host_ != nullptr) {
+    std::string line;
+    do {
+      result = host_->read_line(line);
+    } while (result == kWaitLine);
+  }
+  waiting_ = false;
+  if (result != kWaitClick) {
+    words[3] = 33;  // cancel (right button, repaint, quit)
+    return;
+  }
+  words[3] = 32;
+  const float sx = scale_x_ != 0.0f ? scale_x_ : 1.0f;
+  const float sy = scale_y_ != 0.0f ? scale_y_ : 1.0f;
+  words[0] = bits_of(static_cast<float>(pointer_.x()) / sx + origin_x_);
+  words[1] = bits_of((static_cast<float>(extent_h_) - static_cast<float>(pointer_.y())) / sy +
+                    origin_y_);
+}
+
+void CLatix2D::finish_export() {
+  exporting_ = false;
+  end_painter();
+  QImageWriter writer(export_file_, export_format_.toLatin1());
+  writer.write(export_);  // the result is not reported (Part 2.2)
+}
+
+void CLatix2D::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    if (waiting_) {
+      end_wait(kWaitCancel);
+    } else {
+      emit interrupt();
+    }
+  } else if (event->button() == Qt::LeftButton && waiting_) {
+    pointer_ = event->position();
+    end_wait(kWaitClick);
+  }
+  event->accept();
+}
+
+void CLatix2D::paintEvent(QPaintEvent* /*event*/) {
+  const bool size_changed = back_.size() != frameRect().size();
+  const bool exposed = !own_update_ || size_changed;
+  own_update_ = false;
+  if (exposed && waiting_) end_wait(kWaitCancel);
+
+  QPainter widget_painter(this);
+  if (printing_ || exporting_ || !exposed) {
+    if (!shown_image().isNull()) widget_painter.drawImage(0, 0, shown_image());
+    drawFrame(&widget_painter);
+    return;
+  }
+  end_painter();
+  resize_surfaces();
+  QImage& surface = buffered_ ? back_ : screen_;
+  if (painter_.begin(&surface)) {
+    painter_.setBackground(colours_[0]);
+    if (size_changed) painter_.eraseRect(frameRect());
+  }
+  widget_painter.drawImage(0, 0, surface);
+  drawFrame(&widget_painter);
+  if (!buffered_ || size_changed) end_wait(kWaitRedraw);
+}
+
+void CLatix2D::print() {
+  auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+  QPrintDialog dialog(printer.get(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  start_print(std::move(printer));
+}
+
+void CLatix2D::start_print(std::unique_ptr<QPrinter> printer) {
+  if (painter_.isActive() && painter_.device() == printer_.get()) end_painter();
+  printer_ = std::move(printer);
+  printing_ = true;
+  end_wait(kWaitRedraw);
+}
+
+void CLatix2D::exportBMP() {
+  const QString name = QFileDialog::getSaveFileName(this, tr("Export BMP"), QString(), "*.bmp");
+  if (!name.isEmpty()) start_export(name, "BMP");
+}
+
+void CLatix2D::exportXPM() {
+  const QString name = QFileDialog::getSaveFileName(this, tr("Export XPM"), QString(), "*.xpm");
+  if (!name.isEmpty()) start_export(name, "XPM");
+}
+
+void CLatix2D::start_export(const QString& file, const QString& format) {
+  if (painter_.isActive() && painter_.device() == &export_) end_painter();
+  export_ = QImage(kExportSize, kExportSize, QImage::Format_RGB32);
+  export_.fill(colours_[0]);
+  exporting_ = true;
+  export_file_ = file;
+  export_format_ = format;
+  end_wait(kWaitRedraw);
+}
+
+}  // namespace latix::qt

@@ -1,0 +1,603 @@
+#include "frontend/qt/latix_app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWhatsThis>
+
+#include "frontend/qt/latix_2d.h"
+#include "frontend/qt/output_list.h"
+#include "frontend/qt/pictures.h"
+#include "frontend/qt/view3d.h"
+
+namespace latix::qt {
+
+namespace {
+
+const QKeySequence kMenuBarKey(Qt::CTRL | Qt::Key_M);
+
+// Cuts a command line to the engine's 80 characters (bytes of UTF-8, not splitting one).
+std::string to_engine_line(const QString& text) {
+  QByteArray bytes = text.left(kCommandLineLength).toUtf8();
+  if (bytes.size() > kCommandLineLength) {
+    qsizetype n = kCommandLineLength;
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    bytes.truncate(n);
+  }
+  return bytes.toStdString();
+}
+
+// The application's event filter (Part 1.4): Escape anywhere asks for an interrupt and is
+// consumed, except while a modal dialog or a popup menu is open (there it closes them). The
+// command line does not claim the menus' keys (Ctrl+X, Ctrl+H ...): each key listed in the
+// key table triggers its entry wherever the focus is.
+class KeyFilter : public QObject {
+ public:
+  explicit KeyFilter(CLatixApp* app) : QObject(app), app_(app) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && QApplication::activeModalWidget() == nullptr &&
+          QApplication::activePopupWidget() == nullptr) {
+        app_->interrupt();
+        return true;
+      }
+    } else if (event->type() == QEvent::ShortcutOverride && watched == app_->command_line()) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QKeySequence seq(key->keyCombination());
+      if (seq == kMenuBarKey) return true;
+      for (QAction* a : app_->all_actions()) {
+        if (!a->shortcut().isEmpty() && a->shortcut() == seq) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  CLatixApp* app_;
+};
+
+}  // namespace
+
+CLatixApp::CLatixApp(AppOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(options) {
+  setObjectName("example application main window");
+  setWindowTitle("Latix");
+
+  build_tool_bars();
+  build_central();
+  build_tool_buttons();
+  build_menus();
+  build_status_bar();
+
+  timer_ = new QTimer(this);
+  timer_->start(1000);
+
+  resize(800, 600);
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setStretchFactor(2, 0);
+
+  connect(command_line_, &QLineEdit::returnPressed, this, &CLatixApp::input);
+  connect(canvas_, &CLatix2D::interrupt, this, &CLatixApp::interrupt);
+  connect(timer_, &QTimer::timeout, this, &CLatixApp::timeout);
+
+  splitter_->setSizes({400, 400, 200});
+
+  // Without a working OpenGL context the program starts anyway, with the 2D canvas only.
+  QString why;
+  opengl_ok_ = options_.opengl < 0 ? opengl_available(&why) : options_.opengl > 0;
+  if (!opengl_ok_) {
+    if (why.isEmpty()) why = QStringLiteral("no OpenGL context");
+    disable_3d(why);
+  }
+
+  if (options_.install_style) set_style(WindowStyle::kWindows);
+  qApp->installEventFilter(new KeyFilter(this));
+  command_line_->setFocus();
+}
+
+CLatixApp::~CLatixApp() = default;
+
+// ---- construction ----
+
+void CLatixApp::build_tool_bars() {
+  auto make = [this](const QString& label) {
+    auto* bar = new QToolBar(label, this);
+    bar->setObjectName(label);
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+  };
+  file_bar_ = make("file operations");
+  options_bar_ = make("3D Options");
+  tools_bar_ = make("Tools");
+}
+
+void CLatixApp::build_central() {
+  central_ = new QWidget(this);
+  auto* grid = new QGridLayout(central_);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setRowStretch(0, 10);
+
+  splitter_ = new QSplitter(Qt::Vertical, central_);
+  grid->addWidget(splitter_, 0, 0);
+
+  container_2d_ = new QWidget(splitter_);
+  container_2d_->setObjectName("2D container");
+  auto* grid2 = new QGridLayout(container_2d_);
+  grid2->setContentsMargins(0, 0, 0, 0);
+  canvas_ = new CLatix2D(container_2d_);
+  canvas_->set_host(this);
+  grid2->addWidget(canvas_, 0, 0);
+
+  container_3d_ = new QWidget(splitter_);
+  container_3d_->setObjectName("3D container");
+  auto* grid3 = new QGridLayout(container_3d_);
+  grid3->setContentsMargins(0, 0, 0, 0);
+  auto* placeholder = new View3DPlaceholder(container_3d_);
+  view3d_ = placeholder;
+  grid3->addWidget(placeholder, 0, 0);
+  container_3d_->hide();
+
+  output_ = new OutputList(splitter_);
+
+  command_line_ = new QLineEdit(central_);
+  command_line_->setObjectName("command line");
+  command_line_->setMinimumHeight(command_line_->sizeHint().height());
+  grid->addWidget(command_line_, 1, 0);
+
+  setCentralWidget(central_);
+}
+
+QAction* CLatixApp::make_action(const QString& name, const QString& text,
+                                const QKeySequence& key, bool checkable, bool checked) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(name);
+  if (!key.isEmpty()) a->setShortcut(key);
+  a->setCheckable(checkable);
+  if (checkable) a->setChecked(checked);
+  addAction(a);  // keys work while the menu bar is hidden
+  actions_.insert(name, a);
+  return a;
+}
+
+void CLatixApp::build_tool_buttons() {
+  struct Button {
+    QToolBar* bar;
+    const char* name;
+    QString label;
+    Picture picture;
+    void (CLatixApp::*slot)();
+  };
+  const Button buttons[] = {
+      {file_bar_, "buttonNew", "New", Picture::kNew, &CLatixApp::restart},
+      {file_bar_, "buttonLoad", "Laden", Picture::kOpen, &CLatixApp::load},
+      {file_bar_, "buttonSave", "Speichern", Picture::kSave, &CLatixApp::save},
+      {file_bar_, "buttonPrint", "Drucken", Picture::kPrint, nullptr},
+      {file_bar_, "buttonEpu", "EPU", Picture::kEpu, &CLatixApp::epuCommand},
+      {file_bar_, "buttonStpu", "STPU", Picture::kStpu, &CLatixApp::stpuCommand},
+      {file_bar_, "buttonBestFit", "Best fit", Picture::kZoomBest, &CLatixApp::zoomBest},
+      {file_bar_, "buttonDoubleField", "Double field", Picture::kDoubleField, &CLatixApp::zoomPlus},
+      {file_bar_, "buttonHalfField", "Half field", Picture::kHalfField, &CLatixApp::zoomMinus},
+      {options_bar_, "button2D", "3D Zoom +", Picture::k2D, &CLatixApp::opt2D},
+      {options_bar_, "button3D", "3D Zoom -", Picture::k3D, &CLatixApp::opt3D},
+      {tools_bar_, "buttonFM", QString::fromUtf8("Finde Molekül (FM)"), Picture::kMolecule,
+       &CLatixApp::FMKommando},
+      {tools_bar_, "buttonFZ", "Finde Zelle (FZ)", Picture::kCell, &CLatixApp::FZKommando},
+      {tools_bar_, "buttonGNZL", "Generiere zelle (GNZL)", Picture::kGenerateCell,
+       &CLatixApp::GNZLKommando},
+      {tools_bar_, "buttonLCFF", QString::fromUtf8("Nächster Entry (LCFF)"), Picture::kNextEntry,
+       &CLatixApp::LCFFKommando},
+  };
+  for (const Button& b : buttons) {
+    auto* a = new QAction(QIcon(picture(b.picture)), b.label, this);
+    a->setObjectName(b.name);
+    a->setToolTip(b.label);
+    actions_.insert(b.name, a);
+    if (b.slot != nullptr) {
+      connect(a, &QAction::triggered, this, b.slot);
+    } else {
+      connect(a, &QAction::triggered, canvas_, &CLatix2D::print);
+    }
+    b.bar->addAction(a);
+  }
+  QAction* load_button = action("buttonLoad");
+  const QString load_help = QString::fromUtf8(
+      "Drücke diese Taste um eine neue Latix Datei zu laden.\n\n"
+      "Sie können auch dieses Kommando aus dem Menü aktivieren.");
+  load_button->setWhatsThis(load_help);
+  if (QWidget* w = file_bar_->widgetForAction(load_button)) w->setWhatsThis(load_help);
+
+  QAction* whats_this = QWhatsThis::createAction(this);
+  whats_this->setObjectName("buttonWhatsThis");
+  actions_.insert("buttonWhatsThis", whats_this);
+  file_bar_->addAction(whats_this);
+
+  QAction* b2 = action("button2D");
+  QAction* b3 = action("button3D");
+  b2->setCheckable(true);
+  b3->setCheckable(true);
+  b2->setChecked(true);
+  b3->setChecked(false);
+}
+
+void CLatixApp::build_menus() {
+  QMenuBar* bar = menuBar();
+  const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
+  const auto ctrl_shift = [](Qt::Key k) { return QKeySequence(Qt::CTRL | Qt::SHIFT | k); };
+
+  QMenu* datei = bar->addMenu("&Datei");
+  datei->setObjectName("menuDatei");
+  datei->addAction(make_action("actionLoad", "Laden ...", ctrl(Qt::Key_L), false, false));
+  datei->addAction(make_action("actionSave", "Speichern ...", ctrl(Qt::Key_S), false, false));
+  QMenu* export_menu = datei->addMenu("&Export");
+  export_menu->setObjectName("menuExport");
+  export_menu->addAction(make_action("actionExportBMP", "BMP", ctrl(Qt::Key_B), false, false));
+  export_menu->addAction(make_action("actionExportXPM", "XPM", ctrl(Qt::Key_X), false, false));
+  datei->addSeparator();
+  datei->addAction(make_action("actionPrint", "Drucken ...", ctrl(Qt::Key_P), false, false));
+  datei->addAction(make_action("actionQuit", "Beenden", ctrl(Qt::Key_Q), false, false));
+
+  QMenu* optionen = bar->addMenu("&Optionen");
+  optionen->setObjectName("menuOptionen");
+  optionen->addAction(
+      make_action("actionBuffered", "gepuffertes Malen", ctrl(Qt::Key_G), true, true));
+  optionen->addAction(
+      make_action("actionBackground", "Hintergrund schwarz", ctrl(Qt::Key_H), true, true));
+  QMenu* opt3d = optionen->addMenu("&3D Optionen");
+  opt3d->setObjectName("menu3DOptionen");
+  opt3d->addAction(make_action("actionRotate", "Rotation 3D", ctrl(Qt::Key_R), true, false));
+  opt3d->addAction(make_action("actionSolid", "Solid Mode", ctrl_shift(Qt::Key_S), true, true));
+  opt3d->addAction(
+      make_action("actionBetterRendering", "Better Rendering", ctrl_shift(Qt::Key_B), true, false));
+  QMenu* render = opt3d->addMenu("Render pixmap");
+  render->setObjectName("menuRenderPixmap");
+  render->addAction(make_action("actionPixmapNone", "None", {}, true, true));
+  render->addAction(make_action("actionPixmapMarmor", "Marmor", {}, true, false));
+  opt3d->addAction(make_action("actionResetPositions", "Reset positions", {}, false, false));
+  opt3d->addAction(make_action("actionSavePostscript", "Save as Postscript ...",
+                               ctrl_shift(Qt::Key_P), false, false));
+
+  QMenu* controls = bar->addMenu("&Controls");
+  controls->setObjectName("menuControls");
+  controls->addAction(make_action("actionToolBar", "Tool bar", ctrl(Qt::Key_T), true, true));
+  controls->addAction(
+      make_action("actionStatusBar", "Status bar", ctrl_shift(Qt::Key_T), true, true));
+
+  QMenu* styles = bar->addMenu("&Window Styles");
+  styles->setObjectName("menuWindowStyles");
+  styles->addAction(make_action("actionWindowsStyle", "Windows Style", ctrl(Qt::Key_W), true, true));
+  styles->addAction(
+      make_action("actionMotifStyle", "Motif Style", ctrl_shift(Qt::Key_M), true, false));
+  styles->addAction(
+      make_action("actionPlatinumStyle", "Platinum Style", ctrl_shift(Qt::Key_L), true, false));
+  styles->addAction(make_action("actionWoodStyle", "Wood Style", ctrl_shift(Qt::Key_W), true, false));
+  styles->addAction(make_action("actionMetalStyle", "Metal Style", ctrl(Qt::Key_E), true, false));
+
+  QMenu* hilfe = bar->addMenu("&Hilfe");
+  hilfe->setObjectName("menuHilfe");
+  hilfe->addAction(make_action("actionInfo", "&Info ...", ctrl(Qt::Key_I), false, false));
+
+  const struct {
+    const char* name;
+    void (CLatixApp::*slot)();
+  } links[] = {
+      {"actionLoad", &CLatixApp::load},
+      {"actionSave", &CLatixApp::save},
+      {"actionQuit", &CLatixApp::request_quit},
+      {"actionBuffered", &CLatixApp::toggleBufferedDraw},
+      {"actionBackground", &CLatixApp::toggleBackgroundColor},
+      {"actionRotate", &CLatixApp::toggleRotate3D},
+      {"actionSolid", &CLatixApp::toggleSolid3D},
+      {"actionBetterRendering", &CLatixApp::toggleRenderMode},
+      {"actionPixmapNone", &CLatixApp::toggleRenderNonePixmap},
+      {"actionPixmapMarmor", &CLatixApp::toggleRenderMarmorPixmap},
+      {"actionResetPositions", &CLatixApp::resetPos3D},
+      {"actionSavePostscript", &CLatixApp::print3D},
+      {"actionToolBar", &CLatixApp::toggleToolBar},
+      {"actionStatusBar", &CLatixApp::toggleStatusBar},
+      {"actionWindowsStyle", &CLatixApp::toggleWindowsStyle},
+      {"actionMotifStyle", &CLatixApp::toggleMotifStyle},
+      {"actionPlatinumStyle", &CLatixApp::togglePlatinumStyle},
+      {"actionWoodStyle", &CLatixApp::toggleWoodStyle},
+      {"actionMetalStyle", &CLatixApp::toggleMetalStyle},
+      {"actionInfo", &CLatixApp::about},
+  };
+  for (const auto& l : links) connect(action(l.name), &QAction::triggered, this, l.slot);
+  connect(action("actionExportBMP"), &QAction::triggered, canvas_, &CLatix2D::exportBMP);
+  connect(action("actionExportXPM"), &QAction::triggered, canvas_, &CLatix2D::exportXPM);
+  connect(action("actionPrint"), &QAction::triggered, canvas_, &CLatix2D::print);
+
+  // The menu bar's own key (a QAccel in the described program).
+  menu_bar_key_ = new QShortcut(kMenuBarKey, this);
+  menu_bar_key_->setObjectName("menuBarKey");
+  connect(menu_bar_key_, &QShortcut::activated, this, &CLatixApp::toggleMenuBar);
+
+  // Defaults applied: buffered drawing on, rotation off, solid on, better rendering off,
+  // texture "None".
+  canvas_->set_buffered(buffered_);
+  view3d_->set_double_buffer(buffered_);
+  view3d_->set_rotation(rotate_);
+  view3d_->set_solid(solid_);
+  view3d_->set_better_rendering(better_rendering_);
+  view3d_->set_texture(texture_);
+}
+
+void CLatixApp::build_status_bar() {
+  status_text_ = new QLabel(QString(), this);
+  status_text_->setObjectName("zeit");
+  clock_ = new QLabel("12:09:1998", this);
+  clock_->setObjectName("zeit");
+  statusBar()->addPermanentWidget(status_text_, 40);
+  statusBar()->addPermanentWidget(clock_, 10);
+  statusBar()->showMessage("Ready", 2000);
+}
+
+void CLatixApp::disable_3d(const QString& why) {
+  opengl_ok_ = false;
+  action("button3D")->setEnabled(false);
+  for (const char* name : {"actionRotate", "actionSolid", "actionBetterRendering",
+                           "actionPixmapNone", "actionPixmapMarmor", "actionResetPositions",
+                           "actionSavePostscript"}) {
+    action(name)->setEnabled(false);
+  }
+  if (auto* m = menuBar()->findChild<QMenu*>("menu3DOptionen")) m->menuAction()->setEnabled(false);
+  status_text_->setText("3D view disabled: " + why);
+  write_line(("3D view not available (" + why + "); the 2D canvas is used.").toStdString());
+}
+
+// ---- bridge ----
+
+void CLatixApp::write_line(std::string_view text) {
+  output_->append_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+int CLatixApp::read_line(std::string& line) {
+  line.clear();
+  output_->flush();
+  if (quit_requested_) return kWaitQuit;
+  int code = wait_.run();
+  if (quit_requested_) code = kWaitQuit;
+  switch (code) {
+    case kWaitLine: {
+      const QString text = command_line_->text();
+      if (!text.isEmpty()) {
+        output_->append_line(text);
+        output_->flush();
+        line = to_engine_line(text);
+        command_line_->clear();
+      }
+      return kWaitLine;
+    }
+    case kWaitRedraw:
+      line = "rdrw";
+      return kWaitLine;
+    case kWaitCancel:
+    case kWaitClick:
+      return code;
+    default:
+      return kWaitQuit;
+  }
+}
+
+int CLatixApp::poll() {
+  output_->flush();
+  interrupt_flag_ = false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return interrupt_flag_ || quit_requested_ ? 27 : 0;
+}
+
+int CLatixApp::graphics(int32_t* words, int code) {
+  if (code == 32) {
+    view_mode_ = words[0];
+    switch_view(view_mode_ < 0);
+  }
+  if (view_mode_ < 0) {
+    view3d_->primitive(words, code);
+  } else {
+    canvas_->primitive(words, code);
+  }
+  return 1;
+}
+
+void CLatixApp::end_wait(int code) { wait_.end(code); }
+
+void CLatixApp::interrupt() { interrupt_flag_ = true; }
+
+void CLatixApp::request_quit() {
+  quit_requested_ = true;
+  interrupt_flag_ = true;
+  end_wait(kWaitQuit);
+}
+
+void CLatixApp::closeEvent(QCloseEvent* event) {
+  request_quit();
+  event->accept();
+}
+
+// ---- command posting ----
+
+void CLatixApp::post(const QString& command) {
+  command_line_->setText(command);
+  end_wait(kWaitLine);
+}
+
+void CLatixApp::input() { end_wait(kWaitLine); }
+void CLatixApp::zoomPlus() { post("df;rdrw"); }
+void CLatixApp::zoomMinus() { post("hf;rdrw"); }
+void CLatixApp::zoomBest() { post("bf;rdrw"); }
+void CLatixApp::restart() { post("rstr,"); }
+void CLatixApp::FMKommando() { post("fm;"); }
+void CLatixApp::FZKommando() { post("fz;"); }
+void CLatixApp::GNZLKommando() { post("gnzl;"); }
+void CLatixApp::LCFFKommando() { post("lcff;"); }
+void CLatixApp::epuCommand() { post("epu"); }
+void CLatixApp::stpuCommand() { post("stpu"); }
+
+void CLatixApp::load() {
+  const QString name = QFileDialog::getOpenFileName(this, "Laden", QString(), "*.lxf");
+  if (!name.isEmpty()) post("get '" + name + "'");
+}
+
+void CLatixApp::save() {
+  const QString name = QFileDialog::getSaveFileName(this, "Speichern", QString(), "*.lxf");
+  if (!name.isEmpty()) post("putc '" + name + "'");
+}
+
+// ---- view switch ----
+
+void CLatixApp::switch_view(bool to_3d) {
+  if (to_3d && !opengl_ok_) {
+    action("button2D")->setChecked(true);
+    action("button3D")->setChecked(false);
+    return;
+  }
+  QList<int> sizes = splitter_->sizes();
+  if (to_3d) {
+    container_2d_->hide();
+    if (sizes.size() > 1) sizes[1] = sizes[0];
+    container_3d_->show();
+  } else {
+    container_3d_->hide();
+    if (sizes.size() > 1) sizes[0] = sizes[1];
+    container_2d_->show();
+  }
+  splitter_->setSizes(sizes);
+  central_->layout()->activate();
+  action("button2D")->setChecked(!to_3d);
+  action("button3D")->setChecked(to_3d);
+}
+
+void CLatixApp::opt2D() {
+  switch_view(false);
+  post("ortp 0;rdrw");
+}
+
+void CLatixApp::opt3D() {
+  if (!opengl_ok_) {
+    switch_view(false);
+    return;
+  }
+  switch_view(true);
+  post("ortp -1;rdrw");
+}
+
+// ---- toggles ----
+
+void CLatixApp::toggleBufferedDraw() {
+  buffered_ = !buffered_;
+  canvas_->set_buffered(buffered_);
+  view3d_->set_double_buffer(buffered_);
+  action("actionBuffered")->setChecked(buffered_);
+}
+
+void CLatixApp::toggleBackgroundColor() {
+  black_background_ = !black_background_;
+  canvas_->toggle_background();
+  view3d_->swap_background();
+  action("actionBackground")->setChecked(black_background_);
+}
+
+void CLatixApp::toggleRotate3D() {
+  rotate_ = !rotate_;
+  view3d_->set_rotation(rotate_);
+  action("actionRotate")->setChecked(rotate_);
+}
+
+void CLatixApp::toggleSolid3D() {
+  solid_ = !solid_;
+  view3d_->set_solid(solid_);
+  action("actionSolid")->setChecked(solid_);
+}
+
+void CLatixApp::toggleRenderMode() {
+  better_rendering_ = !better_rendering_;
+  view3d_->set_better_rendering(better_rendering_);
+  action("actionBetterRendering")->setChecked(better_rendering_);
+}
+
+void CLatixApp::toggleRenderNonePixmap() {
+  texture_ = false;
+  view3d_->set_texture(false);
+  action("actionPixmapNone")->setChecked(true);
+  action("actionPixmapMarmor")->setChecked(false);
+}
+
+void CLatixApp::toggleRenderMarmorPixmap() {
+  texture_ = true;
+  view3d_->set_texture(true);
+  action("actionPixmapNone")->setChecked(false);
+  action("actionPixmapMarmor")->setChecked(true);
+}
+
+void CLatixApp::toggleToolBar() {
+  const bool show = file_bar_->isHidden();
+  file_bar_->setVisible(show);
+  options_bar_->setVisible(show);
+  action("actionToolBar")->setChecked(show);
+}
+
+void CLatixApp::toggleStatusBar() {
+  const bool show = statusBar()->isHidden();
+  statusBar()->setVisible(show);
+  action("actionStatusBar")->setChecked(show);
+}
+
+void CLatixApp::toggleMenuBar() { menuBar()->setVisible(menuBar()->isHidden()); }
+
+void CLatixApp::resetPos3D() { view3d_->reset_positions(); }
+
+void CLatixApp::print3D() {
+  const QString name =
+      QFileDialog::getSaveFileName(this, "Save as Postscript", QString(), "*.eps");
+  if (name.isEmpty()) return;
+  if (!view3d_->write_eps(name)) write_line("No 3D view: no EPS file written.");
+}
+
+// ---- window styles ----
+
+void CLatixApp::set_style(WindowStyle style) {
+  if (QStyle* s = create_style(style)) QApplication::setStyle(s);
+  style_ = style;
+  const char* names[] = {"actionWindowsStyle", "actionMotifStyle", "actionPlatinumStyle",
+                         "actionWoodStyle", "actionMetalStyle"};
+  for (int i = 0; i < 5; ++i) action(names[i])->setChecked(i == static_cast<int>(style));
+}
+
+void CLatixApp::toggleWindowsStyle() { set_style(WindowStyle::kWindows); }
+void CLatixApp::toggleMotifStyle() { set_style(WindowStyle::kMotif); }
+void CLatixApp::togglePlatinumStyle() { set_style(WindowStyle::kPlatinum); }
+void CLatixApp::toggleWoodStyle() { set_style(WindowStyle::kWood); }
+void CLatixApp::toggleMetalStyle() { set_style(WindowStyle::kMetal); }
+
+// ---- clock, About ----
+
+void CLatixApp::timeout() { clock_->setText(QTime::currentTime().toString()); }
+
+void CLatixApp::about() {
+  QMessageBox box(this);
+  box.setObjectName("about box");
+  box.setWindowTitle("About LATIX");
+  box.setText("   LATIX\n");
+  box.setIconPixmap(about_picture());
+  box.exec();
+}
+
+}  // namespace latix::qt

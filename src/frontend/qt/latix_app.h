@@ -1,0 +1,174 @@
+// CLatixApp: the program's main window (Part 2.1) and the Qt side of the engine bridge
+// (Part 1.4): the output list, the command line, the menus, tool bars and status bar, the 2D
+// canvas and the 3D container, the wait for the next command line and the routing of the
+// engine's plotting primitives.
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frontend/qt/event_wait.h"
+#include "frontend/qt/styles.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QShortcut;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace latix::qt {
+
+class CLatix2D;
+class OutputList;
+class View3D;
+
+struct AppOptions {
+  // -1: check for a working OpenGL context; 0: behave as if there were none; 1: as if there
+  // were one (tests).
+  int opengl = -1;
+  // Install the Windows style at start (tests may keep the platform's).
+  bool install_style = true;
+};
+
+inline constexpr int kCommandLineLength = 80;
+
+class CLatixApp : public QMainWindow, public CanvasHost {
+  Q_OBJECT
+
+ public:
+  explicit CLatixApp(AppOptions options = {}, QWidget* parent = nullptr);
+  ~CLatixApp() override;
+
+  // ---- bridge (Part 1.4) ----
+  // fe_write_line: one output line (trailing blanks cut, a blank line shown as one blank).
+  void write_line(std::string_view text);
+  // fe_read_line: runs the wait until a widget ends it; fills `line` (at most 80 characters)
+  // for code 1 (the command line, echoed) and 2 ("rdrw"); returns 0 (quit), 1, 3 or 4.
+  int read_line(std::string& line) override;
+  // fe_poll: processes pending events once; 27 if an interrupt was asked for meanwhile.
+  int poll();
+  // fe_graphics: primitive routing (Part 2.1); returns 1.
+  int graphics(int32_t* words, int code);
+  // Ends the running wait with `code` (the first code wins; nothing when no wait runs).
+  void end_wait(int code) override;
+  bool waiting() const { return wait_.running(); }
+  bool quit_requested() const { return quit_requested_; }
+
+  // ---- parts, for the bridge and for tests ----
+  CLatix2D* canvas() const { return canvas_; }
+  View3D* view3d() const { return view3d_; }
+  QWidget* container_2d() const { return container_2d_; }
+  QWidget* container_3d() const { return container_3d_; }
+  QSplitter* splitter() const { return splitter_; }
+  OutputList* output() const { return output_; }
+  QLineEdit* command_line() const { return command_line_; }
+  QToolBar* file_tool_bar() const { return file_bar_; }
+  QToolBar* options_tool_bar() const { return options_bar_; }
+  QToolBar* tools_tool_bar() const { return tools_bar_; }
+  QLabel* clock_label() const { return clock_; }
+  QLabel* status_label() const { return status_text_; }
+  // Actions by object name ("actionSave", "buttonDoubleField", ...; see latix_app.cpp).
+  QAction* action(const QString& name) const { return actions_.value(name, nullptr); }
+  QList<QAction*> all_actions() const { return actions_.values(); }
+  bool opengl_ok() const { return opengl_ok_; }
+  int view_mode() const { return view_mode_; }
+  WindowStyle window_style() const { return style_; }
+  // The view switch without posting a command (shared by the buttons and primitive 32).
+  void switch_view(bool to_3d);
+
+ public slots:
+  void interrupt();
+  // The "Beenden" action and closing the window: ends the wait with code 0; while the engine
+  // is busy, the request is kept and the engine's next read_line returns 0.
+  void request_quit();
+
+ private slots:
+  void about();
+  void input();
+  void toggleMenuBar();
+  void toggleStatusBar();
+  void toggleToolBar();
+  void toggleBufferedDraw();
+  void toggleBackgroundColor();
+  void toggleRotate3D();
+  void toggleSolid3D();
+  void toggleRenderMode();
+  void timeout();
+  void load();
+  void save();
+  void zoomMinus();
+  void zoomPlus();
+  void zoomBest();
+  void epuCommand();
+  void stpuCommand();
+  void FMKommando();
+  void FZKommando();
+  void GNZLKommando();
+  void LCFFKommando();
+  void restart();
+  void opt2D();
+  void opt3D();
+  void resetPos3D();
+  void print3D();
+  void toggleWindowsStyle();
+  void toggleMotifStyle();
+  void togglePlatinumStyle();
+  void toggleWoodStyle();
+  void toggleMetalStyle();
+  void toggleRenderMarmorPixmap();
+  void toggleRenderNonePixmap();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void build_tool_bars();
+  void build_central();
+  void build_tool_buttons();
+  void build_menus();
+  void build_status_bar();
+  QAction* make_action(const QString& name, const QString& text, const QKeySequence& key,
+                       bool checkable, bool checked);
+  void post(const QString& command);
+  void set_style(WindowStyle style);
+  void disable_3d(const QString& why);
+
+  AppOptions options_;
+  WaitLoop wait_;
+  bool quit_requested_ = false;
+  bool interrupt_flag_ = false;
+  int view_mode_ = 0;
+  bool opengl_ok_ = false;
+  WindowStyle style_ = WindowStyle::kWindows;
+
+  // state of the toggles (the check marks follow them)
+  bool buffered_ = true, black_background_ = true, rotate_ = false, solid_ = true,
+       better_rendering_ = false, texture_ = false;
+
+  QToolBar* file_bar_ = nullptr;
+  QToolBar* options_bar_ = nullptr;
+  QToolBar* tools_bar_ = nullptr;
+  QWidget* central_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QWidget* container_2d_ = nullptr;
+  QWidget* container_3d_ = nullptr;
+  CLatix2D* canvas_ = nullptr;
+  View3D* view3d_ = nullptr;
+  OutputList* output_ = nullptr;
+  QLineEdit* command_line_ = nullptr;
+  QLabel* status_text_ = nullptr;
+  QLabel* clock_ = nullptr;
+  QTimer* timer_ = nullptr;
+  QShortcut* menu_bar_key_ = nullptr;
+  QMap<QString, QAction*> actions_;
+};
+
+}  // namespace latix::qt

@@ -1,0 +1,18 @@
+#include "frontend/qt/qt_frontend.h"
+
+#include "frontend/qt/latix_app.h"
+
+namespace latix::qt {
+
+static_assert(int{kReadQuit} == int{kWaitQuit} && int{kReadLine} == int{kWaitLine} &&
+              int{kReadCancel} == int{kWaitCancel} && int{kReadClick} == int{kWaitClick});
+
+int QtFrontEnd::poll() { return window_.poll(); }
+
+int QtFrontEnd::graphics(int32_t* data, int code) { return window_.graphics(data, code); }
+
+void QtFrontEnd::write_line(std::string_view text) { window_.write_line(text); }
+
+int QtFrontEnd::read_line(std::string& line) { return window_.read_line(line); }
+
+}  // namespace latix::qt

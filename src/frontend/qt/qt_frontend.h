@@ -1,0 +1,23 @@
+// QtFrontEnd: the engine's FrontEnd (src/engine/frontend.h) realised by the main window. The
+// engine runs in the GUI thread; the window's event loop runs only inside read_line and poll.
+#pragma once
+
+#include "engine/frontend.h"
+
+namespace latix::qt {
+
+class CLatixApp;
+
+class QtFrontEnd : public FrontEnd {
+ public:
+  explicit QtFrontEnd(CLatixApp& window) : window_(window) {}
+  int poll() override;
+  int graphics(int32_t* data, int code) override;
+  void write_line(std::string_view text) override;
+  int read_line(std::string& line) override;
+
+ private:
+  CLatixApp& window_;
+};
+
+}  // namespace latix::qt

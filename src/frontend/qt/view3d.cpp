@@ -1,0 +1,45 @@
+#include "frontend/qt/view3d.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+namespace latix::qt {
+
+View3DPlaceholder::View3DPlaceholder(QWidget* parent) : QWidget(parent) {
+  setObjectName("OpenGl");
+}
+
+void View3DPlaceholder::primitive(int32_t* /*data*/, int /*code*/) { ++dropped_; }
+
+bool View3DPlaceholder::write_eps(const QString& /*file*/) { return false; }
+
+bool opengl_available(QString* why) {
+  auto fail = [why](const QString& text) {
+    if (why != nullptr) *why = text;
+    return false;
+  };
+  if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
+      qEnvironmentVariableIsEmpty("DISPLAY")) {
+    return fail(QStringLiteral("the offscreen platform has no display for OpenGL"));
+  }
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  QOpenGLContext context;
+  context.setFormat(format);
+  if (!context.create()) return fail(QStringLiteral("no OpenGL context could be created"));
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!surface.isValid()) return fail(QStringLiteral("no OpenGL surface could be created"));
+  if (!context.makeCurrent(&surface)) {
+    return fail(QStringLiteral("the OpenGL context could not be made current"));
+  }
+  context.doneCurrent();
+  return true;
+}
+
+}  // namespace latix::qt

@@ -1,0 +1,61 @@
+// The 3D container's view (Part 2.3) as the main window sees it, the placeholder that stands in
+// until the OpenGL view lands, and the check for a working OpenGL context.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+namespace latix::qt {
+
+// What the main window asks of the 3D view (menu toggles, primitives, EPS export). The real
+// OpenGL view of Part 2.3 implements it; until then the placeholder below does.
+class View3D {
+ public:
+  virtual ~View3D() = default;
+  virtual QWidget* widget() = 0;
+  virtual void primitive(int32_t* data, int code) = 0;  // codes 0, 6, 33-37
+  virtual void set_double_buffer(bool on) = 0;
+  virtual void swap_background() = 0;
+  virtual void set_rotation(bool on) = 0;
+  virtual void set_solid(bool on) = 0;
+  virtual void set_better_rendering(bool on) = 0;  // tessellation 16 instead of 6
+  virtual void set_texture(bool on) = 0;           // "Marmor" instead of "None"
+  virtual void reset_positions() = 0;
+  virtual bool write_eps(const QString& file) = 0;
+};
+
+// An empty widget with the object name "OpenGl"; it records the settings and drops primitives.
+class View3DPlaceholder : public QWidget, public View3D {
+  Q_OBJECT
+ public:
+  explicit View3DPlaceholder(QWidget* parent = nullptr);
+  QWidget* widget() override { return this; }
+  void primitive(int32_t* data, int code) override;
+  void set_double_buffer(bool on) override { double_buffer_ = on; }
+  void swap_background() override { black_background_ = !black_background_; }
+  void set_rotation(bool on) override { rotation_ = on; }
+  void set_solid(bool on) override { solid_ = on; }
+  void set_better_rendering(bool on) override { better_ = on; }
+  void set_texture(bool on) override { texture_ = on; }
+  void reset_positions() override {}
+  bool write_eps(const QString& file) override;
+
+  bool rotation() const { return rotation_; }
+  bool solid() const { return solid_; }
+  bool better_rendering() const { return better_; }
+  bool texture() const { return texture_; }
+  bool double_buffer() const { return double_buffer_; }
+  int dropped() const { return dropped_; }
+
+ private:
+  bool double_buffer_ = true, black_background_ = true, rotation_ = false, solid_ = true,
+       better_ = false, texture_ = false;
+  int dropped_ = 0;
+};
+
+// Tries to create an OpenGL context (compatibility profile, as the fixed-function 3D view
+// needs) and make it current on an off-screen surface. On failure `why` says what failed.
+bool opengl_available(QString* why);
+
+}  // namespace latix::qt
