@@ -1,0 +1,295 @@
+// Module 20: cell constants, metric and transformations.
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/handlers.h"
+#include "model/cell.h"
+#include "model/model_commands.h"
+#include "model/symmetry_group.h"
+
+namespace latix {
+
+namespace {
+
+constexpr const char* kCellPrompt = "a,b,c,alpha,beta,gamma?$";
+constexpr const char* kMatrixPrompt = "s11,s21, ..., s33?$";
+
+// Reads six cell constants with the current values as defaults; nullopt on a reader failure.
+std::optional<Cell> read_cell(Engine& e, const Cell& current) {
+  std::array<Word, 6> v;
+  auto words = current.words();
+  for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(words[i]);
+  if (e.read(v, "6FE", kCellPrompt) < 0) return std::nullopt;
+  return Cell{v[0].as_real(), v[1].as_real(), v[2].as_real(),
+              v[3].as_real(), v[4].as_real(), v[5].as_real(), current.volume};
+}
+
+void enter_cell(Engine& e, bool keep_cartesian) {
+  Structure& s = e.current();
+  e.model.previous_cell = s.cell;
+  std::optional<Cell> entered = read_cell(e, s.cell);
+  if (!entered) {
+    e.abort_silently();
+    return;
+  }
+  if (!set_cell(s, *entered, keep_cartesian, e.settings.spst)) {
+    e.fail(Routine::Z, 791, kMsgCellInvalid);
+    return;
+  }
+  cell_changed(e);
+}
+
+// Sets a cell given by another command (RZ, XZ, SZXZ); false when it is invalid.
+bool replace_cell(Engine& e, const Cell& c) {
+  if (!set_cell(e.current(), c)) {
+    e.fail(Routine::Z, 791, kMsgCellInvalid);
+    return false;
+  }
+  cell_changed(e);
+  return true;
+}
+
+void read_transformation(Engine& e, bool centring) {
+  std::array<Word, 9> v;
+  for (auto& w : v) w = Word::of_real(0.0f);
+  int n = e.read(v, "9FE", kMatrixPrompt);
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  if (n < 9) {
+    e.fail(Routine::Z, 205, kMsgParams);
+    return;
+  }
+  Mat3 t;
+  for (size_t i = 0; i < 9; ++i) t.a[i] = v[i].as_real();
+  transform_basis(e, t, centring);
+}
+
+void origin_shift(Engine& e) {
+  std::array<Word, 3> v{Word::of_real(0), Word::of_real(0), Word::of_real(0)};
+  if (e.read(v, "3FE", "x,y,z?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  Structure& s = e.current();
+  shift_origin(s, e.model, {v[0].as_real(), v[1].as_real(), v[2].as_real()}, e.settings.spst);
+  s.positions_valid = 0;
+  s.frame_positions_valid = 0;
+}
+
+void set_basis(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 9> v;
+  for (size_t i = 0; i < 9; ++i) v[i] = Word::of_real(s.basis.a[i]);
+  int n = e.read(v, "9FE", "bij?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  Mat3 m;
+  for (size_t i = 0; i < 9; ++i) m.a[i] = v[i].as_real();
+  // Vectors that span no volume would leave constants and metric undefined.
+  Mat3 scratch;
+  if (!(std::fabs(invert(m, scratch)) >= 0.0001f)) {
+    e.fail(Routine::Z, 240, kMsgCoplanar);
+    return;
+  }
+  Cell c = cell_from_basis(m);
+  c.volume = s.cell.volume;
+  s.cell = c;
+  derive_from_basis(s, m);
+  cell_changed(e);
+}
+
+// SZ: triples of atoms whose vectors from the origin span a cell with angles in given ranges.
+void search_cells(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 12> v;
+  for (size_t i = 0; i < 6; i += 2) {
+    v[i] = Word::of_int(e.settings.spst);
+    v[i + 1] = Word::of_int(s.atom_count);
+  }
+  for (size_t i = 6; i < 12; i += 2) {
+    v[i] = Word::of_real(1.0f);
+    v[i + 1] = Word::of_real(179.0f);
+  }
+  if (e.read(v, "6I6FE", "a1,a2, ... ,ga1,ga2?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  int range[6];
+  float angle[6];
+  for (size_t i = 0; i < 6; ++i) {
+    range[i] = v[i].as_int();
+    angle[i] = v[i + 6].as_real();
+  }
+  for (int i = 0; i < 6; i += 2) {
+    bool atoms_ok = range[i] <= range[i + 1] && range[i] > 0 && range[i + 1] <= s.atom_count;
+    bool angles_ok = angle[i] <= angle[i + 1] && angle[i] >= 1.0f && angle[i + 1] <= 179.0f;
+    if (!atoms_ok || !angles_ok) {
+      e.fail(Routine::Z, 452, kMsgParams);
+      return;
+    }
+  }
+  // Angle ranges as cosine ranges: alpha (j, k), beta (i, k), gamma (i, j).
+  auto cos_deg = [](float d) { return std::cos(d * 0.01745329f); };
+  const float al_hi = cos_deg(angle[0]), al_lo = cos_deg(angle[1]);
+  const float be_hi = cos_deg(angle[2]), be_lo = cos_deg(angle[3]);
+  const float ga_hi = cos_deg(angle[4]), ga_lo = cos_deg(angle[5]);
+  auto inside = [](float c, float lo, float hi) { return c >= lo && c <= hi; };
+  for (int i = range[0]; i <= range[1]; ++i) {
+    if (e.poll_interrupt() == kInterruptCode) return;
+    Vec3 vi = s.basis * s.atom(i).position();
+    float li = length(vi);
+    if (li == 0.0f) continue;
+    for (int j = range[2]; j <= range[3]; ++j) {
+      Vec3 vj = s.basis * s.atom(j).position();
+      float lj = length(vj);
+      if (lj == 0.0f) continue;
+      float cg = dot(vi, vj) / (li * lj);
+      if (!inside(cg, ga_lo, ga_hi)) continue;
+      for (int k = range[4]; k <= range[5]; ++k) {
+        Vec3 vk = s.basis * s.atom(k).position();
+        float lk = length(vk);
+        if (lk == 0.0f) continue;
+        float cb = dot(vi, vk) / (li * lk);
+        float ca = dot(vj, vk) / (lj * lk);
+        if (!inside(cb, be_lo, be_hi) || !inside(ca, al_lo, al_hi)) continue;
+        float volume = dot(cross(vi, vj), vk);
+        e.displayf("(A,3I4,3F10.3,A,F10.2)", {"Result:", i, j, k, acos_deg(ca), acos_deg(cb),
+                                              acos_deg(cg), " Vol=", volume});
+        const Atom &a = s.atom(i), &b = s.atom(j), &c = s.atom(k);
+        e.displayf("(3(3F8.5,2X))", {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+      }
+    }
+  }
+}
+
+void search_tolerances(Engine& e) {
+  auto& tol = e.model.search_tolerances;
+  std::array<Word, 6> v;
+  for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(tol[i]);
+  int n = e.read(v, "6FE", "tola,tolb,..,tolgamma?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  if (n == 0) {
+    e.displayf("(6F10.5)", {tol[0], tol[1], tol[2], tol[3], tol[4], tol[5]});
+    return;
+  }
+  for (size_t i = 0; i < 6; ++i) tol[i] = v[i].as_real();
+}
+
+void list_transformations(Engine& e) {
+  for (const std::string& line : accumulated_listing(e.model)) e.display(line);
+  int32_t answer = 0;
+  if (e.read_int(answer, "IE", "[0]/1: Reset?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  if (answer == 1) e.model.reset_accumulated();
+}
+
+void exchange_target(Engine& e) {
+  Structure& s = e.current();
+  auto& target = e.model.target_cell;
+  Cell swapped{target[0], target[1], target[2], target[3], target[4], target[5], s.cell.volume};
+  std::array<float, 6> old{s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma};
+  if (replace_cell(e, swapped)) target = old;
+}
+
+}  // namespace
+
+void cell_changed(Engine& e) {
+  int sub = e.subcommand;
+  e.call_module(11, 3);
+  e.subcommand = sub;
+  for (Structure& s : e.structures) {
+    s.positions_valid = 0;
+    s.frame_positions_valid = 0;
+  }
+}
+
+bool transform_basis(Engine& e, const Mat3& t, bool centring) {
+  Structure& s = e.current();
+  Mat3 inv;
+  switch (check_transformation(t, inv)) {
+    case TransformCheck::kLeftHanded:
+      e.display("Transformation results in a left handed system.  Denied.");
+      return false;
+    case TransformCheck::kCoplanar:
+      e.fail(Routine::Z, 240, kMsgCoplanar);
+      return false;
+    case TransformCheck::kOk:
+      break;
+  }
+  if (e.reader.in_unit == 5 || e.settings.more > 0) {
+    e.display("      Transformationsmatrix                      Inverse Matrix");
+    for (int r = 0; r < 3; ++r)
+      e.displayf("(3F10.5,10X,3F10.5)",
+                 {t(r, 0), t(r, 1), t(r, 2), inv(r, 0), inv(r, 1), inv(r, 2)});
+  }
+  apply_basis_transformation(s, e.model, t, inv, e.settings.spst);
+  if (centring) {
+    for (const Vec3& c : centring_translations(inv)) {
+      int before = s.op_count;
+      GroupReport report = add_centring(s, c, [&e] { return e.poll_interrupt() == kInterruptCode; });
+      for (const std::string& line : report.lines) e.display(line);
+      if (report.error != 0) {
+        s.op_count = before;
+        e.display("ZVZ0460 - Unable to introduce centering symmetry.");
+        if (e.error < 0) e.error = 0;
+        break;
+      }
+    }
+  }
+  cell_changed(e);
+  return true;
+}
+
+void command_not_available(Engine& e) {
+  e.display(" Command not available in this version.");
+  e.abort_silently();
+}
+
+void cell_handler(Engine& e) {
+  Structure& s = e.current();
+  ModelState& ms = e.model;
+  switch (e.subcommand) {
+    case 1: enter_cell(e, false); break;
+    case 2: read_transformation(e, false); break;
+    case 4: origin_shift(e); break;
+    case 5: replace_cell(e, ms.previous_cell); break;
+    case 6: enter_cell(e, true); break;
+    case 7:
+      ms.previous_cell = s.cell;
+      replace_cell(e, s.reciprocal);
+      break;
+    case 8: search_cells(e); break;
+    case 10: search_tolerances(e); break;
+    case 14: list_transformations(e); break;
+    case 15: exchange_target(e); break;
+    case 17: read_transformation(e, true); break;
+    case 20: set_basis(e); break;
+    case 13: ms.init_cell_state(); break;
+    case 16: ms.reset_accumulated(); break;
+    case 19:
+      for (const std::string& line : hklf_lines(ms, e.settings.glp_tol)) e.display(line);
+      break;
+    case 21:
+      // P column by column, then s, into the scratch record.
+      for (size_t i = 0; i < 9; ++i) e.scratch[i] = Word::of_real(ms.accumulated.a[i]);
+      for (size_t i = 0; i < 3; ++i) e.scratch[9 + i] = Word::of_real(ms.accumulated_shift[i]);
+      break;
+    case 22:
+      // P in the order TZ reads it; a following transform_basis re-applies it.
+      for (size_t i = 0; i < 9; ++i) e.scratch[i] = Word::of_real(ms.accumulated.a[i]);
+      ms.accumulated = Mat3::identity();
+      break;
+    default: command_not_available(e); break;  // TZP, SZA, TZUP, TZPC take atom codes
+  }
+}
+
+}  // namespace latix

@@ -1,0 +1,98 @@
+#include "model/structure.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace latix {
+
+Text4 text4(std::string_view s) {
+  Text4 t{' ', ' ', ' ', ' '};
+  std::memcpy(t.data(), s.data(), std::min<size_t>(s.size(), 4));
+  return t;
+}
+
+Text4 upper(const Text4& t) {
+  Text4 u = t;
+  for (char& ch : u)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return u;
+}
+
+void Atom::set_name(std::string_view n) {
+  name = text4(n);
+  type = upper(name);
+}
+
+Mat3 SymOp::rotation() const {
+  Mat3 m;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m(r, c) = w(r, c);
+  return m;
+}
+
+void SymOp::set(const Mat3& w_new, const Vec3& t_new) {
+  for (int r = 0; r < 3; ++r) {
+    t(r) = t_new[static_cast<size_t>(r)];
+    for (int c = 0; c < 3; ++c) w(r, c) = w_new(r, c);
+  }
+}
+
+Vec3 SymOp::apply(const Vec3& x) const {
+  Vec3 y;
+  for (int r = 0; r < 3; ++r)
+    y[static_cast<size_t>(r)] = w(r, 0) * x[0] + w(r, 1) * x[1] + w(r, 2) * x[2] + t(r);
+  return y;
+}
+
+Structure::Structure()
+    : atoms(kMaxAtoms),
+      colour(kMaxAtoms),
+      displacement_kind(kMaxAtoms),
+      displacement_axes(kMaxAtoms),
+      code_positions(kMaxCodes) {
+  codes.reserve(kMaxCodes);
+  group_list.reserve(kGroupListWords);
+  reset();
+}
+
+void Structure::reset() {
+  title.assign(kTitleLength, ' ');
+  cell = Cell{};
+  reciprocal = Cell{};
+  basis = reciprocal_basis = metric = metric_inverse = view = view_inverse = Mat3::identity();
+  view_centre = {0, 0, 0};
+  clear_space_group();
+  op_count = 0;
+  ops[0] = SymOp::identity();
+  atom_count = 0;
+  std::fill(atoms.begin(), atoms.end(), Atom{});
+  std::fill(colour.begin(), colour.end(), 0);
+  std::fill(displacement_kind.begin(), displacement_kind.end(), 0);
+  Atom& origin = atoms[0];
+  origin.set_name("ORGN");
+  origin.ext = text4("");
+  origin.set_position({0.5f, 0.5f, 0.5f});
+  origin.r = 0.01f;
+  colour[0] = 1;
+  Atom& null_atom = atoms[1];
+  null_atom.set_name("NULL");
+  null_atom.ext = text4("");
+  null_atom.set_position({0, 0, 0});
+  null_atom.r = 0.1f;
+  colour[1] = 1;
+  codes.clear();
+  first_code_of_set = 1;
+  positions_valid = 0;
+  frame_positions_valid = 0;
+  group_list.clear();
+}
+
+void ModelState::init_cell_state() {
+  previous_cell = Cell{};
+  target_cell = {1, 1, 1, 90, 90, 90};
+  search_tolerances = {1, 1, 1, 4, 4, 4};
+  accumulated_scratch = Mat3::identity();
+  reset_accumulated();
+}
+
+}  // namespace latix

@@ -1,0 +1,135 @@
+// The two structures in memory: cell, symmetry operations, atoms and the code list, and the
+// engine-wide state of the cell and symmetry commands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/numeric.h"
+
+namespace latix {
+
+inline constexpr int kMaxAtoms = 9999;
+inline constexpr int kMaxCodes = 9999;
+inline constexpr int kMaxSymOps = 192;
+inline constexpr int kGroupListWords = 2400;
+inline constexpr int kTitleLength = 72;
+
+// Four characters, blank-padded, never terminated.
+using Text4 = std::array<char, 4>;
+Text4 text4(std::string_view s);
+inline std::string to_string(const Text4& t) { return std::string(t.data(), 4); }
+// Letters a-z become A-Z, other characters stay.
+Text4 upper(const Text4& t);
+
+// Cell constants a, b, c (or a*, b*, c*), alpha, beta, gamma (degrees) and the volume.
+struct Cell {
+  float a = 1, b = 1, c = 1, alpha = 90, beta = 90, gamma = 90, volume = 1;
+  std::array<float, 7> words() const { return {a, b, c, alpha, beta, gamma, volume}; }
+  bool operator==(const Cell&) const = default;
+};
+
+// One operation x' = W x + t on fractional coordinates, stored as twelve reals
+// t1, s11, s12, s13, t2, s21, s22, s23, t3, s31, s32, s33.
+struct SymOp {
+  std::array<float, 12> v{0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  float& t(int i) { return v[static_cast<size_t>(4 * i)]; }
+  float t(int i) const { return v[static_cast<size_t>(4 * i)]; }
+  float& w(int r, int c) { return v[static_cast<size_t>(4 * r + 1 + c)]; }
+  float w(int r, int c) const { return v[static_cast<size_t>(4 * r + 1 + c)]; }
+  Mat3 rotation() const;
+  Vec3 translation() const { return {t(0), t(1), t(2)}; }
+  void set(const Mat3& w_new, const Vec3& t_new);
+  Vec3 apply(const Vec3& x) const;
+  static SymOp identity() { return SymOp{}; }
+  bool operator==(const SymOp&) const = default;
+};
+
+struct Atom {
+  float x = 0, y = 0, z = 0;
+  float r = 0.3f;
+  Text4 name = text4("UNDE");
+  Text4 ext = text4("FINI");
+  Text4 type = text4("UNDE");
+  float aux = 0;
+  Vec3 position() const { return {x, y, z}; }
+  void set_position(const Vec3& p) { x = p[0]; y = p[1]; z = p[2]; }
+  // Sets Name and its upper-cased type.
+  void set_name(std::string_view n);
+};
+
+struct Structure {
+  Structure();
+
+  std::string title = std::string(kTitleLength, ' ');
+  Cell cell;
+  Cell reciprocal;
+  Mat3 basis;              // M: columns a, b, c in Cartesian coordinates
+  Mat3 reciprocal_basis;   // B = (M^-1)^T
+  Mat3 metric;             // G = M^T M
+  Mat3 metric_inverse;     // G* = G^-1
+  Mat3 view;               // V = O M
+  Mat3 view_inverse;       // W = O B
+  Vec3 view_centre{0, 0, 0};
+  std::string space_group_symbol = "        ";
+  int32_t space_group_number = 0;
+
+  int32_t op_count = 0;
+  std::array<SymOp, kMaxSymOps> ops;  // slot k (1..192) is ops[k-1]
+
+  int32_t atom_count = 0;
+  std::vector<Atom> atoms;                           // slot n (1..9999) is atoms[n-1]
+  std::vector<int32_t> colour;                       // ncol per atom slot
+  std::vector<int32_t> displacement_kind;            // 0 none, 8 axes held
+  std::vector<std::array<float, 9>> displacement_axes;  // three fractional vectors per atom
+
+  std::vector<int32_t> codes;         // code list
+  std::vector<Vec3> code_positions;   // cache beside the code list (kMaxCodes slots)
+  int32_t first_code_of_set = 1;
+  int32_t positions_valid = 0;        // code-list entries whose positions are cached
+  int32_t frame_positions_valid = 0;  // entries whose view-frame positions are cached
+  std::vector<int32_t> group_list;    // drawing rules (group list words)
+
+  SymOp& op(int k) { return ops[static_cast<size_t>(k - 1)]; }
+  const SymOp& op(int k) const { return ops[static_cast<size_t>(k - 1)]; }
+  Atom& atom(int n) { return atoms[static_cast<size_t>(n - 1)]; }
+  const Atom& atom(int n) const { return atoms[static_cast<size_t>(n - 1)]; }
+
+  void clear_space_group() {
+    space_group_symbol = "        ";
+    space_group_number = 0;
+  }
+
+  // Restores the initial contents (cell 1,1,1,90,90,90, identity only, reserved atoms).
+  void reset();
+};
+
+// Engine-wide state of the cell, transformation and symmetry commands (one copy for the
+// program, not per structure).
+struct ModelState {
+  Cell previous_cell;                                   // restored by RZ
+  Mat3 accumulated;                                     // P
+  Mat3 accumulated_scratch;                             // work matrix of its update
+  Vec3 accumulated_shift{0, 0, 0};                      // s, in the current basis
+  std::array<float, 6> target_cell{1, 1, 1, 90, 90, 90};  // SZA
+  std::array<float, 6> search_tolerances{1, 1, 1, 4, 4, 4};
+  // Lattice code record: last lattice type applied, whichever structure was current.
+  int32_t lattice_code = 0;
+  int32_t primitive_op_count = 0;
+  int32_t acentric_op_count = 0;
+  char last_lattice_letter = ' ';  // GTY with an empty answer repeats it
+  int32_t st_append = 0;           // STA
+
+  // The initialisation of the cell handler (not the lattice code record).
+  void init_cell_state();
+  void reset_accumulated() {
+    accumulated = Mat3::identity();
+    accumulated_shift = {0, 0, 0};
+  }
+};
+
+}  // namespace latix
