@@ -1,6 +1,7 @@
 #include "model/symmetry_group.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/errors.h"
 #include "engine/format.h"
@@ -27,6 +28,21 @@ bool near(const SymOp& a, const SymOp& b, float tol) {
 // 1/1728 (entries in twelfths, translations in 1/144, products of both); keys of values that
 // lie on it within 0.004 grid units are exact, and two keyed operations within the lookup
 // tolerance have equal keys. An operation off the grid falls back to the plain scan.
+using Key = std::array<int32_t, 12>;
+constexpr int32_t kGrid = 1728;
+
+bool make_key(const SymOp& op, Key& key) {
+  bool on_grid = true;
+  for (size_t i = 0; i < 12; ++i) {
+    float g = op.v[i] * static_cast<float>(kGrid);
+    if (!(std::fabs(g) < 1e6f)) return false;
+    int32_t r = static_cast<int32_t>(g >= 0.0f ? g + 0.5f : g - 0.5f);
+    on_grid &= std::fabs(g - static_cast<float>(r)) <= 0.004f;
+    key[i] = r;
+  }
+  return on_grid;
+}
+
 class OpIndex {
  public:
   explicit OpIndex(const Structure& s) : s_(s) {
@@ -34,12 +50,42 @@ class OpIndex {
     for (int k = 1; k <= s.op_count; ++k) add(k);
   }
 
+  // Every operation keyed and every matrix entry an integer: products can be formed on keys.
+  bool integral() const { return keyed_ && integral_; }
+  const Key& key_of(int k) const { return op_keys_[static_cast<size_t>(k - 1)]; }
+
   void add(int k) {
-    Key key;
+    Key& key = op_keys_[static_cast<size_t>(k - 1)];
     if (!keyed_ || !make_key(s_.op(k), key)) {
       keyed_ = false;
       return;
     }
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        int32_t w = key[static_cast<size_t>(4 * r + 1 + c)];
+        if (w % kGrid != 0 || std::abs(w) > 100 * kGrid) integral_ = false;
+      }
+    insert(key, k);
+  }
+
+  bool contains_key(const Key& key) const {
+    for (size_t h = hash(key); slots_[h] >= 0; h = (h + 1) & (kSlots - 1))
+      if (keys_[h] == key) return true;
+    return false;
+  }
+
+  bool contains(const SymOp& p) const {
+    Key key;
+    if (keyed_ && make_key(p, key)) return contains_key(key);
+    for (int k = 1; k <= s_.op_count; ++k)
+      if (near(s_.op(k), p, kLookupTolerance)) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kSlots = 512;
+
+  void insert(const Key& key, int k) {
     size_t h = hash(key);
     while (slots_[h] >= 0) {
       if (keys_[h] == key) return;  // an equal operation is already indexed
@@ -49,44 +95,35 @@ class OpIndex {
     keys_[h] = key;
   }
 
-  bool contains(const SymOp& p) const {
-    Key key;
-    if (keyed_ && make_key(p, key)) {
-      for (size_t h = hash(key); slots_[h] >= 0; h = (h + 1) & (kSlots - 1))
-        if (keys_[h] == key) return true;
-      return false;
-    }
-    for (int k = 1; k <= s_.op_count; ++k)
-      if (near(s_.op(k), p, kLookupTolerance)) return true;
-    return false;
-  }
-
- private:
-  using Key = std::array<int32_t, 12>;
-  static constexpr size_t kSlots = 512;
-
-  static bool make_key(const SymOp& op, Key& key) {
-    for (size_t i = 0; i < 12; ++i) {
-      float g = op.v[i] * 1728.0f;
-      if (!(std::fabs(g) < 1e6f)) return false;
-      float r = std::nearbyint(g);
-      if (std::fabs(g - r) > 0.004f) return false;
-      key[i] = static_cast<int32_t>(r);
-    }
-    return true;
-  }
-
   static size_t hash(const Key& key) {
-    uint32_t h = 2166136261u;
-    for (int32_t v : key) h = (h ^ static_cast<uint32_t>(v)) * 16777619u;
-    return h & (kSlots - 1);
+    uint64_t h = 0;
+    for (int32_t v : key) h = (h ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 55) & (kSlots - 1);
   }
 
   const Structure& s_;
   bool keyed_ = true;
+  bool integral_ = true;
   std::array<int, kSlots> slots_;
   std::array<Key, kSlots> keys_;
+  std::array<Key, kMaxSymOps> op_keys_;
 };
+
+// The product of two integral operations on their keys, with the translations brought into
+// (-0.08, 0.95] exactly as the real product does.
+Key key_product(const Key& a, const Key& b) {
+  Key p;
+  for (size_t r = 0; r < 3; ++r) {
+    int32_t wa[3] = {a[4 * r + 1] / kGrid, a[4 * r + 2] / kGrid, a[4 * r + 3] / kGrid};
+    int32_t t = a[4 * r] + wa[0] * b[0] + wa[1] * b[4] + wa[2] * b[8];
+    while (t > 1641) t -= kGrid;   // t > 0.95
+    while (t <= -139) t += kGrid;  // t <= -0.08
+    p[4 * r] = t;
+    for (size_t c = 0; c < 3; ++c)
+      p[4 * r + 1 + c] = wa[0] * b[1 + c] + wa[1] * b[5 + c] + wa[2] * b[9 + c];
+  }
+  return p;
+}
 
 // Identity search (exact). Returns its slot or 0.
 int find_identity(const Structure& s) {
@@ -101,22 +138,32 @@ bool close_group(Structure& s, bool complete, std::vector<bool>* has_inverse, in
                  GroupReport& report, const InterruptPoll& interrupted) {
   OpIndex index(s);
   const SymOp identity = SymOp::identity();
+  Key identity_key;
+  make_key(identity, identity_key);
   for (int i = 1; i <= s.op_count; ++i) {
     if (interrupted && interrupted()) {
       report.error = -1;
       return false;
     }
     for (int j = 1; j <= s.op_count; ++j) {
-      SymOp p = product(s.op(i), s.op(j));
-      if (has_inverse && near(p, identity, kLookupTolerance))
-        (*has_inverse)[static_cast<size_t>(i - 1)] = true;
-      if (index.contains(p)) continue;
+      bool is_identity, found;
+      if (index.integral()) {
+        Key p = key_product(index.key_of(i), index.key_of(j));
+        is_identity = p == identity_key;
+        found = index.contains_key(p);
+      } else {
+        SymOp p = product(s.op(i), s.op(j));
+        is_identity = near(p, identity, kLookupTolerance);
+        found = index.contains(p);
+      }
+      if (is_identity && has_inverse) (*has_inverse)[static_cast<size_t>(i - 1)] = true;
+      if (found) continue;
       if (complete) {
         if (s.op_count >= kMaxSymOps) {
           report.error = error_code(Routine::GRTS, 213, kMsgSymFull);
           return false;
         }
-        s.op(++s.op_count) = p;
+        s.op(++s.op_count) = product(s.op(i), s.op(j));
         index.add(s.op_count);
       } else {
         report.lines.push_back(
