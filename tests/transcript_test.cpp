@@ -23,6 +23,7 @@ struct Case {
   size_t first_line = 0;  // index of the "===" line in the file
   size_t end_line = 0;    // one past the last line of the case
   std::vector<std::pair<std::string, std::string>> files;  // fixture files
+  std::vector<std::pair<std::string, std::string>> expect_files;  // contents after the run
   std::vector<std::string> transcript;                     // expected "> " and output lines
 };
 
@@ -55,6 +56,12 @@ std::vector<Case> parse_file(const fs::path& p) {
     }
     if (cases.empty()) continue;
     Case& c = cases.back();
+    if (l.rfind("--- expect file ", 0) == 0) {
+      std::string name = l.substr(16), content;
+      for (++i; i < lines.size() && lines[i] != "--- end"; ++i) content += lines[i] + "\n";
+      c.expect_files.emplace_back(name, content);
+      continue;
+    }
     if (l.rfind("--- file ", 0) == 0) {
       std::string name = l.substr(9), content;
       for (++i; i < lines.size() && lines[i] != "--- end"; ++i) content += lines[i] + "\n";
@@ -92,7 +99,11 @@ std::vector<std::string> run_case(const Case& c) {
   fs::create_directories(dir);
   fs::path old = fs::current_path();
   fs::current_path(dir);
-  for (const auto& [name, content] : c.files) std::ofstream(name) << content;
+  for (const auto& [name, content] : c.files) {
+    fs::path file(name);
+    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    std::ofstream(file) << content;
+  }
   std::vector<std::string> inputs;
   for (const std::string& l : c.transcript)
     if (l.rfind("> ", 0) == 0) inputs.push_back(l.substr(2));
@@ -100,6 +111,15 @@ std::vector<std::string> run_case(const Case& c) {
   RecordingFrontEnd fe(inputs);
   latix::Engine engine(fe);
   engine.run();
+  for (const auto& [name, content] : c.expect_files) {
+    std::ifstream in(name);
+    std::stringstream got;
+    got << in.rdbuf();
+    fe.transcript.push_back("--- expect file " + name);
+    std::string line;
+    while (std::getline(got, line)) fe.transcript.push_back(rtrim(line));
+    fe.transcript.push_back("--- end");
+  }
   fs::current_path(old);
   fs::remove_all(dir);
   return fe.transcript;
@@ -124,8 +144,15 @@ TEST_P(Transcript, Matches) {
   const Case& c = GetParam();
   std::vector<std::string> actual = run_case(c);
   std::vector<std::string> expected;
-  for (const std::string& l : c.transcript) expected.push_back(l == ">" ? "> " : rtrim(l));
-  for (std::string& l : actual) if (l == ">") l = "> ";
+  for (const std::string& l : c.transcript) expected.push_back(rtrim(l));
+  for (const auto& [name, content] : c.expect_files) {
+    expected.push_back("--- expect file " + name);
+    std::istringstream in(content);
+    std::string line;
+    while (std::getline(in, line)) expected.push_back(rtrim(line));
+    expected.push_back("--- end");
+  }
+  for (std::string& l : actual) l = rtrim(l);
   if (std::getenv("LATIX_UPDATE_TRANSCRIPTS")) {
     // Rewrite this case in its file (cases are rewritten one at a time, from the file on disk).
     fs::path p = fs::path(LATIX_TRANSCRIPT_DIR) / c.file;

@@ -550,6 +550,11 @@ Engine::Next Engine::run_general(int code) {
     case 183: {
       int32_t u = s.ntin;
       if (read_int(u, "IR", "Unit-No?$") < 0) return Next::kNext;
+      if (u < 1 || u > 99) {
+        display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."}));
+        abort_silently();
+        return Next::kNext;
+      }
       unit_switch(u, code == 181 ? 1 : 0);
       return Next::kNext;
     }
@@ -563,8 +568,12 @@ Engine::Next Engine::run_general(int code) {
       return Next::kNext;
     case 185: {
       for (int i = 0; i < kCommandCount; i += 15) {
-        std::vector<FmtArg> names;
-        for (int k = i; k < i + 15 && k < kCommandCount; ++k) names.emplace_back(kCommandTable[static_cast<size_t>(k)].name);
+        std::vector<std::string> padded;
+        for (int k = i; k < i + 15 && k < kCommandCount; ++k) {
+          padded.emplace_back(kCommandTable[static_cast<size_t>(k)].name);
+          padded.back().resize(4, ' ');
+        }
+        std::vector<FmtArg> names(padded.begin(), padded.end());
         display(fmt("(15(1X,A4))", names));
         if (fe.poll() == kInterruptCode) break;
       }

@@ -13,12 +13,18 @@ namespace {
 
 // One parsed element of a format.
 struct Item {
-  enum Kind { kA, kI, kF, kE, kX, kLiteral, kSlash, kGroup } kind;
+  enum Kind { kA, kI, kF, kE, kX, kLiteral, kSlash, kGroup } kind = kLiteral;
   int repeat = 1;
   int w = 0, d = 0, e = 2;  // kA: w = 0 means the value's own length
   std::string literal;
   std::vector<Item> group;
 };
+
+Item make(Item::Kind kind) {
+  Item it;
+  it.kind = kind;
+  return it;
+}
 
 struct Parsed {
   std::vector<Item> items;
@@ -71,13 +77,13 @@ class Parser {
       }
       if (c == '/') {
         ++pos_;
-        items.push_back(Item{Item::kSlash});
+        items.push_back(make(Item::kSlash));
         continue;
       }
       if (c == '\'' || c == '"') {
         char q = c;
         ++pos_;
-        Item it{Item::kLiteral};
+        Item it = make(Item::kLiteral);
         while (pos_ < f_.size()) {
           if (f_[pos_] == q) {
             if (pos_ + 1 < f_.size() && f_[pos_ + 1] == q) {
@@ -99,14 +105,14 @@ class Parser {
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(f_[pos_])));
       if (c == '(') {
         ++pos_;
-        Item it{Item::kGroup};
+        Item it = make(Item::kGroup);
         it.repeat = rep;
         it.group = parse_list(true);
         items.push_back(std::move(it));
         continue;
       }
       ++pos_;
-      Item it{Item::kLiteral};
+      Item it = make(Item::kLiteral);
       it.repeat = rep;
       switch (c) {
         case 'X':
@@ -167,6 +173,7 @@ class Writer {
     walk(p.items, 0, stop);
     while (!stop && next_ < args_.size()) {
       if (!consumed_any_) break;  // a format without data descriptors cannot consume values
+      pending_blanks_ = 0;
       lines_.emplace_back();
       walk(p.items, p.reversion, stop);
     }
@@ -179,7 +186,15 @@ class Writer {
   bool consumed_any_ = false;
   std::vector<std::string> lines_;
 
-  std::string& line() { return lines_.back(); }
+  size_t pending_blanks_ = 0;
+
+  std::string& line() {
+    if (pending_blanks_ > 0) {
+      lines_.back().append(pending_blanks_, ' ');
+      pending_blanks_ = 0;
+    }
+    return lines_.back();
+  }
 
   void walk(const std::vector<Item>& items, size_t from, bool& stop) {
     for (size_t k = from; k < items.size() && !stop; ++k) {
@@ -189,9 +204,10 @@ class Writer {
           for (int r = 0; r < it.repeat; ++r) line() += it.literal;
           break;
         case Item::kX:
-          line().append(static_cast<size_t>(it.w), ' ');
-          break;
+          pending_blanks_ += static_cast<size_t>(it.w);  // position editing: blanks appear
+          break;                                         // only before later characters
         case Item::kSlash:
+          pending_blanks_ = 0;
           lines_.emplace_back();
           break;
         case Item::kGroup:

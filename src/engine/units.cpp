@@ -102,6 +102,7 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   if (!f->fp) return;
   std::fwrite(text.data(), 1, text.size(), f->fp);
   if (newline) std::fputc('\n', f->fp);
+  if (unit == units.log_unit || unit == reader.echo_unit) std::fflush(f->fp);
 }
 
 void Engine::output_line(int unit, std::string_view text) {
@@ -251,6 +252,11 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
       return false;
     }
   }
+  if (command) {
+    // A command file may be one this program is still writing: what was written is read.
+    for (UnitFile& w : units.files)
+      if (w.fp && w.mode == UnitFile::kWrite) std::fflush(w.fp);
+  }
   UnitFile f{u, name, nullptr, UnitFile::kClosed};
   if (!command && kind != OpenKind::kDataFile && !file_exists(name)) {
     // created if missing
@@ -389,6 +395,7 @@ void Engine::unit_routine(int entry) {
     end_of_command();
     return;
   }
+  if (entry == -5 && rtrim(units.argument).empty()) return;
   if (entry == -3 || entry == -5 || entry == -6) {
     open_command_file(entry);
     return;

@@ -1,0 +1,153 @@
+// Start-up, limits and the ways the program ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+
+using latix::Engine;
+using latix::ScriptFrontEnd;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the test body in a fresh working directory.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("latix-engine-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static std::string slurp(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_, old_;
+};
+
+float real(int32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+}  // namespace
+
+TEST_F(InTempDir, StartUpSendsExtentThenDeviceStartThenPen) {
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  EXPECT_EQ(e.run(), 0);
+  ASSERT_GE(fe.primitives.size(), 3u);
+  EXPECT_EQ(fe.primitives[0].code, 14);
+  EXPECT_FLOAT_EQ(real(fe.primitives[0].data[1]), 24.0f);
+  EXPECT_FLOAT_EQ(real(fe.primitives[0].data[3]), 24.0f);
+  EXPECT_EQ(fe.primitives[1].code, 1);
+  EXPECT_EQ(fe.primitives[2].code, 10);
+  EXPECT_EQ(fe.primitives[2].data[0], 15);
+  EXPECT_EQ(fe.output, std::vector<std::string>({"1>"}));
+}
+
+TEST_F(InTempDir, TheHundredthErrorEndsTheProgram) {
+  std::vector<std::string> lines(101, "f 0");
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
+  int reported = 0;
+  for (const std::string& l : fe.output) reported += l == "ZVMAIN 690 - One number out of range.";
+  EXPECT_EQ(reported, 99);
+  EXPECT_EQ(fe.output.back(), "ZVERR0119 - Too many errors. Exit.");
+}
+
+TEST_F(InTempDir, HundredEmptyReadsEndTheProgram) {
+  std::vector<std::string> lines{"ndlg"};
+  for (int i = 0; i < 120; ++i) lines.emplace_back(";");
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
+  ASSERT_GE(fe.output.size(), 20u);
+  for (size_t i = fe.output.size() - 20; i < fe.output.size(); ++i)
+    EXPECT_EQ(fe.output[i], " LXMAIN2370 - Too much blank lines.");
+}
+
+TEST_F(InTempDir, EndOfInputOnTheCommandLineEndsWithTheEndOfFileLine) {
+  ScriptFrontEnd fe({"echo 'x'"});
+  fe.end_with_end_of_input = true;
+  Engine e(fe);
+  EXPECT_EQ(e.run(), 0);
+  EXPECT_EQ(fe.output.back(), " *************** End of file.     1 lines read. ***************");
+}
+
+TEST_F(InTempDir, SettingsFileRunsBeforeTheArgumentFile) {
+  std::ofstream("LATIX.STP") << "echo 'settings'\n";
+  std::ofstream("start.lxf") << "echo 'argument'\n";
+  ScriptFrontEnd fe;
+  Engine e(fe, "start");
+  e.run();
+  std::vector<std::string> echoed;
+  for (const std::string& l : fe.output)
+    if (l == "settings" || l == "argument") echoed.push_back(l);
+  EXPECT_EQ(echoed, std::vector<std::string>({"settings", "argument"}));
+}
+
+TEST_F(InTempDir, InterruptAbandonsTheCommandFile) {
+  {
+    std::ofstream f("long.lxf");
+    for (int i = 0; i < 50; ++i) f << "echo 'line'\n";
+  }
+  ScriptFrontEnd fe({"get long", "echo 'back'"});
+  fe.interrupt_after_polls = 5;
+  Engine e(fe);
+  e.run();
+  int lines = 0;
+  for (const std::string& l : fe.output) lines += l == "line";
+  EXPECT_EQ(lines, 4);  // polls before the 1st..4th line, the 5th interrupts
+  EXPECT_EQ(fe.output[fe.output.size() - 2], "back");
+}
+
+TEST_F(InTempDir, QuitWhileWaitingFlushesOpenFiles) {
+  // The front end quits (end of the script) while the log and a written unit are open.
+  ScriptFrontEnd fe({"log 8", "session.log", "echo 'kept'", "oopn"});
+  Engine e(fe);
+  EXPECT_EQ(e.run(), 0);
+  std::string log = slurp("session.log");
+  EXPECT_NE(log.find("kept\n"), std::string::npos);
+  EXPECT_NE(log.find("Files open:   5   6   8"), std::string::npos);
+}
+
+TEST_F(InTempDir, RestartResetsSettingsButNotProgramWideValues) {
+  ScriptFrontEnd fe({"bsn 4", "ns 2", "rstr 1"});
+  Engine e(fe);
+  e.run();
+  EXPECT_EQ(e.settings.bsn, 2);
+  EXPECT_EQ(e.cur, 2);
+  EXPECT_FLOAT_EQ(e.settings.pi, 3.141593f);
+  EXPECT_EQ(e.style_blocks[0][0].as_int(), 15);
+}
+
+TEST_F(InTempDir, TooManyOpenUnitsAndNoFreeCommandUnit) {
+  std::vector<std::string> lines;
+  for (int u = 30; u < 40; ++u) {
+    lines.push_back("open " + std::to_string(u));
+    lines.push_back("u" + std::to_string(u) + ".txt");
+  }
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
+  int full = 0;
+  for (const std::string& l : fe.output) full += l == "ZVEAEH0240 - Table for open files full.";
+  EXPECT_EQ(full, 2);
+  EXPECT_EQ(e.units.open, std::vector<int>({5, 6}));  // all closed at the end
+}
