@@ -18,6 +18,39 @@ Structure with_cell(const Cell& c) {
   return s;
 }
 
+TEST(StructureModel, InitialContents) {
+  Structure s;
+  s.cell = {5, 5, 5, 90, 90, 90, 125};
+  s.op_count = 3;
+  s.op(1).t(0) = 0.5f;
+  s.atom_count = 7;
+  s.atom(1).set_name("Si");
+  s.codes.push_back(2511001);
+  s.reset();
+  EXPECT_EQ(s.op_count, 0);
+  EXPECT_EQ(s.op(1), SymOp::identity());
+  EXPECT_EQ(s.cell, Cell{});
+  EXPECT_EQ(s.basis, Mat3::identity());
+  EXPECT_EQ(s.atom_count, 0);
+  EXPECT_TRUE(s.codes.empty());
+  EXPECT_EQ(s.first_code_of_set, 1);
+  EXPECT_EQ(to_string(s.atom(1).name), "ORGN");
+  EXPECT_EQ(to_string(s.atom(1).ext), "    ");
+  EXPECT_EQ(s.atom(1).position(), (Vec3{0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(s.atom(1).r, 0.01f);
+  EXPECT_EQ(to_string(s.atom(2).type), "NULL");
+  EXPECT_EQ(s.atom(2).r, 0.1f);
+  EXPECT_EQ(s.colour[1], 1);
+  EXPECT_EQ(to_string(s.atom(3).name), "UNDE");
+  EXPECT_EQ(to_string(s.atom(3).ext), "FINI");
+  EXPECT_EQ(s.atom(3).r, 0.3f);
+  EXPECT_EQ(s.space_group_symbol, "        ");
+  Atom a;
+  a.set_name("si");
+  EXPECT_EQ(to_string(a.name), "si  ");
+  EXPECT_EQ(to_string(a.type), "SI  ");
+}
+
 TEST(CellValidation, ShortFormsAndLimits) {
   struct Case {
     Cell in;
