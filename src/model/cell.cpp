@@ -56,16 +56,49 @@ Mat3 basis_from_cell(const Cell& c) {
   return m;
 }
 
-void derive_from_basis(Structure& s, const Mat3& m) {
+namespace {
+
+// Everything the cell determines, computed before anything is stored.
+struct Derived {
+  Mat3 metric, metric_inverse, reciprocal_basis;
+  float volume = 1;
+  Cell reciprocal;
+  bool usable = true;  // finite, and neither inversion singular
+};
+
+bool finite(const Mat3& m) {
+  for (float x : m.a)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+Derived derive(const Mat3& m, float keep_reciprocal_volume) {
+  Derived d;
+  d.metric = transpose(m) * m;
+  float det_g = invert(d.metric, d.metric_inverse);
+  d.volume = invert(transpose(m), d.reciprocal_basis);
+  d.reciprocal = reciprocal_of(d.reciprocal_basis, keep_reciprocal_volume);
+  d.usable = finite(m) && finite(d.metric) && finite(d.metric_inverse) &&
+             finite(d.reciprocal_basis) && std::fabs(det_g) >= 1e-20f &&
+             std::fabs(d.volume) >= 1e-20f && std::isfinite(d.volume);
+  return d;
+}
+
+void store(Structure& s, const Mat3& m, const Derived& d) {
   s.basis = m;
-  s.metric = transpose(m) * m;
-  Mat3 g_inv;
-  invert(s.metric, g_inv);
-  s.metric_inverse = g_inv;
-  Mat3 b;
-  s.cell.volume = invert(transpose(m), b);
-  s.reciprocal_basis = b;
-  s.reciprocal = reciprocal_of(b, s.reciprocal.volume);
+  s.metric = d.metric;
+  s.metric_inverse = d.metric_inverse;
+  s.reciprocal_basis = d.reciprocal_basis;
+  s.cell.volume = d.volume;
+  s.reciprocal = d.reciprocal;
+}
+
+}  // namespace
+
+bool basis_usable(const Mat3& m) { return derive(m, 1.0f).usable; }
+
+void derive_from_basis(Structure& s, const Mat3& m) {
+  store(s, m, derive(m, s.reciprocal.volume));
 }
 
 Cell cell_from_basis(const Mat3& m) {
@@ -85,9 +118,14 @@ Cell cell_from_basis(const Mat3& m) {
 bool set_cell(Structure& s, const Cell& entered, bool keep_cartesian, int first_atom) {
   std::optional<Cell> valid = validate_cell(entered);
   if (!valid) return false;
+  // Constants whose metric cannot be held in single precision are refused as well, so that
+  // the cell never disagrees with its own metric.
+  Mat3 m = basis_from_cell(*valid);
+  Derived d = derive(m, s.reciprocal.volume);
+  if (!d.usable) return false;
   Mat3 old_basis = s.basis;
   s.cell = *valid;
-  derive_from_basis(s, basis_from_cell(s.cell));
+  store(s, m, d);
   if (keep_cartesian) {
     // x_new = B_new^T M_old x_old keeps the Cartesian position.
     Mat3 to_new = transpose(s.reciprocal_basis) * old_basis;
@@ -115,6 +153,7 @@ float reduce_translation(float t) {
 
 TransformCheck check_transformation(const Mat3& t, Mat3& inverse) {
   float det = invert(t, inverse);
+  if (!std::isfinite(det) || !finite(inverse)) return TransformCheck::kCoplanar;
   if (det < 0.0f) return TransformCheck::kLeftHanded;
   if (det < 0.0001f) return TransformCheck::kCoplanar;
   return TransformCheck::kOk;

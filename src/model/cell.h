@@ -23,6 +23,9 @@ Mat3 basis_from_cell(const Cell& c);
 // touched).
 void derive_from_basis(Structure& s, const Mat3& m);
 
+// Whether a basis gives a metric and reciprocal basis that single precision can hold.
+bool basis_usable(const Mat3& m);
+
 // Cell constants of the basis vectors (columns of m); the volume is det(m).
 Cell cell_from_basis(const Mat3& m);
 

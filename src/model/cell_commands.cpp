@@ -91,7 +91,7 @@ void set_basis(Engine& e) {
   for (size_t i = 0; i < 9; ++i) m.a[i] = v[i].as_real();
   // Vectors that span no volume would leave constants and metric undefined.
   Mat3 scratch;
-  if (!(std::fabs(invert(m, scratch)) >= 0.0001f)) {
+  if (!(std::fabs(invert(m, scratch)) >= 0.0001f) || !basis_usable(m)) {
     e.fail(Routine::Z, 240, kMsgCoplanar);
     return;
   }
@@ -224,6 +224,10 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring) {
       return false;
     case TransformCheck::kOk:
       break;
+  }
+  if (!basis_usable(s.basis * t)) {
+    e.fail(Routine::Z, 240, kMsgCoplanar);
+    return false;
   }
   if (e.reader.in_unit == 5 || e.settings.more > 0) {
     e.display("      Transformationsmatrix                      Inverse Matrix");

@@ -87,6 +87,10 @@ TEST(CellValidation, RejectedCellLeavesCellAndMetricTogether) {
   Structure before = s;
   EXPECT_FALSE(set_cell(s, {4, 4, 4, 120, 120, 120}));
   EXPECT_EQ(s.cell, before.cell);
+  // Valid by the angle rules, but the metric would overflow or the inverse vanish.
+  EXPECT_FALSE(set_cell(s, {1e20f, 5, 5, 90, 90, 90}));
+  EXPECT_FALSE(set_cell(s, {1e-12f, 1e-12f, 1e-12f, 90, 90, 90}));
+  EXPECT_EQ(s.cell, before.cell);
   EXPECT_EQ(s.basis, before.basis);
   EXPECT_EQ(s.metric, before.metric);
 }
@@ -195,6 +199,10 @@ TEST(BasisTransformation, DeterminantDecides) {
             TransformCheck::kCoplanar);
   EXPECT_EQ(check_transformation(Mat3::from_columns({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), inv),
             TransformCheck::kOk);
+  EXPECT_EQ(check_transformation(Mat3::from_columns({1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}),
+                                 inv),
+            TransformCheck::kCoplanar);
+  EXPECT_FALSE(basis_usable(Mat3::from_columns({1e20f, 0, 0}, {0, 1, 0}, {0, 0, 1})));
 }
 
 TEST(BasisTransformation, MovesCellAtomsOperationsAndAccumulates) {
