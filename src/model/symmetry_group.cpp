@@ -367,7 +367,10 @@ GroupReport apply_lattice_type(Structure& s, ModelState& ms, char letter, bool f
       return report;
   }
   if (n + static_cast<int>(added.size()) > kMaxSymOps) {
-    report.lines.push_back(std::string("ZVGTY0421 - Lattice type ") + letter + " not executable.");
+    std::string line = "ZVGTY0421 - Lattice type ";
+    line.push_back(letter);
+    line.append(" not executable.");
+    report.lines.push_back(line);
     report.error = error_code(Routine::GTY, 117, kMsgSymFull);
     return report;
   }
