@@ -224,7 +224,7 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     std::string head = up.substr(0, 40);
     if (head.find(".IMG") != std::string::npos) settings.pixel_format = 2;
     else if (head.find(".PCX") != std::string::npos) settings.pixel_format = 1;
-    fe.graphic_file(up, 0);
+    fe.graphic_file(name, 0);  // the path keeps its case; the format comes from the name
     return true;
   }
   if (static_cast<int>(units.open.size()) >= kMaxOpenUnits) {
