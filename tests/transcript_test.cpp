@@ -27,6 +27,8 @@ struct Case {
   std::vector<std::string> transcript;                     // expected "> " and output lines
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.file << ": " << c.name; }
+
 std::vector<std::string> read_lines(const fs::path& p) {
   std::ifstream in(p);
   std::vector<std::string> lines;

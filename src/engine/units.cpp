@@ -94,7 +94,7 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
     f->fp = std::fopen(f->name.c_str(), "w");
     f->mode = UnitFile::kWrite;
     if (!f->fp) {
-      f->mode = UnitFile::kClosed;
+      // Reported once; the unit then drops its lines until it is closed or rewound.
       fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
       return;
     }
