@@ -1,0 +1,393 @@
+// The 2D plot canvas (Part 2.2) driven with primitives; results checked on the pixels of the
+// painted images, pointer input answered by simulated clicks, export and print files.
+#include <QImageReader>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "frontend/qt/event_wait.h"
+#include "frontend/qt/latix_2d.h"
+#include "gui_test_main.h"
+
+using latix::qt::CanvasHost;
+using latix::qt::CLatix2D;
+using latix::qt::WaitLoop;
+
+namespace {
+
+// The host of a canvas outside a main window: the wait loop, code 2 reported as a line.
+class TestHost : public CanvasHost {
+ public:
+  void end_wait(int code) override { loop.end(code); }
+  int read_line(std::string& line) override {
+    line.clear();
+    last_code = loop.run();
+    ++waits;
+    if (last_code == 2) {
+      line = "rdrw";
+      return 1;
+    }
+    return last_code;
+  }
+  WaitLoop loop;
+  int last_code = -1;
+  int waits = 0;
+};
+
+int32_t f(float v) {
+  int32_t w;
+  std::memcpy(&w, &v, 4);
+  return w;
+}
+
+float real(int32_t w) {
+  float v;
+  std::memcpy(&v, &w, 4);
+  return v;
+}
+
+// Sends one primitive with up to 8 words (floats given as float, ints as int).
+struct Words {
+  std::vector<int32_t> w;
+  Words(std::initializer_list<float> reals) {
+    for (float r : reals) w.push_back(f(r));
+    w.resize(8, 0);
+  }
+  static Words ints(std::initializer_list<int> v) {
+    Words x({});
+    x.w.clear();
+    for (int i : v) x.w.push_back(i);
+    x.w.resize(8, 0);
+    return x;
+  }
+};
+
+void send(CLatix2D& c, int code, Words words = Words({})) { c.primitive(words.w.data(), code); }
+
+void polygon(CLatix2D& c, std::initializer_list<QPointF> points, int n) {
+  auto it = points.begin();
+  send(c, 23, Words({static_cast<float>(it->x()), static_cast<float>(it->y())}));
+  for (++it; it != points.end(); ++it)
+    send(c, 22, Words({static_cast<float>(it->x()), static_cast<float>(it->y())}));
+  send(c, 21, Words::ints({n}));
+}
+
+}  // namespace
+
+class CanvasTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<CLatix2D> canvas;
+  TestHost host;
+
+  // A shown 600 x 400 canvas with user extent 30 x 20 and a begun picture.
+  void make(bool buffered = true) {
+    canvas = std::make_unique<CLatix2D>();
+    canvas->set_host(&host);
+    canvas->set_buffered(buffered);
+    canvas->resize(600, 400);
+    canvas->show();
+    QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
+    QCoreApplication::processEvents();
+    send(*canvas, 14, Words({0, 30, 0, 20}));
+    send(*canvas, 6);
+  }
+
+ private slots:
+  void cleanup() { canvas.reset(); }
+
+  void pixelMapping() {
+    make();
+    QCOMPARE(canvas->back_buffer().size(), QSize(600, 400));
+    QCOMPARE(canvas->pixel_extent(), QSize(400, 400));
+    QVERIFY(qAbs(canvas->scale().x() - 13.333) < 0.001);
+    QCOMPARE(canvas->scale().y(), 20.0);
+    QCOMPARE(canvas->map(0, 0), QPoint(0, 400));
+    QCOMPARE(canvas->map(1, 10), QPoint(13, 200));  // 13.333 cut to 13
+  }
+
+  void originMapping() {
+    make();
+    send(*canvas, 14, Words({0, 40, 0, 40}));
+    send(*canvas, 6);
+    QCOMPARE(canvas->scale(), QPointF(10, 10));
+    send(*canvas, 4, Words({-1, -1}));
+    QCOMPARE(canvas->map(2, 3), QPoint(10, 380));
+    send(*canvas, 5, Words({1, 1}));  // origin (1,1) - (1,1) = (0,0)
+    QCOMPARE(canvas->map(2, 3), QPoint(20, 370));
+  }
+
+  void colourAppliedRule() {
+    make();
+    // The first colour primitive after start changes pen and brush, not the painter.
+    send(*canvas, 10, Words::ints({4}));
+    QCOMPARE(canvas->pen().color(), QColor("red"));
+    QCOMPARE(canvas->painter_pen().color(), QColor(Qt::black));
+    send(*canvas, 10, Words::ints({4}));
+    QCOMPARE(canvas->painter_pen().color(), QColor("red"));
+    // Colours are taken modulo 16.
+    send(*canvas, 10, Words::ints({18}));
+    QCOMPARE(canvas->current_colour(), 2);
+  }
+
+  void linesOnTheBackBuffer() {
+    make();
+    send(*canvas, 10, Words::ints({4}));
+    send(*canvas, 10, Words::ints({4}));
+    send(*canvas, 3, Words({3, 10}));
+    send(*canvas, 2, Words({27, 10}));  // y = 10 -> pixel row 200
+    const QImage& img = canvas->back_buffer();
+    QCOMPARE(img.pixelColor(200, 200), QColor("red"));
+    QCOMPARE(img.pixelColor(200, 190), QColor("black"));
+    // Buffered: the screen image is not drawn on.
+    QVERIFY(canvas->screen_image().pixelColor(200, 200) != QColor("red"));
+    send(*canvas, 0);
+  }
+
+  void unbufferedDrawing() {
+    make(false);
+    send(*canvas, 10, Words::ints({14}));
+    send(*canvas, 10, Words::ints({14}));
+    send(*canvas, 3, Words({0, 5}));
+    send(*canvas, 2, Words({30, 5}));
+    QCOMPARE(canvas->screen_image().pixelColor(100, 300), QColor("yellow"));
+  }
+
+  void polygonFillAndErase() {
+    make();
+    send(*canvas, 10, Words::ints({2}));
+    send(*canvas, 10, Words::ints({2}));
+    // Square 5..15 x 5..15 -> pixels x 66..199, y 100..300.
+    polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 1);
+    const QColor green("green");
+    QCOMPARE(canvas->back_buffer().pixelColor(130, 200), green);
+    QCOMPARE(canvas->back_buffer().pixelColor(66, 200), green);  // outline
+    // n = 0, outline flag 0: erased completely (fill and outline in colour 0).
+    send(*canvas, 24, Words::ints({0}));
+    polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
+    QCOMPARE(canvas->back_buffer().pixelColor(130, 200), QColor("black"));
+    QCOMPARE(canvas->back_buffer().pixelColor(66, 200), QColor("black"));
+    // Again filled, then erased with outline flag 1: the outline stays in the current colour.
+    send(*canvas, 10, Words::ints({2}));
+    polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 1);
+    send(*canvas, 24, Words::ints({1}));
+    polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
+    QCOMPARE(canvas->back_buffer().pixelColor(130, 200), QColor("black"));
+    QCOMPARE(canvas->back_buffer().pixelColor(66, 200), green);
+  }
+
+  void brushStyles() {
+    make();
+    send(*canvas, 10, Words::ints({15}));
+    send(*canvas, 10, Words::ints({15}));
+    // n = 17 -> style 1 (solid): every interior pixel set.
+    polygon(*canvas, {{1, 1}, {9, 1}, {9, 9}, {1, 9}}, 17);
+    QCOMPARE(canvas->brush().style(), Qt::SolidPattern);
+    int white = 0;
+    for (int x = 40; x < 100; ++x)
+      if (canvas->back_buffer().pixelColor(x, 300) == QColor("white")) ++white;
+    QCOMPARE(white, 60);
+    // n = 9: horizontal lines; some rows filled, some not.
+    polygon(*canvas, {{11, 1}, {19, 1}, {19, 9}, {11, 9}}, 9);
+    QCOMPARE(canvas->brush().style(), Qt::HorPattern);
+    int rows = 0;
+    for (int y = 260; y < 340; ++y)
+      if (canvas->back_buffer().pixelColor(200, y) == QColor("white")) ++rows;
+    QVERIFY(rows > 0 && rows < 80);
+    // The odd-even rule: a self-overlapping star leaves its centre empty.
+    polygon(*canvas, {{25, 2}, {27, 8}, {22, 4}, {28, 4}, {23, 8}}, 1);
+    QCOMPARE(canvas->back_buffer().pixelColor(canvas->map(25, 5)), QColor("black"));
+  }
+
+  void backgroundToggle() {
+    make();
+    canvas->toggle_background();
+    QCOMPARE(canvas->colour(0), QColor("white"));
+    QCOMPARE(canvas->colour(15), QColor("black"));
+    QCOMPARE(canvas->back_buffer().pixelColor(10, 10), QColor("black"));  // not before begin
+    send(*canvas, 6);
+    QCOMPARE(canvas->back_buffer().pixelColor(10, 10), QColor("white"));
+    QCOMPARE(canvas->back_buffer().pixelColor(590, 390), QColor("white"));
+  }
+
+  void cursors() {
+    make();
+    QVERIFY(canvas->cross_cursor());
+    send(*canvas, 25, Words({1.5f}));
+    QVERIFY(!canvas->cross_cursor());
+    send(*canvas, 25, Words({0.7f}));
+    QVERIFY(canvas->cross_cursor());
+  }
+
+  void pointerLeftClick() {
+    make();
+    std::vector<int32_t> data(8, 0);
+    QTimer::singleShot(20, canvas.get(), [this] {
+      QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(100, 200));
+    });
+    canvas->primitive(data.data(), 8);
+    QCOMPARE(data[3], 32);
+    QVERIFY(qAbs(real(data[0]) - 100.0f / (400.0f / 30.0f)) < 1e-4);
+    QVERIFY(qAbs(real(data[1]) - 10.0f) < 1e-4);  // (400 - 200) / 20
+    QVERIFY(!canvas->waiting_for_pointer());
+  }
+
+  void pointerRightClickCancels() {
+    make();
+    std::vector<int32_t> data(8, 0);
+    QTimer::singleShot(20, canvas.get(), [this] {
+      QTest::mouseClick(canvas.get(), Qt::RightButton, {}, QPoint(100, 200));
+    });
+    QSignalSpy spy(canvas.get(), &CLatix2D::interrupt);
+    canvas->primitive(data.data(), 8);
+    QCOMPARE(data[3], 33);
+    QCOMPARE(spy.count(), 0);
+    // Without pointer input a right click asks for an interrupt.
+    QTest::mouseClick(canvas.get(), Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(spy.count(), 1);
+  }
+
+  void pointerTypedLinesAreDropped() {
+    make();
+    std::vector<int32_t> data(8, 0);
+    QTimer::singleShot(20, canvas.get(), [this] { host.end_wait(1); });
+    QTimer::singleShot(60, canvas.get(), [this] {
+      QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(300, 100));
+    });
+    const int before = host.waits;
+    canvas->primitive(data.data(), 8);
+    QCOMPARE(host.waits - before, 2);
+    QCOMPARE(data[3], 32);
+    QVERIFY(qAbs(real(data[1]) - 15.0f) < 1e-4);
+  }
+
+  void pointerCancelledByRepaint() {
+    make();
+    std::vector<int32_t> data(8, 0);
+    QTimer::singleShot(20, canvas.get(), [this] { canvas->repaint(); });
+    canvas->primitive(data.data(), 8);
+    QCOMPARE(data[3], 33);
+  }
+
+  void ownDrawingDoesNotCancelPointerInput() {
+    make(false);
+    send(*canvas, 10, Words::ints({4}));
+    send(*canvas, 10, Words::ints({4}));
+    send(*canvas, 3, Words({0, 0}));
+    send(*canvas, 2, Words({10, 10}));  // schedules a repaint of the screen image
+    std::vector<int32_t> data(8, 0);
+    QTimer::singleShot(100, canvas.get(), [this] {
+      QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(40, 40));
+    });
+    canvas->primitive(data.data(), 8);
+    QCOMPARE(data[3], 32);
+  }
+
+  void resizeAsksForRedraw() {
+    make();
+    QTimer::singleShot(20, canvas.get(), [this] { canvas->resize(500, 300); });
+    std::string line;
+    QCOMPARE(host.read_line(line), 1);
+    QCOMPARE(line, std::string("rdrw"));
+    QCOMPARE(canvas->back_buffer().size(), QSize(500, 300));
+  }
+
+  void exposeWithBufferingAsksForNothing() {
+    make();
+    QTimer::singleShot(10, canvas.get(), [this] { canvas->update(); });
+    QTimer::singleShot(150, canvas.get(), [this] { host.end_wait(1); });
+    std::string line;
+    QCOMPARE(host.read_line(line), 1);
+    QCOMPARE(host.last_code, 1);
+  }
+
+  void exposeWithoutBufferingAsksForRedraw() {
+    make(false);
+    QTimer::singleShot(10, canvas.get(), [this] { canvas->update(); });
+    QTimer::singleShot(500, canvas.get(), [this] { host.end_wait(1); });
+    std::string line;
+    host.read_line(line);
+    QCOMPARE(host.last_code, 2);
+  }
+
+  void exportFiles_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("BMP") << "BMP";
+    QTest::newRow("XPM") << "XPM";
+  }
+
+  void exportFiles() {
+    QFETCH(QString, format);
+    make();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("picture." + format.toLower());
+    canvas->start_export(file, format);
+    QVERIFY(canvas->exporting());
+    send(*canvas, 6);
+    QCOMPARE(canvas->pixel_extent(), QSize(2000, 2000));
+    QVERIFY(qAbs(canvas->scale().x() - 2000.0 / 30) < 1e-3);
+    QCOMPARE(canvas->scale().y(), 100.0);
+    send(*canvas, 10, Words::ints({4}));
+    send(*canvas, 10, Words::ints({4}));
+    polygon(*canvas, {{3, 3}, {12, 3}, {12, 12}, {3, 12}}, 1);
+    send(*canvas, 0);
+    QVERIFY(!canvas->exporting());
+    QImageReader reader(file);
+    QImage img = reader.read();
+    QVERIFY2(!img.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(img.size(), QSize(2000, 2000));
+    QCOMPARE(img.pixelColor(500, 1500), QColor("red"));
+    QCOMPARE(img.pixelColor(1500, 500), QColor("black"));
+    // The screen picture is not drawn on.
+    QVERIFY(canvas->back_buffer().pixelColor(100, 300) != QColor("red"));
+  }
+
+  void printToPdf() {
+    make();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("picture.pdf");
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    canvas->start_print(std::move(printer));
+    QVERIFY(canvas->printing());
+    send(*canvas, 6);
+    QCOMPARE(canvas->pixel_extent(), QSize(400, 400));
+    send(*canvas, 10, Words::ints({4}));
+    send(*canvas, 10, Words::ints({4}));
+    send(*canvas, 3, Words({0, 0}));
+    send(*canvas, 2, Words({30, 20}));
+    send(*canvas, 0);
+    QVERIFY(!canvas->printing());
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QVERIFY(pdf.size() > 500);
+  }
+
+  void unknownCodesIgnored() {
+    make();
+    for (int code : {7, 9, 11, 12, 13, 15, 20, 26, 33, 34, 35, 36, 37, 38, -1}) send(*canvas, code);
+    QCOMPARE(canvas->back_buffer().pixelColor(300, 200), QColor("black"));
+  }
+
+  void resetSurface() {
+    make();
+    send(*canvas, 10, Words::ints({15}));
+    send(*canvas, 10, Words::ints({15}));
+    polygon(*canvas, {{1, 1}, {9, 1}, {9, 9}, {1, 9}}, 1);
+    QVERIFY(canvas->painter_active());
+    send(*canvas, 1);
+    QVERIFY(!canvas->painter_active());
+    QCOMPARE(canvas->back_buffer().pixelColor(60, 300), QColor("black"));
+  }
+};
+
+LATIX_GUI_TEST_MAIN(CanvasTest)
+#include "test_canvas.moc"
