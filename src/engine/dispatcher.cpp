@@ -152,18 +152,6 @@ bool Engine::command_loop() {
   }
 }
 
-void Engine::close_unit_file(int u) {
-  units.open.erase(std::remove(units.open.begin(), units.open.end(), u), units.open.end());
-  for (auto it = units.files.begin(); it != units.files.end(); ++it) {
-    if (it->unit == u) {
-      if (it->fp) std::fclose(it->fp);
-      units.files.erase(it);
-      break;
-    }
-  }
-  if (u == units.log_unit) units.log_unit = 0;
-}
-
 // Commands with an integer or real setting read with the current value as default.
 namespace {
 

@@ -278,15 +278,7 @@ int Engine::close_unit(int u) {
     abort_silently();
     return 0;
   }
-  units.open.erase(std::find(units.open.begin(), units.open.end(), u));
-  for (auto it = units.files.begin(); it != units.files.end(); ++it) {
-    if (it->unit == u) {
-      if (it->fp) std::fclose(it->fp);
-      units.files.erase(it);
-      break;
-    }
-  }
-  if (u == units.log_unit) units.log_unit = 0;
+  close_unit_file(u);
   if (in_stack != units.stack.end()) {
     units.stack.pop_back();
     int next = units.stack.empty() ? 5 : units.stack.back();
@@ -296,6 +288,19 @@ int Engine::close_unit(int u) {
   }
   return 0;
 }
+
+void Engine::close_unit_file(int u) {
+  units.open.erase(std::remove(units.open.begin(), units.open.end(), u), units.open.end());
+  for (auto it = units.files.begin(); it != units.files.end(); ++it) {
+    if (it->unit == u) {
+      if (it->fp) std::fclose(it->fp);
+      units.files.erase(it);
+      break;
+    }
+  }
+  if (u == units.log_unit) units.log_unit = 0;
+}
+
 
 void Engine::close_all_units() {
   for (UnitFile& f : units.files) {
@@ -346,16 +351,8 @@ void Engine::edit_units() {
     if (s.ntin == 5) {
       // Back to the command line: the command files being read are finished with.
       while (units.stack.size() > 1) {
-        int u = units.stack.back();
+        close_unit_file(units.stack.back());
         units.stack.pop_back();
-        units.open.erase(std::remove(units.open.begin(), units.open.end(), u), units.open.end());
-        for (auto it = units.files.begin(); it != units.files.end(); ++it) {
-          if (it->unit == u) {
-            if (it->fp) std::fclose(it->fp);
-            units.files.erase(it);
-            break;
-          }
-        }
       }
       input_changed(old_in, 5);
     } else if (open_unit(s.ntin, OpenKind::kCommandFile, "", false)) {
