@@ -1,12 +1,15 @@
 // The main window (Part 2.1) and the Qt side of the bridge (Part 1.4), driven through the real
 // widgets on the offscreen platform.
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -533,6 +536,43 @@ class MainWindowTest : public QObject {
     QCOMPARE(title, QString("About LATIX"));
     QCOMPARE(text, QString("   LATIX\n"));
     QVERIFY(has_icon);
+  }
+
+  void printThroughTheDialogToPdf() {
+    make();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("print.pdf");
+    QString printers;
+    int result = -1;
+    const std::string line = line_after(
+        *w,
+        [&] {
+          when_modal<QPrintDialog>([&](QPrintDialog* d) {
+            if (auto* c = d->findChild<QComboBox*>("printers")) printers = c->currentText();
+            if (auto* e = d->findChild<QLineEdit*>("filename")) e->setText(file);
+            d->printer()->setOutputFileName(file);
+            d->accept();
+          });
+          w->action("actionPrint")->trigger();
+        },
+        &result);
+    QCOMPARE(result, 1);
+    QCOMPARE(line, std::string("rdrw"));  // code 2: the engine redraws into the printer
+    QVERIFY(w->canvas()->printing());
+    int32_t data[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    w->graphics(data, 6);
+    float xy[2] = {0, 0};
+    std::memcpy(data, xy, 8);
+    w->graphics(data, 3);
+    xy[0] = 20;
+    xy[1] = 20;
+    std::memcpy(data, xy, 8);
+    w->graphics(data, 2);
+    w->graphics(data, 0);
+    QVERIFY(!w->canvas()->printing());
+    QFile pdf(file);
+    QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(printers));
+    QVERIFY(pdf.read(5) == "%PDF-");
   }
 
   void primitivesReachTheCanvas() {

@@ -1,5 +1,6 @@
 #include "frontend/qt/latix_2d.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QImageWriter>
 #include <QMouseEvent>
@@ -343,6 +344,10 @@ void CLatix2D::paintEvent(QPaintEvent* /*event*/) {
 
 void CLatix2D::print() {
   auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+  // Without a printer Qt offers "Print to File (PDF)": propose a file in the working directory.
+  if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
+    printer->setOutputFileName(QDir::current().filePath("latix.pdf"));
+  }
   QPrintDialog dialog(printer.get(), this);
   if (dialog.exec() != QDialog::Accepted) return;
   start_print(std::move(printer));
