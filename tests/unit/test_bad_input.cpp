@@ -1,0 +1,55 @@
+// Whatever is typed leaves the engine usable: random lines built from command names, numbers,
+// quotes, separators and comment marks run to the end without a crash or a hang (the sanitizer
+// build runs this too).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string random_line(std::mt19937& rng) {
+  static const char* pieces[] = {" ", ",", ",,", "*", ";", "/", "=", "(", ")", "!", "'", "''",
+                                 "-", "+", ".", "E", "1", "99999999999", "1/0", "1E39", "0.5",
+                                 "-7", "abc", "ZZZZZ", "\t", "2147483648", "1.2.3", "3"};
+  // Commands that would end the program, wait on files or restart are left out.
+  static const std::vector<std::string> skip = {"END", "QUIT", "RSTR", "EAE", "GET", "IMP", "OPEN",
+                                                "LOG", "PROT", "HPGL", "PXLG", "INIT", "RGS", "LCFF", "Y", "SCFF", "PUT", "PUTC", "SRGS", "PUKC"};
+  std::string line;
+  std::uniform_int_distribution<int> cmd(0, latix::kCommandCount - 1), piece(0, std::size(pieces) - 1),
+      len(0, 8);
+  std::string name = latix::kCommandTable[static_cast<size_t>(cmd(rng))].name;
+  if (std::find(skip.begin(), skip.end(), name) == skip.end()) line = name;
+  for (int i = len(rng); i > 0; --i) line += std::string(" ") + pieces[piece(rng)];
+  return line.substr(0, 80);
+}
+
+}  // namespace
+
+TEST(BadInput, RandomLinesNeverBreakTheEngine) {
+  fs::path dir = fs::temp_directory_path() / ("latix-bad-input-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::mt19937 rng(20261215);
+  for (int run = 0; run < 20; ++run) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 150; ++i) lines.push_back(random_line(rng));
+    lines.push_back("echo 'alive'");
+    lines.push_back("!");
+    lines.push_back("echo 'alive'");
+    latix::ScriptFrontEnd fe(lines);
+    latix::Engine e(fe);
+    EXPECT_EQ(e.run(), 0);
+    EXPECT_FALSE(fe.output.empty());
+  }
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
