@@ -675,6 +675,8 @@ def build(settings):
         if n <= 15:
             add(short_monoclinic(std), n)
         for s in lst:
+            if n <= 15 and "a" in s.qualifier:
+                continue  # unique axis a: through the alternative symbols only ("PM11")
             code = s.code if len(groups[s.symbol]) == 1 else n
             add(s.symbol, code)
             if n >= 195 and barless(s.symbol):
@@ -682,7 +684,6 @@ def build(settings):
         if n == 3:
             add("P2C", 301)
             add("P2B", 302)
-            add("P2A", 307)
     out["symbols"] = index
 
     # Alternative symbol table: per number with settings that differ from a reference only by

@@ -171,6 +171,14 @@ TEST(SpaceGroupTables, FixedCodes) {
     EXPECT_EQ(e->code, code) << sym;
   }
   EXPECT_EQ(find_symbol("P21/N"), nullptr);  // unique axis b or c: needs the setting option
+  // Unique axis a only through the alternative symbols.
+  EXPECT_EQ(find_symbol("PM11"), nullptr);
+  const auto pm11 = find_alternative("PM11");
+  ASSERT_TRUE(pm11.has_value());
+  EXPECT_EQ(pm11->code, 602);
+  ASSERT_GT(pm11->action, 0);
+  EXPECT_EQ(transformed(expansion_of(602), kActions[static_cast<size_t>(pm11->action - 1)]),
+            fixture().at(607).ops);
 
   EXPECT_EQ(expansion_of(301), as_set({IntOp{}, op_of("-x,-y,z")}));
   const GeneratorRecord* r1401 = find_generators(1401);
