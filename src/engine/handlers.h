@@ -17,5 +17,14 @@ void symmetry_output_handler(Engine& e);       // module 22: OSY
 void symmetry_completion_handler(Engine& e);   // module 28: GRTS, C, EDS
 void atom_entry_handler(Engine& e);            // module 41: S, SE, ES
 void symmetry_table_handler(Engine& e);        // module 61: ST, STA
+void spacegroup_symbol_handler(Engine& e);     // module 31: HMS, RG, TRSY, HMSO
+void extended_symbol_handler(Engine& e);       // module 69: EHMS
+void init_handler(Engine& e);                  // module 73: INIT
+void code_list_handler(Engine& e);             // module 3: ACI, SCI, EN, ACIM ...
+void generation_handler(Engine& e);            // module 4: ATB, AKB, AKS, AU ...
+void sorting_handler(Engine& e);               // module 24: SRTT, SRT, SRTC ...
+void structure_file_handler(Engine& e);        // module 37: PUT, PUTC, QK, QT ...
+void distance_table_handler(Engine& e);        // module 39: ATAB, WTAB
+void bond_pair_handler(Engine& e);             // module 68: OFMD, FMDP, FMDR, FMDD
 
 }  // namespace latix

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/format.h"
+#include "model/atom_code.h"
 
 namespace latix {
 
@@ -59,6 +60,7 @@ class ReaderImpl {
   Between between(bool& separator);
   bool skip_comment();
   ItemResult read_integer(char letter, int32_t& out);
+  ItemResult read_code(int32_t& out);
   ItemResult read_real(char letter, float& out);
   ItemResult read_number_part(float& out, bool& any, bool allow_slash);
   ItemResult read_text(char letter, int words, Word* out, int& count, bool& too_long);
@@ -208,6 +210,21 @@ ItemResult ReaderImpl::read_integer(char letter, int32_t& out) {
     return ItemResult::kError;
   }
   out = static_cast<int32_t>(negative ? -v : v);
+  return ItemResult::kOk;
+}
+
+// An atom code in its typed form (plain numbers of up to four digits, codes of six or more).
+ItemResult ReaderImpl::read_code(int32_t& out) {
+  std::string_view text(r_.line.data(), static_cast<size_t>(r_.last_col));
+  size_t pos = static_cast<size_t>(r_.pos);
+  std::optional<int32_t> v = parse_code_text(text, pos);
+  if (!v) {
+    r_.pos = static_cast<int>(pos) + 1;
+    error(" Illegal character in integer number.");
+    return ItemResult::kError;
+  }
+  r_.pos = static_cast<int>(pos);
+  out = *v;
   return ItemResult::kOk;
 }
 
@@ -510,7 +527,7 @@ int ReaderImpl::run(std::string_view prompt) {
         w.set_real(v);
       } else {
         int32_t v = 0;
-        res = read_integer(L.c == 'C' ? 'I' : L.c, v);
+        res = L.c == 'C' ? read_code(v) : read_integer(L.c, v);
         w.set_int(v);
       }
       if (res == ItemResult::kNotStarted) break;

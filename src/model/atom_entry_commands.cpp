@@ -1,4 +1,9 @@
-// Module 41: atom and structure entry. S, SE and ES work on the operation list.
+// Module 41: atom and structure entry: title, atoms in fractional, grid or Cartesian
+// coordinates, editing, renaming, deleting, radii, colour numbers and atom style blocks.
+// S, SE and ES work on the operation list.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
@@ -6,6 +11,11 @@
 namespace latix {
 
 namespace {
+
+bool read_failed(Engine& e, int n) {
+  if (n < 0) e.abort_silently();
+  return n < 0;
+}
 
 // S: one operation as twelve numbers t1, s11, s12, s13, t2, ... s33.
 void append_numeric_operation(Engine& e) {
@@ -62,13 +72,380 @@ void delete_operations(Engine& e) {
   s.clear_space_group();
 }
 
+void set_title(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 18> v;
+  for (size_t i = 0; i < 18; ++i) v[i] = Word::of_text(std::string_view(s.title).substr(i * 4, 4));
+  if (read_failed(e, e.read(v, "18AE", "Titel?$"))) return;
+  s.title = words_text(v.data(), 18);
+}
+
+enum class Coordinates { kFractional, kGrid, kCartesian };
+
+// Stores x, y, z, r, Name, ext and the colour number into slot n after the plausibility check.
+bool store_atom(Engine& e, int32_t n, Vec3 x, float r, const Text4& name, const Text4& ext,
+                int32_t colour, bool keep_kind) {
+  Structure& s = e.current();
+  if (e.settings.pck != 0) {
+    for (float c : x)
+      if (std::fabs(c) >= 3.0f) {
+        e.fail(Routine::FNIN, 101, kMsgRange);
+        return false;
+      }
+    if (r <= 0) r = 0.001f;
+  }
+  Atom& a = s.atom(n);
+  a.set_position(x);
+  a.r = r;
+  a.name = name;
+  a.type = upper(name);
+  a.ext = ext;
+  s.colour[static_cast<size_t>(n - 1)] = colour;
+  if (!keep_kind) s.displacement_kind[static_cast<size_t>(n - 1)] = 0;
+  return true;
+}
+
+// Reads the staging record in the order of AT (x first) or ATOM (name first).
+bool read_staged(Engine& e, bool name_first, StagedAtom& st) {
+  std::array<Word, 7> v;
+  if (name_first) {
+    v = {Word::of_text(to_string(st.name)), Word::of_text(to_string(st.ext)), Word::of_real(st.x),
+         Word::of_real(st.y), Word::of_real(st.z), Word::of_real(st.r), Word::of_int(st.colour)};
+    if (read_failed(e, e.read(v, "AA4FIE", "Name,ext.,x,y,z,r,ncol?$"))) return false;
+    st.name = text4(v[0].as_text());
+    st.ext = text4(v[1].as_text());
+    st.x = v[2].as_real();
+    st.y = v[3].as_real();
+    st.z = v[4].as_real();
+    st.r = v[5].as_real();
+  } else {
+    v = {Word::of_real(st.x), Word::of_real(st.y), Word::of_real(st.z), Word::of_real(st.r),
+         Word::of_text(to_string(st.name)), Word::of_text(to_string(st.ext)), Word::of_int(st.colour)};
+    if (read_failed(e, e.read(v, "4FAAIE", "x,y,z,r,Name,ext.,ncol?$"))) return false;
+    st.x = v[0].as_real();
+    st.y = v[1].as_real();
+    st.z = v[2].as_real();
+    st.r = v[3].as_real();
+    st.name = text4(v[4].as_text());
+    st.ext = text4(v[5].as_text());
+  }
+  st.colour = v[6].as_int();
+  return true;
+}
+
+void append_atom(Engine& e, Coordinates kind, bool name_first) {
+  Structure& s = e.current();
+  StagedAtom& st = e.model.staged;
+  st.ext = text4("");
+  st.colour = 0;
+  if (!read_staged(e, name_first, st)) return;
+  Vec3 x{st.x, st.y, st.z};
+  if (kind == Coordinates::kGrid) {
+    for (size_t i = 0; i < 3; ++i) x[i] /= e.settings.atg_grid[i];
+  } else if (kind == Coordinates::kCartesian) {
+    x = transpose(s.reciprocal_basis) * x;
+  }
+  if (e.settings.pck != 0) {
+    for (float c : x)
+      if (std::fabs(c) >= 3.0f) {
+        e.fail(Routine::FNIN, 101, kMsgRange);
+        return;
+      }
+  }
+  if (s.atom_count >= kMaxAtoms) {
+    e.fail(Routine::FNIN, 109, kMsgParamsFull);
+    return;
+  }
+  ++s.atom_count;
+  store_atom(e, s.atom_count, x, st.r, st.name, st.ext, st.colour, false);
+}
+
+void edit_atom(Engine& e) {
+  Structure& s = e.current();
+  int32_t n = 0;
+  if (read_failed(e, e.read_int(n, "IR", "No.?$"))) return;
+  if (n <= 0 || n > kMaxAtoms) {
+    e.fail(Routine::FNIN, 370, kMsgParams);
+    return;
+  }
+  const Atom& a = s.atom(n);
+  StagedAtom st{a.x, a.y, a.z, a.r, a.name, a.ext, s.colour[static_cast<size_t>(n - 1)]};
+  if (!read_staged(e, true, st)) return;
+  store_atom(e, n, {st.x, st.y, st.z}, st.r, st.name, st.ext, st.colour, true);
+}
+
+void set_grid(Engine& e) {
+  auto& g = e.settings.atg_grid;
+  std::array<Word, 3> v{Word::of_real(g[0]), Word::of_real(g[1]), Word::of_real(g[2])};
+  if (read_failed(e, e.read(v, "3FE", "na,nb,nc?$"))) return;
+  for (size_t i = 0; i < 3; ++i) g[i] = v[i].as_real();
+}
+
+void rename_atom(Engine& e) {
+  Structure& s = e.current();
+  ModelState& m = e.model;
+  std::array<Word, 3> v{Word::of_text(to_string(m.rename_name)), Word::of_text(to_string(m.rename_ext)),
+                        Word::of_int(m.rename_number + 1)};
+  if (read_failed(e, e.read(v, "AAIE", "Name,ext.,no ?$"))) return;
+  m.rename_name = text4(v[0].as_text());
+  m.rename_ext = text4(v[1].as_text());
+  const int32_t no = v[2].as_int();
+  m.rename_number = no;
+  if (no <= 0 || no > s.atom_count) {
+    e.fail(Routine::FNIN, 134, kMsgParams);
+    return;
+  }
+  Atom& a = s.atom(no);
+  a.name = m.rename_name;
+  a.type = upper(a.name);
+  a.ext = m.rename_ext;
+}
+
+void set_radii(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 4> v{Word::of_real(0), Word::of_int(0), Word::of_int(0), Word::of_real(0)};
+  if (read_failed(e, e.read(v, "F2IFE", "r,<from<,to<,f>>>?$"))) return;
+  int32_t from = v[1].as_int(), to = v[2].as_int();
+  if (to > s.atom_count) to = s.atom_count;
+  if (to <= 0) to = from;
+  if (from < 1) {
+    e.fail(Routine::FNIN, 154, kMsgParams);
+    return;
+  }
+  const float r = v[0].as_real(), f = v[3].as_real();
+  for (int32_t n = from; n <= to; ++n) s.atom(n).r = f * s.atom(n).r + r;
+}
+
+void set_radii_by_symbol(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 5> v{Word::of_real(0.3f), Word::of_text(""), Word::of_int(1),
+                        Word::of_int(s.atom_count), Word::of_real(0)};
+  if (read_failed(e, e.read(v, "FA2IFE", "r,symb.<,from,to,f>?$"))) return;
+  const Text4 symbol = upper(text4(v[1].as_text()));
+  const int32_t from = std::max(v[2].as_int(), 1), to = std::min(v[3].as_int(), s.atom_count);
+  const float r = v[0].as_real(), f = v[4].as_real();
+  for (int32_t n = from; n <= to; ++n)
+    if (s.atom(n).type == symbol) s.atom(n).r = f * s.atom(n).r + r;
+}
+
+void set_atom_count(Engine& e) {
+  Structure& s = e.current();
+  int32_t n = s.atom_count;
+  if (read_failed(e, e.read_int(n, "IE", "No.?$"))) return;
+  s.atom_count = std::clamp(n, 0, kMaxAtoms);
+  s.positions_valid = 0;
+  s.frame_positions_valid = 0;
+}
+
+void set_radius_factor(Engine& e) {
+  float f = e.settings.kf;
+  if (read_failed(e, e.read_real(f, "FE", "factor?$"))) return;
+  e.settings.kf = f;
+}
+
+void delete_atom_range(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "2IE", "from<,to>?$");
+  if (read_failed(e, n)) return;
+  int32_t from = v[0].as_int(), to = v[1].as_int();
+  if (n < 2 || to < 1) to = from;
+  if (from < 1) from = 1;
+  if (to > s.atom_count) to = s.atom_count;
+  if (n < 1 || from > to) {
+    e.fail(Routine::FNIN, 286, kMsgParams);
+    return;
+  }
+  delete_atoms(s, from, to);
+}
+
+// Bounds of the colour and renaming commands: from < 1 counts as 1, to above the count as the
+// count; to < from is refused.
+bool atom_range(Engine& e, int32_t& from, int32_t& to, int line) {
+  if (from < 1) from = 1;
+  if (to > e.current().atom_count) to = e.current().atom_count;
+  if (to < from) {
+    e.fail(Routine::FNIN, line, kMsgParams);
+    return false;
+  }
+  return true;
+}
+
+void colour_by_range(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 3> v{Word::of_int(1), Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  int n = e.read(v, "3IE", "No.,from,to?$");
+  if (read_failed(e, n)) return;
+  int32_t from = v[1].as_int(), to = n == 2 ? from : v[2].as_int();
+  if (!atom_range(e, from, to, 393)) return;
+  for (int32_t a = from; a <= to; ++a) s.colour[static_cast<size_t>(a - 1)] = v[0].as_int();
+}
+
+void colour_by_symbol(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 4> v{Word::of_int(0), Word::of_text(""), Word::of_int(e.settings.spst),
+                        Word::of_int(s.atom_count)};
+  if (read_failed(e, e.read(v, "IA2IE", "No.,Symbol,from,to?$"))) return;
+  int32_t from = v[2].as_int(), to = v[3].as_int();
+  if (!atom_range(e, from, to, 411)) return;
+  const Text4 symbol = upper(text4(v[1].as_text()));
+  for (int32_t a = from; a <= to; ++a)
+    if (s.atom(a).type == symbol) s.colour[static_cast<size_t>(a - 1)] = v[0].as_int();
+}
+
+void radii_by_colour(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 5> v{Word::of_real(0.3f), Word::of_int(0), Word::of_int(0),
+                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  if (read_failed(e, e.read(v, "F4IE", "r, clrp_from,clrp_to,from,to?$"))) return;
+  int32_t c1 = v[1].as_int(), c2 = v[2].as_int() == 0 ? c1 : v[2].as_int();
+  int32_t from = v[3].as_int(), to = v[4].as_int();
+  if (!atom_range(e, from, to, 438)) return;
+  for (int32_t a = from; a <= to; ++a) {
+    int32_t c = s.colour[static_cast<size_t>(a - 1)];
+    if (c >= c1 && c <= c2) s.atom(a).r = v[0].as_real();
+  }
+}
+
+void rename_by_colour(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 6> v{Word::of_text(""), Word::of_int(1), Word::of_int(0), Word::of_int(0),
+                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  if (read_failed(e, e.read(v, "A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$"))) return;
+  int32_t number = v[1].as_int();
+  int32_t c1 = v[2].as_int(), c2 = v[3].as_int() == 0 ? c1 : v[3].as_int();
+  int32_t from = v[4].as_int(), to = v[5].as_int();
+  if (number <= 0) {
+    e.fail(Routine::FNIN, 465, kMsgParams);
+    return;
+  }
+  if (!atom_range(e, from, to, 465)) return;
+  const Text4 symbol = text4(v[0].as_text());
+  for (int32_t a = from; a <= to; ++a) {
+    int32_t c = s.colour[static_cast<size_t>(a - 1)];
+    if (c < c1 || c > c2) continue;
+    if (number > 9999) {
+      e.fail(Routine::FNIN, 465, kMsgParams);
+      return;
+    }
+    Atom& atom = s.atom(a);
+    atom.name = symbol;
+    atom.type = upper(symbol);
+    atom.ext = text4(std::to_string(number++));
+  }
+}
+
+// Blocks used as colour numbers by atoms of either structure.
+std::array<bool, kStyleBlocks + 1> blocks_in_use(const Engine& e) {
+  std::array<bool, kStyleBlocks + 1> used{};
+  for (const Structure& s : e.structures)
+    for (int32_t n = 1; n <= s.atom_count; ++n) {
+      int32_t c = s.colour[static_cast<size_t>(n - 1)];
+      if (c >= 1 && c <= kStyleBlocks) used[static_cast<size_t>(c)] = true;
+    }
+  return used;
+}
+
+void assign_block(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 5> v{Word::of_text(""), Word::of_int(0), Word::of_int(1),
+                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  if (read_failed(e, e.read(v, "A4IE", "Symbol,No.,Block-No.,from,to? $"))) return;
+  int32_t block = v[1].as_int();
+  int32_t value = v[2].as_int();
+  const int32_t word5 = value < 0 ? 0 : 15;
+  value = std::abs(value);
+  if (block < 1 || block > kStyleBlocks) {
+    auto used = blocks_in_use(e);
+    block = 0;
+    for (int b = 1; b <= kStyleBlocks && block == 0; ++b)
+      if (!used[static_cast<size_t>(b)]) block = b;
+    if (block == 0) {
+      e.display("ZVFNIN0577 - No free ATF-block found.");
+      return;
+    }
+  }
+  auto& words = e.style_blocks[static_cast<size_t>(block - 1)];
+  words[0] = Word::of_int(value);
+  words[2] = Word::of_int(value);
+  words[3] = Word::of_int(1);
+  words[4] = Word::of_int(word5);
+  const int32_t from = std::max(v[3].as_int(), 1), to = std::min(v[4].as_int(), s.atom_count);
+  const Text4 symbol = upper(text4(v[0].as_text()));
+  for (int32_t a = from; a <= to; ++a)
+    if (s.atom(a).type == symbol) s.colour[static_cast<size_t>(a - 1)] = block;
+}
+
+void block_parameters(Engine& e) {
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  if (read_failed(e, e.read(v, "2IR", "nr,type?$"))) return;
+  const int32_t nr = v[0].as_int(), type = v[1].as_int();
+  if (nr < 1 || nr > kStyleBlocks || type < 1 || type > 5) {
+    e.fail(Routine::FNIN, 490, kMsgParams);
+    return;
+  }
+  auto& block = e.style_blocks[static_cast<size_t>(nr - 1)];
+  static const int32_t kPresets[4][4] = {{4, 0, 8, 0}, {4, 0, 0, 0}, {3, -5, 1, 5}, {1, 0, 0, 0}};
+  std::array<Word, 6> p;
+  for (size_t i = 0; i < 4; ++i)
+    p[i] = type == 5 ? block[10 + i] : Word::of_int(kPresets[type - 1][i]);
+  p[4] = block[14];
+  p[5] = block[15];
+  if (type == 5) {
+    if (read_failed(e, e.read(p, "4I2FE", "n1,n2,n3,n4, a0,a1?$"))) return;
+  } else {
+    if (read_failed(e, e.read(std::span<Word>(p).subspan(4), "2FE", "a0,a1?$"))) return;
+  }
+  for (size_t i = 0; i < 6; ++i) block[10 + i] = p[i];
+}
+
+void type_by_name(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 4> v{Word::of_text(""), Word::of_text(""), Word::of_int(e.settings.spst),
+                        Word::of_int(s.atom_count)};
+  if (read_failed(e, e.read(v, "AA2IE", "Name,Name_new,from,to?$"))) return;
+  const Text4 name = upper(text4(v[0].as_text())), type = upper(text4(v[1].as_text()));
+  const int32_t from = std::max(v[2].as_int(), 1), to = std::min(v[3].as_int(), s.atom_count);
+  for (int32_t a = from; a <= to; ++a)
+    if (upper(s.atom(a).name) == name) s.atom(a).type = type;
+}
+
+void type_from_name(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return;
+  const int32_t from = std::max(v[0].as_int(), 1), to = std::min(v[1].as_int(), s.atom_count);
+  for (int32_t a = from; a <= to; ++a) s.atom(a).type = upper(s.atom(a).name);
+}
+
 }  // namespace
 
 void atom_entry_handler(Engine& e) {
   switch (e.subcommand) {
+    case 1: set_title(e); break;
+    case 2: append_atom(e, Coordinates::kFractional, false); break;
+    case 3: append_atom(e, Coordinates::kGrid, false); break;
+    case 4: append_atom(e, Coordinates::kFractional, true); break;
+    case 5: set_grid(e); break;
+    case 6: rename_atom(e); break;
+    case 7: set_radii(e); break;
+    case 8: set_radii_by_symbol(e); break;
+    case 9: set_atom_count(e); break;
+    case 10: set_radius_factor(e); break;
     case 11: append_numeric_operation(e); break;
     case 12: set_operation_count(e); break;
     case 13: delete_operations(e); break;
+    case 14: delete_atom_range(e); break;
+    case 17: edit_atom(e); break;
+    case 18: colour_by_range(e); break;
+    case 19: colour_by_symbol(e); break;
+    case 20: radii_by_colour(e); break;
+    case 21: rename_by_colour(e); break;
+    case 22: block_parameters(e); break;
+    case 24: assign_block(e); break;
+    case 25: append_atom(e, Coordinates::kCartesian, true); break;
+    case 26: type_by_name(e); break;
+    case 27: type_from_name(e); break;
     default: command_not_available(e); break;
   }
 }

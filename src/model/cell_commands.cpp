@@ -182,6 +182,149 @@ void search_tolerances(Engine& e) {
   for (size_t i = 0; i < 6; ++i) tol[i] = v[i].as_real();
 }
 
+// TZP, TZPC: the new axes run from the origin to three atoms given by codes.
+void transformation_by_codes(Engine& e, bool centring) {
+  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
+  if (e.read(v, "3CE", "c1,c2,c3?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  Structure& s = e.current();
+  Mat3 t;
+  for (int i = 0; i < 3; ++i) {
+    int32_t typed = v[static_cast<size_t>(i)].as_int();
+    if (typed == 0) typed = group_code(e, i + 1);
+    ResolvedCode c;
+    if (!decode_code(e, typed, c)) return;
+    t.set_column(i, code_position(s, c.parts));
+  }
+  if (transform_basis(e, t, centring)) s.clear_space_group();
+}
+
+// TZUP: the origin moves to the position of an atom code.
+void origin_to_code(Engine& e) {
+  int32_t typed = 0;
+  if (e.read_int(typed, "CE", "CODE?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  if (typed == 0) typed = group_code(e, 1);
+  ResolvedCode c;
+  if (!decode_code(e, typed, c)) return;
+  Structure& s = e.current();
+  shift_origin(s, e.model, code_position(s, c.parts), e.settings.spst);
+  s.clear_space_group();
+  s.positions_valid = 0;
+  s.frame_positions_valid = 0;
+}
+
+// SZA: candidates for the three axes of a target cell among the lattice vectors to the atoms,
+// and the right-handed triple whose lengths come closest.
+void search_target_cell(Engine& e) {
+  Structure& s = e.current();
+  auto& target = e.model.target_cell;
+  const auto& tol = e.model.search_tolerances;
+  std::array<Word, 6> v;
+  for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(target[i]);
+  int n = e.read(v, "6FE", "a,b,..,gamma?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  if (n == 0) {
+    e.displayf("(3F10.5,3F10.3)", {target[0], target[1], target[2], target[3], target[4], target[5]});
+  } else {
+    for (size_t i = 0; i < 6; ++i) target[i] = v[i].as_real();
+  }
+  s.codes.clear();
+  s.first_code_of_set = 1;
+  s.positions_valid = 0;
+  s.frame_positions_valid = 0;
+  if (s.op_count == 0) s.op_count = 1;
+  if (s.atom_count >= kMaxAtoms) {
+    e.fail(Routine::Z, 579, kMsgParamsFull);
+    return;
+  }
+  const int32_t last_target = s.atom_count;
+  const int32_t origin = ++s.atom_count;
+  Atom& null_atom = s.atom(origin);
+  null_atom = Atom{};
+  null_atom.set_name("Null");
+  null_atom.ext = text4("");
+  null_atom.set_position({0, 0, 0});
+  null_atom.r = 0.3f;
+  s.colour[static_cast<size_t>(origin - 1)] = 0;
+  s.displacement_kind[static_cast<size_t>(origin - 1)] = 0;
+  std::array<int32_t, 6> range{};
+  const char* const kAxes[3] = {"a", "b", "c"};
+  for (size_t axis = 0; axis < 3; ++axis) {
+    GenerateRequest r = sphere_request(e, s, {0, 0, 0}, e.settings.spst, last_target,
+                                       std::max(target[axis] - tol[axis], 0.0f),
+                                       target[axis] + tol[axis]);
+    r.announce = false;
+    if (!report_generation(e, generate(s, r, generator_hooks(e)))) return;
+    range[2 * axis] = s.atom_count + 1;
+    for (size_t i = 0; i < s.codes.size(); ++i) {
+      if (s.atom_count >= kMaxAtoms) {
+        e.fail(Routine::Z, 579, kMsgParamsFull);
+        return;
+      }
+      const int32_t m = ++s.atom_count;
+      Atom& a = s.atom(m);
+      a = Atom{};
+      a.set_name(kAxes[axis]);
+      a.ext = text4("");
+      a.set_position(s.code_positions[i]);
+      s.colour[static_cast<size_t>(m - 1)] = 0;
+      s.displacement_kind[static_cast<size_t>(m - 1)] = 0;
+    }
+    range[2 * axis + 1] = s.atom_count;
+    s.codes.clear();
+    s.positions_valid = 0;
+    if (range[2 * axis + 1] < range[2 * axis]) {
+      e.display(std::string("No candidate found for ") + kAxes[axis] + ".");
+      return;
+    }
+  }
+  auto cos_deg = [](float d) { return std::cos(d * 0.01745329f); };
+  float best = 1e5f;
+  int32_t best_triple[3] = {0, 0, 0};
+  for (int32_t i = range[0]; i <= range[1]; ++i) {
+    if (e.poll_interrupt() == kInterruptCode) return;
+    const Vec3 vi = s.basis * s.atom(i).position();
+    const float li = length(vi);
+    for (int32_t j = range[2]; j <= range[3]; ++j) {
+      const Vec3 vj = s.basis * s.atom(j).position();
+      const float lj = length(vj);
+      const float cg = dot(vi, vj) / (li * lj);
+      if (cg > cos_deg(target[5] - tol[5]) || cg < cos_deg(target[5] + tol[5])) continue;
+      for (int32_t k = range[4]; k <= range[5]; ++k) {
+        const Vec3 vk = s.basis * s.atom(k).position();
+        const float lk = length(vk);
+        const float cb = dot(vi, vk) / (li * lk), ca = dot(vj, vk) / (lj * lk);
+        if (cb > cos_deg(target[4] - tol[4]) || cb < cos_deg(target[4] + tol[4])) continue;
+        if (ca > cos_deg(target[3] - tol[3]) || ca < cos_deg(target[3] + tol[3])) continue;
+        const float volume = dot(cross(vi, vj), vk);
+        if (volume <= 0 && e.settings.more <= 0) continue;
+        e.displayf("(A,3I4,3F10.3,A,F10.2)", {"Result:", i, j, k, acos_deg(ca), acos_deg(cb),
+                                              acos_deg(cg), " Vol=", volume});
+        if (volume <= 0) continue;
+        const float sum = (li - target[0]) * (li - target[0]) + (lj - target[1]) * (lj - target[1]) +
+                          (lk - target[2]) * (lk - target[2]);
+        if (sum < best) {
+          best = sum;
+          best_triple[0] = i;
+          best_triple[1] = j;
+          best_triple[2] = k;
+        }
+      }
+    }
+  }
+  if (best < 1e5f)
+    e.displayf("(A,3I5,A,F7.2,A)", {"Best result:", best_triple[0], best_triple[1], best_triple[2],
+                                    "  (", std::sqrt(best), ")"});
+}
+
 void list_transformations(Engine& e) {
   for (const std::string& line : accumulated_listing(e.model)) e.display(line);
   int32_t answer = 0;
@@ -292,7 +435,11 @@ void cell_handler(Engine& e) {
       for (size_t i = 0; i < 9; ++i) e.scratch[i] = Word::of_real(ms.accumulated.a[i]);
       ms.accumulated = Mat3::identity();
       break;
-    default: command_not_available(e); break;  // TZP, SZA, TZUP, TZPC take atom codes
+    case 9: transformation_by_codes(e, false); break;
+    case 11: search_target_cell(e); break;
+    case 12: origin_to_code(e); break;
+    case 18: transformation_by_codes(e, true); break;
+    default: command_not_available(e); break;
   }
 }
 

@@ -40,3 +40,39 @@ std::string symmetry_instruction_line(const SymOp& op);
 void command_not_available(Engine& e);
 
 }  // namespace latix
+
+#include "model/atom_code.h"
+#include "model/generator.h"
+
+namespace latix {
+
+// Resolves a typed code as the decoder does; on failure writes the decoder's message
+// ("ZVDEK0061 - Illegal atom number:" or "ZVDEK0088 - Illegal code (no. of symmetry):") and ends
+// the command.
+bool decode_code(Engine& e, int32_t typed, ResolvedCode& out);
+
+// Code n (from 1) of the group of codes; 0 when it holds fewer.
+int32_t group_code(const Engine& e, int n);
+
+// Output and interrupt hooks of the generator for the engine's display.
+GeneratorHooks generator_hooks(Engine& e);
+// Hands a generator error to the engine (tag ADD); true when the run ended without one.
+bool report_generation(Engine& e, const GenerateResult& r);
+// A generator request with the GLP and AO settings of the engine.
+GenerateRequest generator_request(const Engine& e);
+
+// Sphere generation around a fractional point for atoms from..to (distances dmin..dmax).
+GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& centre,
+                               int32_t from, int32_t to, float dmin, float dmax);
+
+// Deletes atoms from..to of the current structure as DELA does (codes renumbered).
+void delete_atoms(Structure& s, int32_t from, int32_t to);
+
+// Pair table lookup of the maximum bonding distance for two names.
+float bond_distance(const Engine& e, const Text4& a, const Text4& b);
+
+// The shortest centre-neighbour distance of the last distance table (1000 when none).
+float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int32_t n2,
+                              float dmax, float dmin);
+
+}  // namespace latix

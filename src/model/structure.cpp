@@ -87,6 +87,28 @@ void Structure::reset() {
   group_list.clear();
 }
 
+std::vector<BondPair> built_in_bond_pairs() {
+  static const struct {
+    const char* a;
+    const char* b;
+    float d;
+  } kPairs[kBuiltInBondPairs] = {
+      {"C ", "C ", 1.7f}, {"N ", "C ", 1.7f}, {"S ", "C ", 1.9f}, {"S ", "N ", 1.8f},
+      {"N ", "N ", 1.8f}, {"F ", "C ", 2.0f}, {"CL", "C ", 2.2f}, {"I ", "C ", 2.3f},
+      {"O ", "O ", 1.2f}, {"O ", "C ", 1.5f}, {"O ", "N ", 1.5f}, {"S ", "O ", 1.7f},
+      {"F ", "F ", 1.7f}, {"S ", "F ", 1.7f}, {"SN", "SN", 3.0f}, {"TE", "TE", 3.0f},
+      {"B ", "B ", 2.0f}};
+  std::vector<BondPair> v;
+  for (const auto& p : kPairs) {
+    BondPair b;
+    b.a = {p.a[0], p.a[1]};
+    b.b = {p.b[0], p.b[1]};
+    b.distance = p.d;
+    v.push_back(b);
+  }
+  return v;
+}
+
 void ModelState::init_cell_state() {
   previous_cell = Cell{};
   target_cell = {1, 1, 1, 90, 90, 90};

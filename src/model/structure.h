@@ -108,6 +108,26 @@ struct Structure {
   void reset();
 };
 
+// The last atom entered: defaults of the next AT, ATG, ATOM or AKRT.
+struct StagedAtom {
+  float x = 0, y = 0, z = 0, r = 0.3f;
+  Text4 name = text4("UNDE");
+  Text4 ext = text4("FINI");
+  int32_t colour = 0;
+};
+
+// One entry of the table of maximum bonding distances: two element symbols (two characters,
+// upper case) and the distance; `user` marks entries set by FMDP.
+struct BondPair {
+  std::array<char, 2> a{' ', ' '}, b{' ', ' '};
+  float distance = 0;
+  bool user = false;
+};
+inline constexpr int kMaxBondPairs = 30;
+inline constexpr int kBuiltInBondPairs = 17;
+std::vector<BondPair> built_in_bond_pairs();
+inline constexpr int kMaxOrderingPairs = 20;
+
 // Engine-wide state of the cell, transformation and symmetry commands (one copy for the
 // program, not per structure).
 struct ModelState {
@@ -123,6 +143,19 @@ struct ModelState {
   int32_t acentric_op_count = 0;
   char last_lattice_letter = ' ';  // GTY with an empty answer repeats it
   int32_t st_append = 0;           // STA
+
+  // atom entry
+  StagedAtom staged;
+  Text4 rename_name = text4("UNDE"), rename_ext = text4("FINI");  // N
+  int32_t rename_number = 0;
+  // distance tables
+  std::vector<BondPair> bond_pairs = built_in_bond_pairs();
+  float default_distance = 2.7f, hydrogen_distance = 1.2f;
+  float shortest_distance = 1000.0f;  // of the last ATAB or WTAB, for macro comparisons
+  std::array<float, 4> table_limits{3.0f, 0.0001f, 0.0f, 181.0f};  // dmax, dmin, amin, amax
+  int32_t file_unit = 12;  // output unit of the structure-file writer (QAE changes it)
+  // ordering pairs of US
+  std::vector<std::array<int32_t, 2>> ordering_pairs;
 
   // The initialisation of the cell handler (not the lattice code record).
   void init_cell_state();

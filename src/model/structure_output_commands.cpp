@@ -1,4 +1,7 @@
-// Module 13: structure output. OZ lists the cell, OS the operations as numbers.
+// Module 13: structure output. OZ lists the cell, OS the operations as numbers, OA and OAS the
+// atoms, OT the title, OC and OCG the code list.
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/handlers.h"
 #include "model/cell.h"
@@ -25,6 +28,108 @@ void list_operations(Engine& e) {
   }
 }
 
+void atom_line(Engine& e, int32_t n) {
+  const Structure& s = e.current();
+  const Atom& a = s.atom(n);
+  e.displayf("(I5,2X,2A4,3F10.6,F9.4,I8,1X,A4)",
+             {n, to_string(a.name), to_string(a.ext), a.x, a.y, a.z, a.r,
+              s.colour[static_cast<size_t>(n - 1)], to_string(a.type)});
+}
+
+void list_atoms(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  int n = e.read(v, "2IE", "<from <,to>>?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  int32_t from = std::max(v[0].as_int(), 1), to = n == 1 ? v[0].as_int() : v[1].as_int();
+  to = std::min(to, s.atom_count);
+  e.display(" Atoms:");
+  e.display("   No  Name" + std::string(10, ' ') + "x" + std::string(9, ' ') + "y" +
+            std::string(9, ' ') + "z" + std::string(9, ' ') + "r" + std::string(4, ' ') +
+            "Clrpnt WN");
+  for (int32_t a = from; a <= to; ++a) {
+    if (e.poll_interrupt() == kInterruptCode) return;
+    atom_line(e, a);
+  }
+}
+
+void list_atom_selection(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 72> v;
+  for (Word& w : v) w = Word::of_int(0);
+  int n = e.read(v, "72IE", "n1,..,nm?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    int32_t from = v[static_cast<size_t>(i)].as_int(), to = from;
+    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0) to = -v[static_cast<size_t>(++i)].as_int();
+    from = std::max(from, 1);
+    to = std::min(to, s.atom_count);
+    for (int32_t a = from; a <= to; ++a) {
+      if (e.poll_interrupt() == kInterruptCode) return;
+      atom_line(e, a);
+    }
+  }
+}
+
+void list_title(Engine& e) { e.display(e.current().title.substr(0, kTitleLength)); }
+
+void list_codes(Engine& e, bool grid) {
+  Structure& s = e.current();
+  const int32_t count = static_cast<int32_t>(s.codes.size());
+  std::array<Word, 7> v{Word::of_int(s.first_code_of_set), Word::of_int(count)};
+  for (size_t i = 2; i < 7; ++i) v[i] = Word::of_text("");
+  int n = grid ? e.read(std::span<Word>(v).subspan(0, 2), "2JE", "<from <,to>>?$")
+               : e.read(v, "2JAAAAAE", "<from <,to>> <symb,...>?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  int32_t from = v[0].as_int(), to = n == 1 ? from : v[1].as_int();
+  to = std::min(to, count);
+  if (from < 1 || from > to) {
+    e.fail(Routine::O, 152, kMsgMissingCodes);
+    return;
+  }
+  std::vector<Text4> symbols;
+  if (!grid)
+    for (size_t i = 2; i < 7; ++i) {
+      Text4 t = upper(text4(v[i].as_text()));
+      if (t != text4("")) symbols.push_back(t);
+    }
+  refresh_positions(s);
+  e.display(" Codes:");
+  e.display("   No   Name       Code      Triclinic coordinates       Free coordinates");
+  const auto& g = e.settings.atg_grid;
+  for (int32_t i = from; i <= to; ++i) {
+    if (e.poll_interrupt() == kInterruptCode) return;
+    int32_t code = s.codes[static_cast<size_t>(i - 1)];
+    int32_t atom = std::clamp(code_atom(code), 1, kMaxAtoms);
+    const Atom& a = s.atom(atom);
+    if (!symbols.empty() && std::find(symbols.begin(), symbols.end(), a.type) == symbols.end())
+      continue;
+    const Vec3& p = s.code_positions[static_cast<size_t>(i - 1)];
+    std::string code_field = format_code(code, 12);
+    if (grid) {
+      e.displayf("(I5,2X,5A4,3F8.5,3X,3F8.1)",
+                 {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4),
+                  code_field.substr(4, 4), code_field.substr(8, 4), p[0], p[1], p[2],
+                  p[0] * g[0], p[1] * g[1], p[2] * g[2]});
+    } else {
+      Vec3 f = view_frame(s, p);
+      e.displayf("(I5,2X,5A4,3F8.5,2X,3F8.3)",
+                 {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4),
+                  code_field.substr(4, 4), code_field.substr(8, 4), p[0], p[1], p[2], f[0], f[1],
+                  f[2]});
+    }
+  }
+}
+
 }  // namespace
 
 void structure_output_handler(Engine& e) {
@@ -33,6 +138,11 @@ void structure_output_handler(Engine& e) {
       for (const std::string& line : cell_listing(e.current())) e.display(line);
       break;
     case 2: list_operations(e); break;
+    case 3: list_atoms(e); break;
+    case 4: list_codes(e, false); break;
+    case 5: list_title(e); break;
+    case 6: list_codes(e, true); break;
+    case 12: list_atom_selection(e); break;
     default: command_not_available(e); break;
   }
 }

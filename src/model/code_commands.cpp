@@ -1,0 +1,295 @@
+// Module 3: direct editing of the code list (ACI, SCI, EN, ACIM, DCN, DCS, ACT, ACIZ), and the
+// decoder and generator glue shared by the commands that take atom codes.
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/engine.h"
+#include "engine/handlers.h"
+#include "model/model_commands.h"
+
+namespace latix {
+
+bool decode_code(Engine& e, int32_t typed, ResolvedCode& out) {
+  out = resolve_code(e.current(), typed);
+  switch (out.problem) {
+    case CodeProblem::kNone:
+      return true;
+    case CodeProblem::kAtom:
+      e.displayf("(A,I10)", {"ZVDEK0061 - Illegal atom number:", out.bad_value});
+      break;
+    case CodeProblem::kOperation:
+      e.display("ZVDEK0088 - Illegal code (no. of symmetry):" + format_code(out.bad_value));
+      break;
+  }
+  e.abort_silently();
+  return false;
+}
+
+int32_t group_code(const Engine& e, int n) {
+  if (n < 1 || n > static_cast<int>(e.group_codes.size())) return 0;
+  return e.group_codes[static_cast<size_t>(n - 1)];
+}
+
+GeneratorHooks generator_hooks(Engine& e) {
+  GeneratorHooks h;
+  h.line = [&e](const std::string& line) { e.display(line); };
+  h.interrupted = [&e] { return e.poll_interrupt() == kInterruptCode; };
+  return h;
+}
+
+bool report_generation(Engine& e, const GenerateResult& r) {
+  if (r.error == 0) return true;
+  if (r.error < 0) {
+    e.abort_silently();
+  } else {
+    e.fail(Routine::ADD, r.error_line, r.error);
+  }
+  return false;
+}
+
+GenerateRequest generator_request(const Engine& e) {
+  GenerateRequest r;
+  r.glp_mode = e.settings.glp_mode;
+  r.glp_tolerance = e.settings.glp_tol;
+  r.announce = e.settings.ao != 0;
+  return r;
+}
+
+GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& centre,
+                               int32_t from, int32_t to, float dmin, float dmax) {
+  GenerateRequest r = generator_request(e);
+  r.shape = GenerateShape::kSphere;
+  r.from = from;
+  r.to = to;
+  r.centre = centre;
+  r.dmin = dmin;
+  r.dmax = dmax;
+  r.half = {dmax * s.reciprocal.a, dmax * s.reciprocal.b, dmax * s.reciprocal.c};
+  return r;
+}
+
+namespace {
+
+bool read_failed(Engine& e, int n) {
+  if (n < 0) e.abort_silently();
+  return n < 0;
+}
+
+// Codes already in the list from the first code of the set.
+std::unordered_set<int32_t> codes_of_set(const Structure& s) {
+  std::unordered_set<int32_t> set;
+  for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size(); ++i)
+    set.insert(s.codes[i]);
+  return set;
+}
+
+void invalidate(Structure& s) {
+  s.positions_valid = 0;
+  s.frame_positions_valid = 0;
+}
+
+// Appends every code whose five parts lie between those of c1 and c2; with `alternate` the
+// atom is that of c1 when t1 + t2 + t3 is odd and that of c2 otherwise. False when the list
+// filled up.
+bool add_code_range(Structure& s, const CodeParts& a, const CodeParts& b, bool alternate,
+                    std::unordered_set<int32_t>& present) {
+  const int32_t n_from = alternate ? 0 : a.atom, n_to = alternate ? 0 : b.atom;
+  for (int32_t n = n_from; n <= n_to; ++n)
+    for (int32_t d1 = a.digit[0]; d1 <= b.digit[0]; ++d1)
+      for (int32_t d2 = a.digit[1]; d2 <= b.digit[1]; ++d2)
+        for (int32_t d3 = a.digit[2]; d3 <= b.digit[2]; ++d3)
+          for (int32_t k = a.op; k <= b.op; ++k) {
+            int32_t atom = n;
+            if (alternate) atom = ((d1 + d2 + d3 - 15) % 2 != 0) ? a.atom : b.atom;
+            int32_t code = make_code(atom, d1, d2, d3, k);
+            if (present.count(code) != 0) continue;
+            if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) return false;
+            s.codes.push_back(code);
+            present.insert(code);
+          }
+  return true;
+}
+
+void add_codes(Engine& e, bool alternate) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "2CE", "c1 <,c2>?$");
+  if (read_failed(e, n)) return;
+  if (n < 1) {
+    e.fail(Routine::ASCI, 43, kMsgParams);
+    return;
+  }
+  int32_t c1 = v[0].as_int(), c2 = n >= 2 ? v[1].as_int() : c1;
+  if (c1 == 0) c1 = group_code(e, 1);
+  if (c2 == 0) c2 = n >= 2 ? group_code(e, 2) : c1;
+  ResolvedCode a, b;
+  if (!decode_code(e, c1, a) || !decode_code(e, c2, b)) return;
+  auto present = codes_of_set(s);
+  if (!add_code_range(s, a.parts, b.parts, alternate, present))
+    e.fail(Routine::ASCI, alternate ? 290 : 78, kMsgCodesFull);
+}
+
+void subtract_codes(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "2CE", "c1 <,c2>?$");
+  if (read_failed(e, n)) return;
+  if (n < 1) {
+    e.fail(Routine::ASCI, 43, kMsgParams);
+    return;
+  }
+  int32_t c1 = v[0].as_int(), c2 = n >= 2 ? v[1].as_int() : c1;
+  ResolvedCode a, b;
+  if (!decode_code(e, c1, a) || !decode_code(e, c2, b)) return;
+  auto inside = [&](int32_t code) {
+    CodeParts p = split_code(code);
+    if (p.atom < a.parts.atom || p.atom > b.parts.atom || p.op < a.parts.op || p.op > b.parts.op)
+      return false;
+    for (int i = 0; i < 3; ++i)
+      if (p.digit[i] < a.parts.digit[i] || p.digit[i] > b.parts.digit[i]) return false;
+    return true;
+  };
+  s.codes.erase(std::remove_if(s.codes.begin(), s.codes.end(), inside), s.codes.end());
+  invalidate(s);
+}
+
+void add_code_list(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 72> v;
+  for (Word& w : v) w = Word::of_int(0);
+  int n = e.read(v, "72CE", "codes?$");
+  if (read_failed(e, n)) return;
+  if (n < 1) {
+    e.fail(Routine::ASCI, 138, kMsgParams);
+    return;
+  }
+  // The duplicate check of single codes scans the set; lines of a structure file hold few
+  // codes, so a scan per code stays cheaper than building a set per line.
+  const auto set_begin = s.codes.begin() + std::max(s.first_code_of_set, 1) - 1;
+  for (int i = 0; i < n; ++i) {
+    int32_t typed = v[static_cast<size_t>(i)].as_int();
+    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0 && typed > 0) {
+      ResolvedCode a, b;
+      if (!decode_code(e, typed, a) || !decode_code(e, -v[static_cast<size_t>(i + 1)].as_int(), b))
+        return;
+      auto present = codes_of_set(s);
+      if (!add_code_range(s, a.parts, b.parts, false, present)) {
+        e.fail(Routine::ASCI, 163, kMsgCodesFull);
+        return;
+      }
+      ++i;
+      continue;
+    }
+    ResolvedCode a;
+    if (!decode_code(e, typed, a)) return;
+    const auto begin = s.codes.begin() + (set_begin - s.codes.begin());
+    if (std::find(begin, s.codes.end(), a.code) != s.codes.end()) continue;
+    if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
+      e.fail(Routine::ASCI, 163, kMsgCodesFull);
+      return;
+    }
+    s.codes.push_back(a.code);
+  }
+}
+
+void erase_entries(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "2IE", "n1 <,n2>?$");
+  if (read_failed(e, n)) return;
+  int32_t n1 = v[0].as_int(), n2 = n >= 2 ? v[1].as_int() : n1;
+  const int32_t count = static_cast<int32_t>(s.codes.size());
+  if (n2 > count) n2 = count;
+  if (n < 1 || n1 < 1 || n2 < n1) {
+    e.fail(Routine::ASCI, 114, kMsgParams);
+    return;
+  }
+  s.codes.erase(s.codes.begin() + n1 - 1, s.codes.begin() + n2);
+  invalidate(s);
+}
+
+void delete_codes_of_atoms(Engine& e, bool by_symbol) {
+  Structure& s = e.current();
+  std::array<Word, 3> v{Word::of_text(""), Word::of_int(1), Word::of_int(s.atom_count)};
+  int n;
+  if (by_symbol) {
+    n = e.read(v, "A2IE", "symbol <,n1,n2>?$");
+  } else {
+    v[1] = Word::of_int(0);
+    n = e.read(std::span<Word>(v).subspan(1), "2IE", "n1 <,n2>?$");
+    if (n == 1) v[2] = v[1];
+  }
+  if (read_failed(e, n)) return;
+  int32_t n1 = v[1].as_int(), n2 = v[2].as_int();
+  if (n1 > n2) std::swap(n1, n2);
+  if (n2 > s.atom_count) n2 = s.atom_count;
+  if (n1 < 1 || (!by_symbol && n < 1)) {
+    e.fail(Routine::ASCI, 189, kMsgParams);
+    return;
+  }
+  const Text4 symbol = upper(text4(v[0].as_text()));
+  auto doomed = [&](int32_t code) {
+    int32_t atom = code_atom(code);
+    if (atom < n1 || atom > n2) return false;
+    return !by_symbol || s.atom(atom).type == symbol;
+  };
+  s.codes.erase(std::remove_if(s.codes.begin(), s.codes.end(), doomed), s.codes.end());
+  invalidate(s);
+}
+
+void translate_codes(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
+                        Word::of_int(0), Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "5IE", "from,to,ta,tb,tc?$");
+  if (read_failed(e, n)) return;
+  int32_t from = v[0].as_int(), to = v[1].as_int();
+  if (from < 1 || to < from || to > s.atom_count) {
+    e.fail(Routine::ASCI, 227, kMsgParams);
+    return;
+  }
+  const int32_t shift[3] = {v[2].as_int(), v[3].as_int(), v[4].as_int()};
+  auto present = codes_of_set(s);
+  const size_t count = s.codes.size();
+  bool overflow = false;
+  for (size_t i = 0; i < count; ++i) {
+    CodeParts p = split_code(s.codes[i]);
+    if (p.atom < from || p.atom > to) continue;
+    bool out = false;
+    for (int j = 0; j < 3; ++j) {
+      p.digit[j] += shift[j];
+      if (p.digit[j] < 0 || p.digit[j] > 9) out = true;
+    }
+    if (out) {
+      overflow = true;
+      continue;
+    }
+    int32_t code = make_code(p);
+    if (present.count(code) != 0) continue;
+    if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
+      e.fail(Routine::ASCI, 254, kMsgCodesFull);
+      return;
+    }
+    s.codes.push_back(code);
+    present.insert(code);
+  }
+  if (overflow) e.display("ZVASCI0780 - Overflows ignored.");
+}
+
+}  // namespace
+
+void code_list_handler(Engine& e) {
+  switch (e.subcommand) {
+    case 1: add_codes(e, false); break;
+    case 2: subtract_codes(e); break;
+    case 3: erase_entries(e); break;
+    case 4: add_code_list(e); break;
+    case 5: delete_codes_of_atoms(e, false); break;
+    case 6: delete_codes_of_atoms(e, true); break;
+    case 7: translate_codes(e); break;
+    case 8: add_codes(e, true); break;
+    default: command_not_available(e); break;
+  }
+}
+
+}  // namespace latix

@@ -1,0 +1,60 @@
+#include "model/distances.h"
+
+#include <cmath>
+
+namespace latix {
+
+std::array<char, 2> element_symbol(const Text4& name) {
+  Text4 u = upper(name);
+  return {u[0], u[1]};
+}
+
+float pair_distance(const ModelState& m, const Text4& a, const Text4& b) {
+  const auto sa = element_symbol(a), sb = element_symbol(b);
+  for (const BondPair& p : m.bond_pairs)
+    if ((p.a == sa && p.b == sb) || (p.a == sb && p.b == sa)) return p.distance;
+  const std::array<char, 2> hydrogen{'H', ' '};
+  if (sa == hydrogen || sb == hydrogen) return m.hydrogen_distance;
+  return m.default_distance;
+}
+
+std::vector<Neighbour> neighbours_of(Structure& s, const Vec3& centre, int32_t n1, int32_t n2,
+                                     float dmin, float dmax, const GenerateRequest& settings,
+                                     const GeneratorHooks& hooks, GenerateResult& result) {
+  const size_t count = s.codes.size();
+  const int32_t first = s.first_code_of_set;
+  const int32_t valid = s.positions_valid;
+  refresh_positions(s);
+  s.first_code_of_set = static_cast<int32_t>(count) + 1;
+  GenerateRequest r = settings;
+  r.shape = GenerateShape::kSphere;
+  r.from = n1;
+  r.to = n2;
+  r.centre = centre;
+  r.dmin = dmin;
+  r.dmax = dmax;
+  r.half = {dmax * s.reciprocal.a, dmax * s.reciprocal.b, dmax * s.reciprocal.c};
+  r.announce = false;
+  result = generate(s, r, hooks);
+  std::vector<Neighbour> found;
+  const Vec3 c = cartesian(s, centre);
+  for (size_t i = count; i < s.codes.size(); ++i) {
+    Neighbour n;
+    n.code = s.codes[i];
+    n.position = s.code_positions[i];
+    Vec3 d = cartesian(s, n.position);
+    for (size_t j = 0; j < 3; ++j) d[j] -= c[j];
+    n.distance = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    // insertion: behind every earlier neighbour of equal or smaller distance
+    size_t at = found.size();
+    while (at > 0 && found[at - 1].distance > n.distance) --at;
+    found.insert(found.begin() + static_cast<std::ptrdiff_t>(at), n);
+  }
+  for (Neighbour& n : found) n.distance = std::sqrt(n.distance);
+  s.codes.resize(count);
+  s.first_code_of_set = first;
+  s.positions_valid = valid < static_cast<int32_t>(count) ? valid : static_cast<int32_t>(count);
+  return found;
+}
+
+}  // namespace latix

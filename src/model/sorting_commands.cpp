@@ -1,0 +1,137 @@
+// Module 24: sorts of the atom table and the code list, and the ordering pairs.
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/handlers.h"
+#include "model/model_commands.h"
+#include "model/sorting.h"
+
+namespace latix {
+
+namespace {
+
+bool read_failed(Engine& e, int n) {
+  if (n < 0) e.abort_silently();
+  return n < 0;
+}
+
+void sort_by_coordinate(Engine& e, bool view) {
+  Structure& s = e.current();
+  // No stored default: an omitted answer is what the scratch record holds.
+  if (read_failed(e, e.read(e.scratch[0], "IE", "Coordinate (1/2/3)?$"))) return;
+  const int32_t k = e.scratch[0].as_int();
+  if (k < 1 || k > 3) {
+    e.fail(Routine::SRT, 50, kMsgParams);
+    return;
+  }
+  if (static_cast<int32_t>(s.codes.size()) < s.first_code_of_set) {
+    e.fail(Routine::SRT, 70, kMsgMissingCodes);
+    return;
+  }
+  sort_codes_by_coordinate(s, k - 1, view);
+}
+
+void nearness(Engine& e) {
+  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "3IE", "n1,n2,m1?$");
+  if (read_failed(e, n)) return;
+  const int32_t n1 = v[0].as_int(), n2 = v[1].as_int();
+  const int32_t m1 = n == 2 ? n2 + 1 : v[2].as_int();
+  const int32_t last = m1 + n2 - n1;
+  if (n < 2 || n1 <= 0 || n1 > n2 || n2 > kMaxAtoms || m1 <= 0 || last > kMaxAtoms) {
+    e.fail(Routine::SRT, 440, kMsgParams);
+    return;
+  }
+  order_by_nearness(e.current(), n1, n2, m1);
+}
+
+// Reads from, to for the atom sorts; false when the command must stop.
+bool atom_range(Engine& e, int32_t& from, int32_t& to) {
+  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(e.current().atom_count)};
+  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return false;
+  from = v[0].as_int();
+  to = v[1].as_int();
+  if (from <= 0 || to > kMaxAtoms || from > to) {
+    e.fail(Routine::SRT, 560, kMsgParams);
+    return false;
+  }
+  return true;
+}
+
+void sort_by_type_list(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 20> v;
+  v[0] = Word::of_int(e.settings.spst);
+  v[1] = Word::of_int(s.atom_count);
+  for (size_t i = 2; i < 20; ++i) v[i] = Word::of_text("");
+  if (read_failed(e, e.read(v, "2JAAAAAAAAAAAAAAAAAAE", "from,to,s1,...?$"))) return;
+  const int32_t from = v[0].as_int(), to = v[1].as_int();
+  if (from <= 0 || to > s.atom_count || to < from) {
+    e.fail(Routine::SRT, 1040, kMsgParams);
+    return;
+  }
+  std::vector<Text4> symbols;
+  for (size_t i = 2; i < 20; ++i) {
+    Text4 t = upper(text4(v[i].as_text()));
+    if (t != text4("")) symbols.push_back(t);
+  }
+  if (symbols.empty()) {
+    for (int32_t n = from; n <= to; ++n) {
+      const Text4& t = s.atom(n).type;
+      if (std::find(symbols.begin(), symbols.end(), t) != symbols.end()) continue;
+      if (symbols.size() >= 18) {
+        e.fail(Routine::SRT, 327, kMsgStack);
+        return;
+      }
+      symbols.push_back(t);
+    }
+  }
+  sort_atoms_by_types(s, from, to, symbols);
+}
+
+void add_pair(Engine& e) {
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "2CE", "c1,cz?$");
+  if (read_failed(e, n)) return;
+  auto& pairs = e.model.ordering_pairs;
+  if (static_cast<int>(pairs.size()) >= kMaxOrderingPairs) {
+    e.fail(Routine::SRT, 740, kMsgParamsFull);
+    return;
+  }
+  if (n < 2) {
+    e.fail(Routine::SRT, 760, kMsgParams);
+    return;
+  }
+  pairs.push_back({v[0].as_int(), v[1].as_int()});
+}
+
+}  // namespace
+
+void sorting_handler(Engine& e) {
+  Structure& s = e.current();
+  int32_t from = 0, to = 0;
+  switch (e.subcommand) {
+    case 1: sort_by_coordinate(e, false); break;
+    case 2: sort_by_coordinate(e, true); break;
+    case 3:
+      if (e.end_of_command()) sort_codes_by_value(s);
+      break;
+    case 4: nearness(e); break;
+    case 5:
+      if (atom_range(e, from, to) && from < to) sort_atoms_by_type(s, from, to);
+      break;
+    case 6:
+      if (atom_range(e, from, to) && from < to) move_hydrogens_back(s, from, to);
+      break;
+    case 7: e.model.ordering_pairs.clear(); break;
+    case 8: add_pair(e); break;
+    case 9: apply_ordering_pairs(s, e.model.ordering_pairs); break;
+    case 10: sort_by_type_list(e); break;
+    case 11:
+      if (atom_range(e, from, to) && from < to) sort_atoms_by_colour(s, from, to);
+      break;
+    default: command_not_available(e); break;
+  }
+}
+
+}  // namespace latix

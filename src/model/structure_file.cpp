@@ -1,0 +1,203 @@
+#include "model/structure_file.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "model/atom_code.h"
+#include "model/model_commands.h"
+
+namespace latix {
+
+std::string quote_text(std::string_view text) {
+  std::string q = "'";
+  for (char c : text) {
+    q += c;
+    if (c == '\'') q += '\'';
+  }
+  return q + "'";
+}
+
+namespace {
+
+// A four-character word quoted in six columns; a word holding an apostrophe loses its trailing
+// blanks so that the field stays as narrow as it can.
+std::string quoted_word(const Text4& t) {
+  std::string q = quote_text(std::string_view(t.data(), 4));
+  if (q.size() > 6) q = quote_text(rtrim(std::string_view(t.data(), 4)));
+  if (q.size() < 6) q.resize(6, ' ');
+  return q;
+}
+
+bool empty_structure(const Structure& s) { return s.op_count == 0 && s.atom_count == 0; }
+
+}  // namespace
+
+std::string name_field(const Atom& a) {
+  return quoted_word(a.name) + std::string(5, ' ') + quoted_word(a.ext) + std::string(4, ' ');
+}
+
+std::vector<std::string> title_section(const Structure& s) {
+  // A line is read as 80 columns; a longer quoted title goes on in the next line, which the
+  // reader joins to the text (never between the two apostrophes of a doubled one).
+  std::string line = "T " + quote_text(rtrim(s.title));
+  std::vector<std::string> lines;
+  while (line.size() > 80) {
+    size_t cut = 80;
+    size_t run = 0;
+    for (size_t i = 3; i < cut; ++i) run = line[i] == '\'' ? run + 1 : 0;
+    if (run % 2 == 1) --cut;
+    lines.push_back(line.substr(0, cut));
+    line.erase(0, cut);
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> cell_section(const Structure& s, const Structure& other) {
+  const Mat3& m = s.basis;
+  const Cell& c = s.cell;
+  const std::string cell = fmt("(3F10.5,3F10.4)", {c.a, c.b, c.c, c.alpha, c.beta, c.gamma});
+  const std::string first = fmt("(3F10.5)", {m(0, 0), m(1, 0), m(2, 0)});
+  const std::string rest =
+      fmt("(6F10.5)", {m(0, 1), m(1, 1), m(2, 1), m(0, 2), m(1, 2), m(2, 2)});
+  const bool standard = m(1, 0) == 0 && m(2, 0) == 0 && m(2, 1) == 0;
+  if (empty_structure(other) || standard)
+    return {"Z " + cell, "!ZBAS " + first + " =", "!     " + rest};
+  return {"!Z " + cell, "ZBAS " + first + " =", "     " + rest};
+}
+
+std::vector<std::string> symmetry_section(const Structure& s) {
+  if (s.space_group_number > 0)
+    return {"HMS '" + s.space_group_symbol.substr(0, 8) + "' (" +
+            format_int(s.space_group_number, 5) + ")"};
+  std::vector<std::string> lines;
+  for (int k = 1; k <= s.op_count; ++k) {
+    std::string line = symmetry_file_line(s.op(k));
+    if (line.empty()) {
+      // No symbolic form: the twelve numbers, as S reads them.
+      const auto& v = s.op(k).v;
+      line = fmt("(A,6F10.6,A)", {"S ", v[0], v[1], v[2], v[3], v[4], v[5], " ="});
+      lines.push_back(line);
+      line = fmt("(A,6F10.6)", {"  ", v[6], v[7], v[8], v[9], v[10], v[11]});
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool style_blocks) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(s.atom_count) + 20);
+  for (int32_t n = 1; n <= s.atom_count; ++n) {
+    const Atom& a = s.atom(n);
+    std::string line = "ATOM (" + format_int(n, 4) + ") " + name_field(a);
+    line += format_fixed(a.x, 10, 6);
+    line += format_fixed(a.y, 10, 6);
+    line += format_fixed(a.z, 10, 6);
+    line += format_fixed(a.r, 10, 4);
+    line += format_int(s.colour[static_cast<size_t>(n - 1)], 5);
+    lines.push_back(std::move(line));
+  }
+  if (style_blocks) {
+    std::array<bool, kStyleBlocks + 1> used{};
+    for (const Structure& t : e.structures)
+      for (int32_t n = 1; n <= t.atom_count; ++n) {
+        int32_t c = t.colour[static_cast<size_t>(n - 1)];
+        if (c >= 1 && c <= kStyleBlocks) used[static_cast<size_t>(c)] = true;
+      }
+    for (int b = 1; b <= kStyleBlocks; ++b) {
+      if (!used[static_cast<size_t>(b)]) continue;
+      const auto& w = e.style_blocks[static_cast<size_t>(b - 1)];
+      std::vector<FmtArg> args{"ATF", b, "   "};
+      for (size_t i = 0; i < 14; ++i) args.emplace_back(w[i].as_int());
+      args.emplace_back(w[14].as_real());
+      args.emplace_back(w[15].as_real());
+      args.emplace_back(w[16].as_real());
+      lines.push_back(fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)", args));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> code_section(const Structure& s) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < s.codes.size(); ++i) {
+    if (i % 7 == 0) {
+      if (!line.empty()) lines.push_back(line);
+      line = "ACIM";
+    }
+    line += format_code(s.codes[i], i % 7 == 0 ? 11 : 10);
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> drawing_area_section(const Engine& e) {
+  std::vector<std::string> lines;
+  const Settings& s = e.settings;
+  if (s.sw != 6.0f) lines.push_back(fmt("(A,F10.4)", {"SW ", s.sw}));
+  if (s.kf != 1.0f) lines.push_back(fmt("(A,F10.4)", {"KF ", s.kf}));
+  if (s.bst != 0) lines.push_back(fmt("(A,I5)", {"BST ", s.bst}));
+  return lines;
+}
+
+std::vector<std::string> view_centre_section(const Structure& s, float tol) {
+  const Vec3& c = s.view_centre;
+  auto near = [tol](const Vec3& a, const Vec3& b) {
+    for (size_t i = 0; i < 3; ++i)
+      if (std::fabs(a[i] - b[i]) > tol) return false;
+    return true;
+  };
+  if (near(c, {0, 0, 0})) return {};
+  if (near(c, s.atom(1).position())) return {"K  1"};
+  return {fmt("(A,3F10.5,A)", {"PT ", c[0], c[1], c[2], " ; KUP"})};
+}
+
+std::vector<std::string> settings_section(const Engine& e) {
+  std::vector<std::string> lines;
+  const Settings& s = e.settings;
+  if (s.udst_u0 != 0.0f || s.udst_u1 != 0.08f || s.udst_type != 0)
+    lines.push_back(fmt("(A,2F10.5,I4)", {"UDST", s.udst_u0, s.udst_u1, s.udst_type}));
+  if (s.spst != 3) lines.push_back(fmt("(A,I5)", {"SPST", s.spst}));
+  if (s.bsf != 0) lines.push_back(fmt("(A,I5)", {"BSF ", s.bsf}));
+  lines.push_back(fmt("(A,I5)", {"PR  ", s.pr}));
+  if (s.ortp != 0) lines.push_back(fmt("(A,I5)", {"ORTP", s.ortp}));
+  if (s.tfl != 0) lines.push_back(fmt("(A,I5)", {"TFL ", s.tfl}));
+  if (std::fabs(s.wfkt - 1.54f) > 0.001f) lines.push_back(fmt("(A,F10.5)", {"WFKT", s.wfkt}));
+  if (s.disp > 0) lines.push_back(fmt("(A,F10.5)", {"DISP", s.disp}));
+  if (s.glp_mode == 1) lines.push_back(fmt("(A,F10.5)", {"NGLP", s.glp_tol}));
+  const ModelState& m = e.model;
+  for (const BondPair& p : m.bond_pairs)
+    if (p.user)
+      lines.push_back(fmt("(A,A,A,A,F8.4)", {"FMDP ", quote_text(std::string(p.a.data(), 2)), " ",
+                                             quote_text(std::string(p.b.data(), 2)), p.distance}));
+  if (m.default_distance != 2.7f || m.hydrogen_distance != 1.2f)
+    lines.push_back(fmt("(A,2F8.4)", {"FMDD", m.default_distance, m.hydrogen_distance}));
+  return lines;
+}
+
+std::vector<std::string> structure_file(const Engine& e, std::string_view last) {
+  std::vector<std::string> lines;
+  auto add = [&lines](std::vector<std::string> part) {
+    for (std::string& l : part) lines.push_back(std::move(l));
+  };
+  for (int k = 0; k < 2; ++k) {
+    const Structure& s = e.structures[static_cast<size_t>(k)];
+    const Structure& other = e.structures[static_cast<size_t>(1 - k)];
+    if (k == 1 && empty_structure(s)) break;
+    lines.push_back(k == 0 ? "NDLG" : "NS;");
+    add(title_section(s));
+    add(cell_section(s, other));
+    add(symmetry_section(s));
+    add(atom_section(e, s, k == 0));
+    add(code_section(s));
+    if (k == 0) add(drawing_area_section(e));
+    add(view_centre_section(s, e.settings.glp_tol));
+    if (k == 0) add(settings_section(e));
+  }
+  lines.emplace_back(last);
+  return lines;
+}
+
+}  // namespace latix

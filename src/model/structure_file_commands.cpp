@@ -1,0 +1,137 @@
+// Module 37: the structure-file writer (PUT, PUTC, PUKC, SRGS, QK and the section commands).
+#include "engine/engine.h"
+#include "engine/handlers.h"
+#include "model/model_commands.h"
+#include "model/structure_file.h"
+
+namespace latix {
+
+namespace {
+
+void write_lines(Engine& e, int unit, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) e.output_line(unit, line);
+}
+
+// Closes the unit when open and opens it again through the unit routine (which asks for the
+// file name). False when the command must stop.
+bool reopen(Engine& e, int unit) {
+  if (e.unit_is_open(unit)) e.unit_routine(100 + unit);
+  e.error = 0;
+  e.unit_routine(unit);
+  return e.error == 0 && e.unit_is_open(unit);
+}
+
+void close(Engine& e, int unit) {
+  if (e.unit_is_open(unit)) e.unit_routine(100 + unit);
+}
+
+void put(Engine& e, bool new_file) {
+  const int unit = e.model.file_unit;
+  if (new_file || !e.unit_is_open(unit)) {
+    if (!(new_file ? reopen(e, unit) : (e.unit_routine(unit), e.error == 0))) return;
+  }
+  write_lines(e, unit, structure_file(e, new_file ? "CLSE ; DLG" : "EAE 5 ; DLG"));
+  if (new_file) close(e, unit);
+}
+
+void space_group_input(Engine& e) {
+  const int unit = e.settings.ntpch;
+  if (!reopen(e, unit)) return;
+  const Structure& s = e.current();
+  const Cell& c = s.cell;
+  e.output_line(unit, fmt("(A,3F10.5,3F10.4,A)",
+                          {"Z", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, "; ES 1 192"}));
+  Structure copy = s;
+  copy.space_group_number = 0;
+  write_lines(e, unit, symmetry_section(copy));
+  e.output_line(unit, "EOF");
+  close(e, unit);
+}
+
+void cartesian_file(Engine& e) {
+  const int unit = e.model.file_unit;
+  if (!reopen(e, unit)) return;
+  for (int k = 0; k < 2; ++k) {
+    Structure& s = e.structures[static_cast<size_t>(k)];
+    if (k == 1 && s.op_count == 0 && s.atom_count == 0) break;
+    e.output_line(unit, k == 0 ? "NDLG" : "NS;");
+    e.output_line(unit, "NPCK");
+    refresh_positions(s);
+    for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size(); ++i) {
+      const int32_t code = s.codes[i];
+      const int32_t atom = std::clamp(code_atom(code), 1, kMaxAtoms);
+      const Atom& a = s.atom(atom);
+      const Vec3 v = view_frame(s, s.code_positions[i]);
+      e.output_line(unit, "AKRT (" + format_int(static_cast<int32_t>(i + 1), 4) + ") " +
+                              name_field(a) + fmt("(3F10.5,F10.4,I5)", {v[0], v[1], v[2], a.r,
+                                                   s.colour[static_cast<size_t>(atom - 1)]}));
+    }
+  }
+  e.output_line(unit, "CLSE ; DLG");
+  close(e, unit);
+}
+
+void command_line(Engine& e) {
+  std::array<Word, 19> v;
+  int n = e.read(v, "19AE", "Command(s)?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  e.output_line(e.model.file_unit, words_text(v.data(), 19));
+}
+
+void output_unit(Engine& e) {
+  int32_t u = e.model.file_unit;
+  if (e.read_int(u, "IE", "No?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  e.model.file_unit = u;
+}
+
+void code_coordinates(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(s.first_code_of_set), Word::of_int(static_cast<int32_t>(s.codes.size()))};
+  if (e.read(v, "2JR", "from,to (Nos in code list)?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  const int32_t from = std::max(v[0].as_int(), 1);
+  const int32_t to = std::min(v[1].as_int(), static_cast<int32_t>(s.codes.size()));
+  refresh_positions(s);
+  for (int32_t i = from; i <= to; ++i) {
+    const int32_t code = s.codes[static_cast<size_t>(i - 1)];
+    const Atom& a = s.atom(std::clamp(code_atom(code), 1, kMaxAtoms));
+    const Vec3 p = view_frame(s, s.code_positions[static_cast<size_t>(i - 1)]);
+    e.output_line(e.model.file_unit, fmt("(3F15.6,A,A)", {p[0], p[1], p[2], "    ", atom_label(a)}));
+  }
+}
+
+}  // namespace
+
+void structure_file_handler(Engine& e) {
+  Structure& s = e.current();
+  const int unit = e.model.file_unit;
+  switch (e.subcommand) {
+    case 1: command_line(e); break;
+    case 2: break;  // drawing rules: none are kept in this build
+    case 4: write_lines(e, unit, code_section(s)); break;
+    case 5: write_lines(e, unit, title_section(s)); break;
+    case 6: write_lines(e, unit, drawing_area_section(e)); break;
+    case 8: write_lines(e, unit, atom_section(e, s, e.cur == 1)); break;
+    case 9: write_lines(e, unit, symmetry_section(s)); break;
+    case 10: output_unit(e); break;
+    case 12: code_coordinates(e); break;
+    case 13: write_lines(e, unit, cell_section(s, e.other())); break;
+    case 14: write_lines(e, unit, view_centre_section(s, e.settings.glp_tol)); break;
+    case 15: break;  // no atom holds displacement axes in this build
+    case 20: put(e, false); break;
+    case 21: put(e, true); break;
+    case 22: space_group_input(e); break;
+    case 23: cartesian_file(e); break;
+    default: command_not_available(e); break;
+  }
+}
+
+}  // namespace latix
