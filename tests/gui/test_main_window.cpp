@@ -316,6 +316,18 @@ class MainWindowTest : public QObject {
     QVERIFY(w->output()->viewport()->rect().intersects(w->output()->visualRect(last)));
   }
 
+  void hundredThousandLinesUnderOneSecond() {
+    make();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 100000; ++i) w->write_line(" output line " + std::to_string(i));
+    w->output()->flush(true);
+    QCoreApplication::processEvents();
+    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed()) + " ms"));
+    QCOMPARE(w->output()->count(), 600);
+    QCOMPARE(w->output()->line(599), QString(" output line 99999"));
+  }
+
   void escapeInterruptsDuringPoll() {
     make();
     QCOMPARE(w->poll(), 0);
