@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -189,6 +190,7 @@ class Engine {
   std::array<Word, 20> scratch{};
   std::array<std::array<Word, kStyleFields>, kStyleBlocks> style_blocks{};
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
+  std::shared_ptr<void> spacegroup_state;  // private tables of the space-group handlers
 
   // dispatcher state
   std::string command_name = "    ";

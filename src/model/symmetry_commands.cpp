@@ -8,6 +8,7 @@
 #include "model/symmetry_element.h"
 #include "model/symmetry_group.h"
 #include "model/symmetry_text.h"
+#include "spacegroup/analysis.h"
 
 namespace latix {
 
@@ -71,7 +72,12 @@ void symmetry_output(Engine& e) {
   }
   for (int k = from; k <= to; ++k) {
     if (e.poll_interrupt() == kInterruptCode) return;
+    bool symbolic = write_symop(s.op(k)).error == 0;
     e.display(symmetry_listing_line(s.op(k), k));
+    if (v[2].as_int() != 0 || !symbolic) {
+      std::string line = listing_analysis(s.op(k), s.basis);
+      if (!line.empty()) e.display(line);
+    }
   }
 }
 

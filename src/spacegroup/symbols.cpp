@@ -1,0 +1,350 @@
+// Space-group symbol handler (module 31: HMS, RG, TRSY, HMSO), the extended symbol handler
+// (module 69: EHMS) and INIT (module 73).
+#include "spacegroup/symbols.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/handlers.h"
+#include "model/cell.h"
+#include "model/symmetry_group.h"
+#include "spacegroup/state.h"
+#include "spacegroup/tables.h"
+
+namespace latix {
+
+SpaceGroupState& spacegroup_state(Engine& e) {
+  if (!e.spacegroup_state) e.spacegroup_state = std::make_shared<SpaceGroupState>();
+  return *static_cast<SpaceGroupState*>(e.spacegroup_state.get());
+}
+
+std::string normalise_symbol(std::string_view symbol) {
+  std::string s(rtrim(symbol));
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+namespace {
+
+std::string field8(std::string_view s) {
+  std::string f(s.substr(0, std::min<size_t>(s.size(), 8)));
+  f.resize(8, ' ');
+  return f;
+}
+
+char lattice_letter(int entry) {
+  switch (entry) {
+    case 1: return 'P';
+    case 2: return 'F';
+    case 3: return 'A';
+    case 4: return 'B';
+    case 5: return 'C';
+    case 6: return 'I';
+    case 7: return 'R';
+    case 8: return 'Z';
+    case 9: return 'Q';
+    case 10: return 'L';
+    case 14: return 'S';
+    default: return ' ';
+  }
+}
+
+// A symbol that names the code (the first index entry), for messages and the structure.
+std::string symbol_of_code(int code) {
+  for (const auto& entry : spacegroup::kSymbolIndex)
+    if (entry.code == code) return entry.symbol;
+  if (const spacegroup::Setting* s = spacegroup::find_setting(code)) {
+    std::string_view sym = s->symbol;
+    return std::string(sym.substr(0, sym.find(':')));
+  }
+  return {};
+}
+
+// A load that failed: no operations at all.
+void fail_load(Engine& e) {
+  Structure& s = e.current();
+  s.op_count = 0;
+  s.clear_space_group();
+  e.model.primitive_op_count = 0;
+  e.model.acentric_op_count = 0;
+}
+
+void begin_load(Structure& s) {
+  s.op_count = 1;
+  s.op(1) = SymOp::identity();
+  s.clear_space_group();
+}
+
+SymOp symop_of(const spacegroup::IntOp& op) {
+  SymOp s;
+  for (int r = 0; r < 3; ++r) {
+    s.t(r) = static_cast<float>(op.t[static_cast<size_t>(r)]) / 12.0f;
+    for (int c = 0; c < 3; ++c) s.w(r, c) = static_cast<float>(op.w[static_cast<size_t>(3 * r + c)]);
+  }
+  return s;
+}
+
+// Loads the generator record of a code into the (already reset) current structure. `symbol`
+// names the group in the messages (empty: the index symbol of the code).
+bool load_record(Engine& e, int code, std::string symbol) {
+  Structure& s = e.current();
+  SpaceGroupState& st = spacegroup_state(e);
+  while (true) {
+    if (code == 3101 || code == 3301 || code == 6101 || code == 6201) code /= 100;
+    e.displayf("(12X,A,I6,A)", {"*** Trying spg.", code, " ***"});
+    const spacegroup::GeneratorRecord* rec = spacegroup::find_generators(code);
+    if (rec == nullptr) {
+      e.displayf("(A,I6,A)", {"ZVHMS0040 - Space group No.", code, " not provided."});
+      fail_load(e);
+      return false;
+    }
+    if (symbol.empty()) symbol = symbol_of_code(code);
+    std::string sym8 = field8(symbol);
+    std::string unique_line =
+        fmt("(A,2A4,A,I6,A)", {"ZVHMS0230 - *** Herm.-Maug. symbol ", sym8.substr(0, 4),
+                               sym8.substr(4, 4), " (spg-no.", code, ") ***"});
+    bool retry = false;
+    for (int i = 0; i < rec->entry_count; ++i) {
+      int32_t entry = rec->entries[static_cast<size_t>(i)];
+      if (entry >= 15) {
+        if (s.op_count >= kMaxSymOps) {
+          fail_load(e);
+          e.fail(Routine::HMS, 150, kMsgSymFull);
+          return false;
+        }
+        s.op(++s.op_count) = symop_of(spacegroup::unpack_generator(entry));
+      } else if (entry == 11) {
+        e.display(unique_line);
+        e.displayf("(12X,A)", {"*** not unique (setting) ***"});
+        int option = st.setting_option;
+        if (option >= 1 && code <= 230 && spacegroup::find_generators(code * 100 + option)) {
+          code = code * 100 + option;
+          symbol.clear();
+          begin_load(s);
+          retry = true;
+          break;
+        }
+        fail_load(e);
+        e.abort_silently();
+        return false;
+      } else {
+        // The products of L need at least one operation between the identity and the last.
+        if (entry == 10 && s.op_count < 3) continue;
+        GroupReport r = apply_lattice_type(s, e.model, lattice_letter(entry), false);
+        if (r.error != 0) {
+          for (const std::string& line : r.lines) e.display(line);
+          e.display(unique_line);
+          e.subcommand = -1;
+          return false;
+        }
+      }
+    }
+    if (retry) continue;
+    s.space_group_symbol = sym8;
+    s.space_group_number = code;
+    return true;
+  }
+}
+
+std::string read_symbol(Engine& e, bool& ok) {
+  std::string cur = e.current().space_group_symbol;
+  cur.resize(8, ' ');
+  std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)), Word::of_text(cur.substr(4, 4))};
+  ok = e.read(w, "2AE", "Symbol?$") >= 0;
+  return words_text(w.data(), 2);
+}
+
+std::optional<int> as_integer(std::string_view text) {
+  std::string_view t = rtrim(text);
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size()) return std::nullopt;
+  for (size_t j = i; j < t.size(); ++j)
+    if (!std::isdigit(static_cast<unsigned char>(t[j]))) return std::nullopt;
+  return std::atoi(std::string(t).c_str());
+}
+
+void hms_command(Engine& e) {
+  bool ok = false;
+  std::string symbol = read_symbol(e, ok);
+  if (!ok) {
+    e.abort_silently();
+    return;
+  }
+  load_symbol(e, symbol);
+}
+
+void rg_command(Engine& e) {
+  Structure& s = e.current();
+  std::string cur = std::to_string(s.space_group_number);
+  std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)),
+                        Word::of_text(cur.size() > 4 ? cur.substr(4) : "")};
+  if (e.read(w, "2AE", "Spg-no.?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  std::string text = words_text(w.data(), 2);
+  if (std::optional<int> n = as_integer(text)) {
+    load_code(e, *n);
+  } else {
+    load_symbol(e, text);
+  }
+}
+
+void trsy_command(Engine& e) {
+  std::array<Word, 9> v;
+  for (Word& x : v) x = Word::of_real(0.0f);
+  int n = e.read(v, "9FE", "s11,s21, ..., s33?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
+  }
+  if (n < 9) {
+    e.fail(Routine::HMS, 300, kMsgParams);
+    return;
+  }
+  Mat3 t;
+  for (int i = 0; i < 9; ++i) t.a[static_cast<size_t>(i)] = v[static_cast<size_t>(i)].as_real();
+  if (!transform_operations(e, t)) e.fail(Routine::HMS, 310, kMsgCoplanar);
+}
+
+void init_command(Engine& e) {
+  e.structure_reset();
+  e.call_module(31, 2);
+  if (e.error != 0) return;
+  e.call_module(20, 1);
+}
+
+}  // namespace
+
+bool transform_operations(Engine& e, const Mat3& t) {
+  Mat3 inv;
+  if (check_transformation(t, inv) != TransformCheck::kOk) return false;
+  Structure& s = e.current();
+  for (int k = 1; k <= s.op_count; ++k) {
+    SymOp& op = s.op(k);
+    Mat3 w = inv * op.rotation() * t;
+    Vec3 tr = inv * op.translation();
+    for (float& x : w.a) x = std::round(x * 12.0f) / 12.0f + 0.0f;
+    for (float& x : tr) x = reduce_translation(x);
+    op.set(w, tr);
+  }
+  s.clear_space_group();
+  return true;
+}
+
+bool load_symbol(Engine& e, std::string_view typed) {
+  Structure& s = e.current();
+  begin_load(s);
+  std::string symbol = normalise_symbol(typed);
+  const spacegroup::SymbolEntry* entry = spacegroup::find_symbol(symbol);
+  if (entry == nullptr) {
+    size_t bar = symbol.find('-');
+    if (bar != std::string::npos && bar > 0 && bar < 7) {
+      std::string swapped = symbol;
+      std::swap(swapped[bar], swapped[bar - 1]);
+      entry = spacegroup::find_symbol(swapped);
+      if (entry) symbol = swapped;
+    }
+  }
+  if (entry == nullptr) {
+    std::string& line = e.reader.line;
+    if (line.size() >= 12 && line.compare(0, 12, "HMSO 2;  HMS") == 0) {
+      line.replace(8, 4, "EHMS");
+      e.reader.pos = 0;
+      return false;
+    }
+    std::string sym8 = field8(normalise_symbol(typed));
+    e.displayf("(A,2A4,A)",
+               {"ZVHMS0180 - Symbol ", sym8.substr(0, 4), sym8.substr(4, 4), " not found."});
+    if (spacegroup_state(e).setting_option == 2 && symbol == "P21/N") {
+      begin_load(s);
+      return load_record(e, 1404, "P21/N");
+    }
+    fail_load(e);
+    return false;
+  }
+  return load_record(e, entry->code, symbol);
+}
+
+bool load_code(Engine& e, int code) {
+  begin_load(e.current());
+  return load_record(e, code, {});
+}
+
+bool load_extended_symbol(Engine& e, std::string_view typed) {
+  std::string symbol = normalise_symbol(typed);
+  int setting = 0;
+  if (!symbol.empty() && (symbol.back() == 'S' || symbol.back() == 'Z')) {
+    setting = symbol.back() == 'S' ? 1 : 2;
+    symbol.pop_back();
+  }
+  std::optional<spacegroup::AlternativeMatch> match = spacegroup::find_alternative(symbol);
+  if (!match) {
+    std::string sym8 = field8(normalise_symbol(typed));
+    e.displayf("(A,2A4,A)",
+               {"ZVEHMS0178 - Symbol '", sym8.substr(0, 4), sym8.substr(4, 4), "' not found."});
+    fail_load(e);
+    return false;
+  }
+  int code = match->code;
+  if (setting != 0 && code <= 230) code = code * 100 + setting;
+  std::string line = fmt("(A,I6,A)", {"Space group:", code, " Action:"});
+  line.resize(26, ' ');
+  Mat3 action;
+  if (match->action == 0) {
+    line += "none";
+  } else {
+    const auto& m = spacegroup::kActions[static_cast<size_t>(match->action - 1)].m;
+    std::vector<FmtArg> args{"TRSY"};
+    for (float x : m) args.emplace_back(x);
+    line += fmt("(A,9F4.0)", args);
+    for (int i = 0; i < 9; ++i) action.a[static_cast<size_t>(i)] = m[static_cast<size_t>(i)];
+  }
+  e.display(line);
+  if (!load_code(e, code)) return false;
+  if (match->action != 0 && !transform_operations(e, action)) {
+    e.fail(Routine::EHMS, 200, kMsgCoplanar);
+    return false;
+  }
+  return true;
+}
+
+void spacegroup_symbol_handler(Engine& e) {
+  switch (e.subcommand) {
+    case 1: hms_command(e); break;
+    case 2: rg_command(e); break;
+    case 3: trsy_command(e); break;
+    case 4:
+      if (e.read_int(spacegroup_state(e).setting_option, "IE", "No.?$") < 0) e.abort_silently();
+      break;
+    case 101:  // no prompt: the symbol in scratch words 1-2
+      load_symbol(e, words_text(e.scratch.data(), 2));
+      break;
+    default: break;
+  }
+}
+
+void extended_symbol_handler(Engine& e) {
+  if (e.subcommand == 1) {
+    bool ok = false;
+    std::string symbol = read_symbol(e, ok);
+    if (!ok) {
+      e.abort_silently();
+      return;
+    }
+    load_extended_symbol(e, symbol);
+  } else if (e.subcommand == 101) {  // no prompt: the symbol in scratch words 3-4
+    load_extended_symbol(e, words_text(e.scratch.data() + 2, 2));
+  }
+}
+
+void init_handler(Engine& e) {
+  if (e.subcommand == 1) init_command(e);
+}
+
+}  // namespace latix
