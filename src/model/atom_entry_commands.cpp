@@ -335,17 +335,6 @@ void rename_by_colour(Engine& e) {
   }
 }
 
-// Blocks used as colour numbers by atoms of either structure.
-std::array<bool, kStyleBlocks + 1> blocks_in_use(const Engine& e) {
-  std::array<bool, kStyleBlocks + 1> used{};
-  for (const Structure& s : e.structures)
-    for (int32_t n = 1; n <= s.atom_count; ++n) {
-      int32_t c = s.colour[static_cast<size_t>(n - 1)];
-      if (c >= 1 && c <= kStyleBlocks) used[static_cast<size_t>(c)] = true;
-    }
-  return used;
-}
-
 void assign_block(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 5> v{Word::of_text(""), Word::of_int(0), Word::of_int(1),
@@ -356,7 +345,7 @@ void assign_block(Engine& e) {
   const int32_t word5 = value < 0 ? 0 : 15;
   value = std::abs(value);
   if (block < 1 || block > kStyleBlocks) {
-    auto used = blocks_in_use(e);
+    auto used = style_blocks_in_use(e);
     block = 0;
     for (int b = 1; b <= kStyleBlocks && block == 0; ++b)
       if (!used[static_cast<size_t>(b)]) block = b;

@@ -68,6 +68,10 @@ GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& 
 // Deletes atoms from..to of the current structure as DELA does (codes renumbered).
 void delete_atoms(Structure& s, int32_t from, int32_t to);
 
+// Style blocks 1..20 used as colour numbers by atoms of either structure or referred to by
+// bond rules (kinds 2..4) or chains (kinds 12..14) of either group list.
+std::array<bool, 21> style_blocks_in_use(const Engine& e);
+
 // Pair table lookup of the maximum bonding distance for two names.
 float bond_distance(const Engine& e, const Text4& a, const Text4& b);
 

@@ -99,12 +99,7 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
     lines.push_back(std::move(line));
   }
   if (style_blocks) {
-    std::array<bool, kStyleBlocks + 1> used{};
-    for (const Structure& t : e.structures)
-      for (int32_t n = 1; n <= t.atom_count; ++n) {
-        int32_t c = t.colour[static_cast<size_t>(n - 1)];
-        if (c >= 1 && c <= kStyleBlocks) used[static_cast<size_t>(c)] = true;
-      }
+    const auto used = style_blocks_in_use(e);
     for (int b = 1; b <= kStyleBlocks; ++b) {
       if (!used[static_cast<size_t>(b)]) continue;
       const auto& w = e.style_blocks[static_cast<size_t>(b - 1)];

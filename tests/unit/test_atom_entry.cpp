@@ -1,0 +1,39 @@
+// Deleting atoms: the atom table closes up, codes and chain records follow the new numbers.
+#include <gtest/gtest.h>
+
+#include "model/atom_code.h"
+#include "model/model_commands.h"
+
+namespace latix {
+namespace {
+
+TEST(DeleteAtoms, CodesAndChainsFollowTheAtomsThatMoveDown) {
+  Structure s;
+  s.atom_count = 10;
+  for (int n = 1; n <= 10; ++n) {
+    s.atom(n).set_name("A");
+    s.atom(n).ext = text4(std::to_string(n));
+    s.colour[static_cast<size_t>(n - 1)] = n;
+  }
+  s.codes = {identity_code(9), identity_code(5), make_code(3, 4, 5, 6, 2), identity_code(7),
+             make_code(10, 5, 5, 5, 3)};
+  s.positions_valid = 5;
+  // a bond rule, a chain through atoms 3 and 9, a chain through atom 6
+  s.group_list = {13, 2, 1, 10, 1, 10, 0, 0, 0, 11, 0, 0, 0,
+                  10, 12, 0, 11, 0, 0, 0, identity_code(3), identity_code(9), 0,
+                  9,  13, 0, 11, 0, 0, 0, identity_code(6), 0};
+  delete_atoms(s, 5, 7);
+  EXPECT_EQ(s.atom_count, 7);
+  EXPECT_EQ(to_string(s.atom(5).ext), "8   ");
+  EXPECT_EQ(s.colour[6], 10);
+  EXPECT_EQ(s.codes, (std::vector<int32_t>{identity_code(6), make_code(3, 4, 5, 6, 2),
+                                           make_code(7, 5, 5, 5, 3)}));
+  EXPECT_EQ(s.positions_valid, 0);
+  EXPECT_EQ(s.group_list[14], 12);
+  EXPECT_EQ(s.group_list[20], identity_code(3));
+  EXPECT_EQ(s.group_list[21], identity_code(6));
+  EXPECT_EQ(s.group_list[24], -13);  // its atom is gone
+}
+
+}  // namespace
+}  // namespace latix
