@@ -30,6 +30,7 @@ std::array<Handler, 100> make_table() {
   t[64] = unit_name_handler;  // OFN
   t[69] = extended_symbol_handler;
   t[73] = init_handler;
+  t[75] = determination_handler;
   t[68] = bond_pair_handler;
   return t;
 }

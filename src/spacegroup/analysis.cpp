@@ -178,15 +178,20 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
     return el;
   }
 
-  // Rotations: first estimate of the screw part.
+  // Rotations: first estimate of the screw part, from the lattice shift of the translation
+  // that leaves the smallest part along the axis.
   Vec3 estimate{0, 0, 0};
+  Vec3 best_shift{0, 0, 0};
   if (n >= 2 && !zero_t) {
     float best = 1000.0f;
     bool exact = false;
     for (int i = 0; i < 8; ++i) {
       Vec3 v = m * sub(t, shift(i));
       float p = dot(v, a) / q;
-      if (std::fabs(p) < std::fabs(best)) best = p;
+      if (std::fabs(p) < std::fabs(best) - 1e-5f) {  // strictly smaller, beyond rounding
+        best = p;
+        best_shift = shift(i);
+      }
       if (std::fabs(p) < eps) {
         exact = true;
         break;
@@ -196,32 +201,26 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
     estimate = scale(d, best);
   }
 
-  // Location: centroid of the orbit of the origin.
+  // Location: centroid of the orbit of the origin. For rotations the orbit is taken under the
+  // operation without its screw part and with the chosen lattice shift, so that it closes in
+  // the plane through the origin perpendicular to the axis; reducing the points into the cell
+  // one by one would break the orbit and move the centroid off the axis.
   int orbit = n == -3 ? 6 : std::abs(n);
   Vec3 p{0, 0, 0};
   Vec3 sum{0, 0, 0};
+  Vec3 step = sub(sub(t, best_shift), estimate);
   for (int j = 2; j <= orbit; ++j) {
-    p = sub(add(w * p, t), estimate);
     if (n > -3) {
-      for (float& x : p) {
-        while (x < 0.0f) x += 1.0f;
-        while (x > 0.9999f) x -= 1.0f;
-      }
-      bool found = false;
-      for (int i = 0; i < 8; ++i) {
-        Vec3 c = m * sub(p, shift(i));
-        if (std::fabs(dot(c, a)) < eps) {
-          sum = add(sum, c);
-          found = true;
-          break;
-        }
-      }
-      if (!found) {
+      p = add(w * p, step);
+      Vec3 c = m * p;
+      if (std::fabs(dot(c, a)) >= eps * std::sqrt(q)) {
         el.has_intrinsic = 4;
         el.type = 0;
         return el;
       }
+      sum = add(sum, c);
     } else {
+      p = add(w * p, t);
       sum = add(sum, m * p);
     }
   }

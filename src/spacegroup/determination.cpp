@@ -643,7 +643,7 @@ class Rgs {
     std::vector<FmtArg> args{"Possible space group(s):"};
     for (size_t i = 0; i < cands.size() && i < 8; ++i) args.emplace_back(cands[i]);
     out(fmt("(a,8i4)", args));
-    if (cands[0] < 16 && s_.given == 0 && !rhombohedral) {
+    if (cands[0] >= 3 && cands[0] < 16 && s_.given == 0 && !rhombohedral) {
       if (!monoclinic_standardisation()) {
         out("No valid space group or no standard setting.");
         return fail_identification();
@@ -1355,6 +1355,17 @@ int Session::run(int option) {
   return err;
 }
 
+// Whether the command line holds more before its end or the next command.
+bool more_on_line(const Engine& e) {
+  const ReaderState& r = e.reader;
+  for (int p = r.pos; p < r.last_col; ++p) {
+    char ch = r.line[static_cast<size_t>(p)];
+    if (ch == ';' || ch == '!') return false;
+    if (ch != ' ') return true;
+  }
+  return false;
+}
+
 bool Session::command(const std::string& c) {
   Engine& e = e_;
   auto read_floats = [&](int n, const char* type, const char* prompt, std::vector<float>& v) {
@@ -1367,7 +1378,7 @@ bool Session::command(const std::string& c) {
   };
   if (c == "Z") {
     std::vector<float> v(s_.cell.begin(), s_.cell.end());
-    int got = read_floats(6, "6FE", "a,b,c,alpha,beta,gamma?$", v);
+    int got = more_on_line(e) ? read_floats(6, "6FE", "a,b,c,alpha,beta,gamma?$", v) : 0;
     if (got <= 0) {
       rgs_.print_cell();
       return true;
@@ -1549,7 +1560,7 @@ bool Session::command(const std::string& c) {
   }
   if (c == "OS" || c == "OSY" || c == "OST") {
     std::array<Word, 2> w{Word::of_int(1), Word::of_int(s_.count)};
-    if (e.read(w, "2IE", "from,to?$") < 0) return true;
+    if (more_on_line(e) && e.read(w, "2IE", "from,to?$") < 0) return true;
     int from = w[0].as_int(), to = w[1].as_int();
     if (to > s_.count) to = s_.count;
     if (from < 1 || from > to) {
@@ -1592,7 +1603,7 @@ bool Session::command(const std::string& c) {
   }
   if (c == "RTF") {
     bool ok = false;
-    std::string name = rest_text(e, 20, "Name?$", "RGS.OUT", ok);
+    std::string name = more_on_line(e) ? rest_text(e, 20, "Name?$", "RGS.OUT", ok) : "RGS.OUT";
     if (name.empty()) name = "RGS.OUT";
     if (s_.error != 0) {
       e.display("No file written due to errors.");
@@ -1607,7 +1618,7 @@ bool Session::command(const std::string& c) {
     def.resize(80, ' ');
     for (int i = 0; i < 20; ++i) w[static_cast<size_t>(i)] = Word::of_text(def.substr(static_cast<size_t>(4 * i), 4));
     w[20] = Word::of_int(1);
-    if (e.read(w, "20AIE", "Name,A-Flag[1]?$") < 0) return true;
+    if (more_on_line(e) && e.read(w, "20AIE", "Name,A-Flag[1]?$") < 0) return true;
     std::string name(rtrim(words_text(w.data(), 20)));
     if (c == "G") {
       s_.batch = true;
@@ -1652,7 +1663,7 @@ bool Session::command(const std::string& c) {
   }
   if (c == "HTP") {
     int32_t n = 1;
-    e.read_int(n, "IE", "no.?$");
+    if (more_on_line(e)) e.read_int(n, "IE", "no.?$");
     const float a = 1.0f / 3, b = 2.0f / 3;
     switch (n) {
       case 1: rgs_.transform(columns({b, a, 0, -a, a, 0, 0, 0, 1})); break;
@@ -1668,7 +1679,7 @@ bool Session::command(const std::string& c) {
   }
   if (c == "TOL") {
     std::vector<float> v{s_.tolv, s_.tolp, s_.tola};
-    int got = read_floats(3, "3FE", "tolv,tolp,tola?$", v);
+    int got = more_on_line(e) ? read_floats(3, "3FE", "tolv,tolp,tola?$", v) : 0;
     if (got <= 0) {
       e.displayf("(3(a,f10.5))", {"Tolv:", s_.tolv, " Tolp:", s_.tolp, " Tola:", s_.tola});
       return true;
