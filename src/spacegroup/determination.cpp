@@ -208,18 +208,21 @@ class Rgs {
     }
     RgsOp& added = op(s_.count);
     int order = std::abs(added.type);
-    if (!s_.cell_given && (order == 3 || order == 6)) {
-      const auto& ax = added.axis;
-      int nonzero = (ax[0] != 0) + (ax[1] != 0) + (ax[2] != 0);
-      if (nonzero == 1) {
-        int i = ax[0] != 0 ? 0 : (ax[1] != 0 ? 1 : 2);
-        s_.cell[static_cast<size_t>(3 + i)] = 120.0f;
-        set_metric();
-        outf("(a,i2,a)", {"Angle", i + 1, " of cell parameters set to 120."});
-        s_.cell_given = true;
-        analyse_all();
-      }
-    }
+    if (!s_.cell_given && (order == 3 || order == 6) && hexagonal_angle(added.axis))
+      analyse_all();
+    return true;
+  }
+
+  // Without a given cell a 3- or 6-fold axis along cell axis i sets the angle between the
+  // other two axes to 120 degrees; the cell then counts as given.
+  bool hexagonal_angle(const std::array<int, 3>& ax) {
+    int nonzero = (ax[0] != 0) + (ax[1] != 0) + (ax[2] != 0);
+    if (nonzero != 1) return false;
+    int i = ax[0] != 0 ? 0 : (ax[1] != 0 ? 1 : 2);
+    s_.cell[static_cast<size_t>(3 + i)] = 120.0f;
+    set_metric();
+    outf("(a,i2,a)", {"Angle", i + 1, " of cell parameters set to 120."});
+    s_.cell_given = true;
     return true;
   }
 
@@ -288,6 +291,7 @@ class Rgs {
       for (int r = 0; r < 3; ++r) outf("(3f10.5)", {inv(r, 0), inv(r, 1), inv(r, 2)});
     }
     s_.p = s_.p * t;
+    for (float& x : s_.p.a) x += 0.0f;
     s_.origin = inv * s_.origin;
     if (s_.more > 1 && report) {
       out("Transformations performed so far:");
@@ -296,10 +300,8 @@ class Rgs {
       for (float x : s_.p.a) args.emplace_back(x);
       out(fmt("(a,9f8.4)", args));
     }
-    // New cell from the transformed basis.
-    Mat3 m = s_.metric.m * t;
-    float old_volume = det3(s_.metric.m);
-    Cell nc = cell_from_vectors(m);
+    // New cell from the transformed metric, in double precision so that right angles stay.
+    Cell nc = transformed_cell(t);
     s_.cell = {nc.a, nc.b, nc.c, nc.alpha, nc.beta, nc.gamma};
     set_metric();
     if (report) {
@@ -307,7 +309,6 @@ class Rgs {
       outf("(3f10.4,3f10.3)", {nc.a, nc.b, nc.c, nc.alpha, nc.beta, nc.gamma});
       outf("(a,f10.6,a)", {"The new cell-volume is", d, " times the old one."});
     }
-    (void)old_volume;
     for (int k = 1; k <= s_.count; ++k) {
       RgsOp& o = op(k);
       Mat3 w = inv * o.w * t;
@@ -352,15 +353,54 @@ class Rgs {
     return true;
   }
 
+  Cell transformed_cell(const Mat3& t) const {
+    const auto& c = s_.cell;
+    constexpr double rad = 0.017453292519943295;
+    double len[3] = {c[0], c[1], c[2]};
+    double cs[3] = {std::cos(c[3] * rad), std::cos(c[4] * rad), std::cos(c[5] * rad)};
+    for (double& x : cs)
+      if (std::fabs(x) < 1e-9) x = 0.0;
+    double g[3][3] = {{len[0] * len[0], len[0] * len[1] * cs[2], len[0] * len[2] * cs[1]},
+                      {len[0] * len[1] * cs[2], len[1] * len[1], len[1] * len[2] * cs[0]},
+                      {len[0] * len[2] * cs[1], len[1] * len[2] * cs[0], len[2] * len[2]}};
+    double h[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) h[i][j] += t(k, i) * g[k][l] * t(l, j);
+    auto angle = [&](int i, int j) {
+      double x = std::clamp(h[i][j] / std::sqrt(h[i][i] * h[j][j]), -1.0, 1.0);
+      return static_cast<float>(std::acos(x) / rad);
+    };
+    Cell nc;
+    nc.a = static_cast<float>(std::sqrt(h[0][0]));
+    nc.b = static_cast<float>(std::sqrt(h[1][1]));
+    nc.c = static_cast<float>(std::sqrt(h[2][2]));
+    nc.alpha = angle(1, 2);
+    nc.beta = angle(0, 2);
+    nc.gamma = angle(0, 1);
+    return nc;
+  }
+
   static Cell cell_from_vectors(const Mat3& m) {
     Cell c;
     Vec3 a = m.column(0), b = m.column(1), cc = m.column(2);
     c.a = length(a);
     c.b = length(b);
     c.c = length(cc);
-    c.alpha = acos_deg(dot(b, cc) / (c.b * c.c));
-    c.beta = acos_deg(dot(a, cc) / (c.a * c.c));
-    c.gamma = acos_deg(dot(a, b) / (c.a * c.b));
+    auto angle = [](const Vec3& x, const Vec3& y) {
+      double xy = 0, xx = 0, yy = 0;
+      for (size_t i = 0; i < 3; ++i) {
+        xy += static_cast<double>(x[i]) * y[i];
+        xx += static_cast<double>(x[i]) * x[i];
+        yy += static_cast<double>(y[i]) * y[i];
+      }
+      double cs = std::clamp(xy / std::sqrt(xx * yy), -1.0, 1.0);
+      return static_cast<float>(std::acos(cs) * 57.29577951308232);
+    };
+    c.alpha = angle(b, cc);
+    c.beta = angle(a, cc);
+    c.gamma = angle(a, b);
     return c;
   }
 
@@ -1104,8 +1144,9 @@ class Rgs {
     const Vec3& o = s_.result_shift;
     lines.push_back(fmt("(a,3f10.5)", {"TZUR", o[0], o[1], o[2]}));
     const Mat3& p = s_.p;
-    lines.push_back(fmt("(a,3f12.7,a)", {"TZ ", p(0, 0), p(1, 0), p(2, 0), " ;"}));
-    lines.push_back(fmt("(3x,3f12.7,a)", {p(0, 1), p(1, 1), p(2, 1), " ;"}));
+    // The nine numbers of TZ run over three lines, joined by the reader's continuation mark.
+    lines.push_back(fmt("(a,3f12.7,a)", {"TZ ", p(0, 0), p(1, 0), p(2, 0), " ="}));
+    lines.push_back(fmt("(3x,3f12.7,a)", {p(0, 1), p(1, 1), p(2, 1), " ="}));
     lines.push_back(fmt("(3x,3f12.7)", {p(0, 2), p(1, 2), p(2, 2)}));
     static const int two_origins[] = {48,  50,  59,  68,  70,  85,  86,  88,  125, 126, 129, 130,
                                       133, 134, 137, 138, 141, 142, 201, 203, 222, 224, 227, 228};
@@ -1275,9 +1316,15 @@ void Session::help() {
   e_.display("Commands provided:");
   for (const char* l : first) e_.display(l);
   if (!file_open_) {
+    // One line is read whatever it holds, so the prompt is written here and the reader runs
+    // without dialog for that line.
     Word w;
     e_.discard_line();
-    e_.read(w, "AE", "... hit <CR> to continue$");
+    e_.output_line(-e_.reader.msg_unit, "... hit <CR> to continue");
+    int dialog = e_.reader.dialog;
+    e_.reader.dialog = 0;
+    e_.read(w, "AR", "$");
+    e_.reader.dialog = dialog;
     e_.discard_line();
   }
   for (const char* l : second) e_.display(l);
@@ -1441,6 +1488,7 @@ bool Session::command(const std::string& c) {
       std::string line = "Error in symmetry:";
       line.resize(19, ' ');
       e.display(line + msg);
+      e.discard_line();
       return true;
     }
     rgs_.add_operation(parsed.op.rotation(), parsed.op.translation());
@@ -1462,6 +1510,7 @@ bool Session::command(const std::string& c) {
       return true;
     }
     if (order == 1) axis = {1, 0, 0};
+    if (!s_.cell_given && (order == 3 || order == 6)) rgs_.hexagonal_angle(axis);
     if (axis == std::array<int, 3>{0, 0, 0} || std::abs(axis[0]) > 2 || std::abs(axis[1]) > 2 ||
         std::abs(axis[2]) > 2) {
       e.displayf("(a,3i3,a)", {"Axis", axis[0], axis[1], axis[2], " not allowed."});
@@ -1553,6 +1602,8 @@ bool Session::command(const std::string& c) {
       e.display("Data incomplete or unusable.");
       return true;
     }
+    if (from == 1) from = 2;  // operation 1 stays the identity
+    if (from > to) return true;
     int n = to - from + 1;
     for (int k = from; k + n <= s_.count; ++k) s_.ops[static_cast<size_t>(k - 1)] = s_.ops[static_cast<size_t>(k - 1 + n)];
     s_.count -= n;
@@ -1804,7 +1855,9 @@ bool Session::command(const std::string& c) {
     return true;
   }
   if (c == "END") return false;
-  e.displayf("(a,a4,a)", {"No such command '", c, "'."});
+  std::string name4 = c;
+  name4.resize(4, ' ');
+  e.displayf("(a,a4,a)", {"No such command '", name4, "'."});
   e.discard_line();
   return true;
 }
