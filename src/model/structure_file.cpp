@@ -32,6 +32,42 @@ bool empty_structure(const Structure& s) { return s.op_count == 0 && s.atom_coun
 
 }  // namespace
 
+std::array<float, 6> displacement_components(const Structure& s, int32_t n) {
+  const auto& axes = s.displacement_axes[static_cast<size_t>(n - 1)];
+  // U_cart = sum of c c^T over the axes taken to Cartesian coordinates; back to the
+  // fractional tensor with M^-1 and scaled by the reciprocal lengths.
+  Mat3 u_cart;
+  u_cart.a.fill(0.0f);
+  for (size_t r = 0; r < 3; ++r) {
+    const Vec3 c = s.basis * Vec3{axes[3 * r], axes[3 * r + 1], axes[3 * r + 2]};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) u_cart(i, j) += c[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
+  }
+  Mat3 m_inverse;
+  invert(s.basis, m_inverse);
+  const Mat3 u = m_inverse * u_cart * transpose(m_inverse);
+  const float rs[3] = {s.reciprocal.a, s.reciprocal.b, s.reciprocal.c};
+  auto component = [&](int i, int j) { return u(i, j) / (rs[i] * rs[j]); };
+  return {component(0, 0), component(1, 1), component(2, 2), component(0, 1), component(0, 2),
+          component(1, 2)};
+}
+
+std::vector<std::string> displacement_section(const Engine& e, const Structure& s) {
+  std::vector<std::string> lines;
+  for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
+    if (s.displacement_kind[static_cast<size_t>(n - 1)] != 8) continue;
+    const Atom& a = s.atom(n);
+    bool seen = false;
+    for (int32_t m = std::max(e.settings.spst, 1); m < n && !seen; ++m)
+      seen = s.displacement_kind[static_cast<size_t>(m - 1)] == 8 && s.atom(m).name == a.name &&
+             s.atom(m).ext == a.ext;
+    if (seen) continue;
+    const auto u = displacement_components(s, n);
+    lines.push_back("TF " + name_field(a) + fmt("(6F8.5,A)", {u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
+  }
+  return lines;
+}
+
 std::string name_field(const Atom& a) {
   return quoted_word(a.name) + std::string(5, ' ') + quoted_word(a.ext) + std::string(4, ' ');
 }
@@ -97,6 +133,10 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
     line += format_fixed(a.r, 10, 4);
     line += format_int(s.colour[static_cast<size_t>(n - 1)], 5);
     lines.push_back(std::move(line));
+    if (e.settings.tfl != 0 && s.displacement_kind[static_cast<size_t>(n - 1)] == 8) {
+      const auto u = displacement_components(s, n);
+      lines.push_back(fmt("(A,6F10.6,A)", {"TL ", u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
+    }
   }
   if (style_blocks) {
     const auto used = style_blocks_in_use(e);
@@ -186,6 +226,7 @@ std::vector<std::string> structure_file(const Engine& e, std::string_view last) 
     add(cell_section(s, other));
     add(symmetry_section(s));
     add(atom_section(e, s, k == 0));
+    if (e.settings.tfl == 0) add(displacement_section(e, s));
     add(code_section(s));
     if (k == 0) add(drawing_area_section(e));
     add(view_centre_section(s, e.settings.glp_tol));

@@ -125,7 +125,7 @@ void structure_file_handler(Engine& e) {
     case 12: code_coordinates(e); break;
     case 13: write_lines(e, unit, cell_section(s, e.other())); break;
     case 14: write_lines(e, unit, view_centre_section(s, e.settings.glp_tol)); break;
-    case 15: break;  // no atom holds displacement axes in this build
+    case 15: write_lines(e, unit, displacement_section(e, s)); break;
     case 20: put(e, false); break;
     case 21: put(e, true); break;
     case 22: space_group_input(e); break;

@@ -104,6 +104,30 @@ TEST(StructureFileLines, NamesAreQuotedInTheirFieldAndCodesGoSevenToALine) {
   EXPECT_EQ(lines[1], "ACIM     855501");
 }
 
+TEST_F(StructureFile, DisplacementAxesAreWrittenAsTensorComponents) {
+  ScriptFrontEnd fe({"z 10 10 10", "spst 1", "at .1 .2 .3 .5 Si 1", "at .2 .2 .3 .5 Si 1",
+                     "at .3 .2 .3 .5 O 1"});
+  Engine e(fe);
+  e.run();
+  Structure& s = e.structures[0];
+  for (int n : {1, 2}) {
+    s.displacement_kind[static_cast<size_t>(n - 1)] = 8;
+    // rms displacements 0.1, 0.2 and 0.3 A along a, b and c
+    s.displacement_axes[static_cast<size_t>(n - 1)] = {0.01f, 0, 0, 0, 0.02f, 0, 0, 0, 0.03f};
+  }
+  auto u = displacement_components(s, 1);
+  const float want[6] = {0.01f, 0.04f, 0.09f, 0, 0, 0};
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(u[i], want[i], 1e-6f) << i;
+  // one TF line per Name and ext
+  EXPECT_EQ(displacement_section(e, s),
+            std::vector<std::string>{
+                "TF 'Si  '     '1   '     0.01000 0.04000 0.09000 0.00000 0.00000 0.00000 8."});
+  e.settings.tfl = 1;
+  std::vector<std::string> atoms = atom_section(e, s, false);
+  ASSERT_EQ(atoms.size(), 5u);
+  EXPECT_EQ(atoms[1], "TL   0.010000  0.040000  0.090000  0.000000  0.000000  0.000000 8.");
+}
+
 TEST(StructureFileLines, ViewCentreIsWrittenOnlyWhenItIsNotTheOriginOrAtomOne) {
   Structure s;
   EXPECT_TRUE(view_centre_section(s, 0.01f).empty());
