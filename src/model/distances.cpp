@@ -1,5 +1,6 @@
 #include "model/distances.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace latix {
@@ -45,11 +46,11 @@ std::vector<Neighbour> neighbours_of(Structure& s, const Vec3& centre, int32_t n
     Vec3 d = cartesian(s, n.position);
     for (size_t j = 0; j < 3; ++j) d[j] -= c[j];
     n.distance = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    // insertion: behind every earlier neighbour of equal or smaller distance
-    size_t at = found.size();
-    while (at > 0 && found[at - 1].distance > n.distance) --at;
-    found.insert(found.begin() + static_cast<std::ptrdiff_t>(at), n);
+    found.push_back(n);
   }
+  // by distance; equal distances keep the order in which they were found
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Neighbour& x, const Neighbour& y) { return x.distance < y.distance; });
   for (Neighbour& n : found) n.distance = std::sqrt(n.distance);
   s.codes.resize(count);
   s.first_code_of_set = first;
