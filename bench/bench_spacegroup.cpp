@@ -1,0 +1,122 @@
+// Space groups: loading by symbol, and the determination of all 530 settings of International
+// Tables in one batch, beside cctbx's identification of the same operation sets.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+#include "model/symmetry_text.h"
+#include "spacegroup/determination.h"
+#include "spacegroup/state.h"
+#include "spacegroup/symbols.h"
+#include "spacegroup/tables.h"
+
+namespace {
+
+using namespace latix;
+
+const std::string kDataFile = [] {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/../tests/data/rgs_crosscheck.txt";
+}();
+
+struct Setting {
+  std::array<float, 6> cell{};
+  std::vector<SymOp> ops;
+};
+
+std::vector<Setting> load_settings() {
+  std::ifstream in(kDataFile);
+  std::vector<Setting> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SETTING", 0) == 0) {
+      out.emplace_back();
+    } else if (line.rfind("CELL ", 0) == 0) {
+      std::istringstream is(line.substr(5));
+      for (float& x : out.back().cell) is >> x;
+    } else if (line.rfind("OP ", 0) == 0) {
+      out.back().ops.push_back(parse_symop(line.substr(3)).op);
+    }
+  }
+  return out;
+}
+
+void BM_LoadBySymbol(benchmark::State& state) {
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  e.run();
+  spacegroup_state(e).setting_option = 2;  // numbers with several settings load setting 2
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto& entry = spacegroup::kSymbolIndex[i++ % spacegroup::kSymbolIndex.size()];
+    benchmark::DoNotOptimize(load_symbol(e, entry.symbol));
+    if (fe.output.size() > 10000) fe.output.clear();
+  }
+  state.SetLabel("one symbol of the index per iteration (target < 0.2 ms)");
+}
+
+// Seconds cctbx takes to identify the space-group type (and the change of basis to the
+// reference setting) of every operation set of the data file; 0 when it cannot run.
+double cctbx_seconds() {
+  static double seconds = -1;
+  if (seconds >= 0) return seconds;
+  seconds = 0;
+  std::string cmd =
+      "/usr/bin/python3 - '" + kDataFile + "' 2>/dev/null <<'PY'\n"
+      "import sys, time\n"
+      "from cctbx import sgtbx\n"
+      "sets, cur = [], None\n"
+      "for line in open(sys.argv[1]):\n"
+      "    if line.startswith('SETTING'): cur = []; sets.append(cur)\n"
+      "    elif line.startswith('OP '): cur.append(line[3:].strip())\n"
+      "t = time.perf_counter()\n"
+      "for ops in sets:\n"
+      "    g = sgtbx.space_group()\n"
+      "    for o in ops: g.expand_smx(sgtbx.rt_mx(o))\n"
+      "    ty = g.type(); ty.number(); ty.cb_op()\n"
+      "print(time.perf_counter() - t)\n"
+      "PY\n";
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[64] = {};
+    if (std::fgets(buf, sizeof buf, p)) seconds = std::atof(buf);
+    pclose(p);
+  }
+  return seconds;
+}
+
+void BM_DetermineAllSettings(benchmark::State& state) {
+  std::vector<Setting> settings = load_settings();
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  e.run();
+  int found = 0;
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    found = 0;
+    for (const Setting& s : settings) found += determine(e, s.cell, s.ops).number != 0;
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++runs;
+  }
+  double ours = total / static_cast<double>(runs);
+  double theirs = cctbx_seconds();
+  state.counters["settings"] = static_cast<double>(settings.size());
+  state.counters["identified"] = found;
+  state.counters["cctbx_s"] = theirs;
+  state.counters["ratio_to_cctbx"] = theirs > 0 ? ours / theirs : 0;
+  state.SetLabel("530 settings in one batch (target < 2 s)");
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadBySymbol)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetermineAllSettings)->Unit(benchmark::kMillisecond)->Iterations(5);
