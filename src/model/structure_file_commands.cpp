@@ -1,4 +1,6 @@
 // Module 37: the structure-file writer (PUT, PUTC, PUKC, SRGS, QK and the section commands).
+#include <cstdio>
+
 #include "engine/engine.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
@@ -90,6 +92,49 @@ void output_unit(Engine& e) {
   e.model.file_unit = u;
 }
 
+// QRW: the output unit starts again from its first line.
+void rewind_output(Engine& e) {
+  if (UnitFile* f = e.find_unit_file(e.model.file_unit)) {
+    if (f->fp) std::fclose(f->fp);
+    f->fp = nullptr;
+    f->mode = UnitFile::kClosed;
+  }
+}
+
+// QBS: the last lines written to the output unit are taken back.
+void step_back(Engine& e) {
+  int32_t count = 1;
+  if (e.read_int(count, "IE", "Number?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  UnitFile* f = e.find_unit_file(e.model.file_unit);
+  if (!f || f->mode != UnitFile::kWrite || !f->fp || count <= 0) return;
+  std::fflush(f->fp);
+  std::vector<std::string> lines;
+  if (std::FILE* in = std::fopen(f->name.c_str(), "r")) {
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += static_cast<char>(c);
+      }
+    }
+    if (!line.empty()) lines.push_back(line);
+    std::fclose(in);
+  }
+  lines.resize(lines.size() > static_cast<size_t>(count) ? lines.size() - static_cast<size_t>(count) : 0);
+  std::fclose(f->fp);
+  f->fp = std::fopen(f->name.c_str(), "w");
+  if (!f->fp) return;
+  for (const std::string& line : lines) {
+    std::fputs(line.c_str(), f->fp);
+    std::fputc('\n', f->fp);
+  }
+}
+
 void code_coordinates(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 2> v{Word::of_int(s.first_code_of_set), Word::of_int(static_cast<int32_t>(s.codes.size()))};
@@ -121,7 +166,9 @@ void structure_file_handler(Engine& e) {
     case 6: write_lines(e, unit, drawing_area_section(e)); break;
     case 8: write_lines(e, unit, atom_section(e, s, e.cur == 1)); break;
     case 9: write_lines(e, unit, symmetry_section(s)); break;
+    case 7: rewind_output(e); break;
     case 10: output_unit(e); break;
+    case 11: step_back(e); break;
     case 12: code_coordinates(e); break;
     case 13: write_lines(e, unit, cell_section(s, e.other())); break;
     case 14: write_lines(e, unit, view_centre_section(s, e.settings.glp_tol)); break;
