@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/engine.h"
+#include "engine/handlers.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
@@ -78,6 +79,25 @@ void BM_DistanceTableAroundEveryAtom(benchmark::State& state) {
   state.counters["neighbours"] = neighbours;
 }
 BENCHMARK(BM_DistanceTableAroundEveryAtom)->Unit(benchmark::kMillisecond);
+
+// The command itself: ATAB with the 300 atoms as centres and as targets, output included.
+void BM_AtabCommand(benchmark::State& state) {
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  e.run();
+  e.structures[0] = structure_of(300, 25, 27, 32.5, 2);
+  e.cur = 1;
+  size_t lines = 0;
+  for (auto _ : state) {
+    fe.output.clear();
+    e.inject_line("1 300 1 300 3");
+    e.subcommand = 1;
+    distance_table_handler(e);
+    lines = fe.output.size();
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_AtabCommand)->Unit(benchmark::kMillisecond);
 
 // An engine whose first structure holds 9999 atoms and 9999 codes.
 struct FullEngine {
