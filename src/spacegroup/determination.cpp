@@ -1194,7 +1194,6 @@ class Rgs {
       std::fclose(f);
     }
     result_written = true;
-    s_.wrote_result = true;
     s_.batch = false;
   }
 
@@ -1343,6 +1342,7 @@ std::string rest_text(Engine& e, int words, const char* prompt, const std::strin
 
 void Session::finish_batch() {
   rgs_.write_result("RGS.OUT");
+  s_.batch_result = true;
   leave_ = true;
 }
 
@@ -1837,7 +1837,8 @@ bool Session::command(const std::string& c) {
     Mat3 inv;
     invert(s_.p, inv);
     for (int r = 0; r < 3; ++r)
-      e.displayf("(3f10.6,5x,f10.6)", {inv(r, 0), inv(r, 1), inv(r, 2), s_.origin[static_cast<size_t>(r)]});
+      e.displayf("(3f10.6,5x,f10.6)", {inv(r, 0) + 0.0f, inv(r, 1) + 0.0f, inv(r, 2) + 0.0f,
+                                        s_.origin[static_cast<size_t>(r)] + 0.0f});
     return true;
   }
   if (c == "RPFL") {
@@ -1906,12 +1907,12 @@ void determination_handler(Engine& e) {
   if (e.subcommand != 1) return;
   int option = e.scratch[0].as_int();
   int saved_unit = e.reader.in_unit;
-  spacegroup_state(e).rgs.wrote_result = false;
+  spacegroup_state(e).rgs.batch_result = false;
   int err = run_detection(e, option);
   e.reader.in_unit = saved_unit;
   e.discard_line();
   // A batch run leaves its result as a command file; it is executed next.
-  if (option >= 1 && spacegroup_state(e).rgs.wrote_result) e.inject_line("GET RGS.OUT");
+  if (spacegroup_state(e).rgs.batch_result) e.inject_line("GET RGS.OUT");
   (void)err;
 }
 

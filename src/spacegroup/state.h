@@ -57,7 +57,7 @@ struct RgsState {
   bool quiet = false;
   int error = 0;
   int attempts = 0;  // identifications of the current run
-  bool wrote_result = false;
+  bool batch_result = false;  // a batch run wrote the result file for the main program
 };
 
 struct SpaceGroupState {
