@@ -201,7 +201,11 @@ std::vector<std::string> settings_section(const Engine& e) {
   if (s.tfl != 0) lines.push_back(fmt("(A,I5)", {"TFL ", s.tfl}));
   if (std::fabs(s.wfkt - 1.54f) > 0.001f) lines.push_back(fmt("(A,F10.5)", {"WFKT", s.wfkt}));
   if (s.disp > 0) lines.push_back(fmt("(A,F10.5)", {"DISP", s.disp}));
-  if (s.glp_mode == 1) lines.push_back(fmt("(A,F10.5)", {"NGLP", s.glp_tol}));
+  if (s.glp_mode == 1) {
+    lines.push_back(fmt("(A,F10.5)", {"NGLP", s.glp_tol}));
+  } else if (s.glp_mode == 0 && s.glp_tol != 0.01f) {
+    lines.push_back(fmt("(A,F10.5)", {"GLP ", s.glp_tol}));
+  }
   const ModelState& m = e.model;
   for (const BondPair& p : m.bond_pairs)
     if (p.user)
