@@ -282,6 +282,17 @@ class Rgs {
       out("Matrix is singular.");
       return false;
     }
+    if (d > static_cast<float>(kRgsMaxOps) * 1.001f) {
+      table_full();
+      return false;
+    }
+    double box = 1;
+    for (int r = 0; r < 3; ++r)
+      box *= std::fabs(t(r, 0)) + std::fabs(t(r, 1)) + std::fabs(t(r, 2)) + 3.0;
+    if (box > 1e6) {
+      out("Transformation too complex. Unable to handle.");
+      return false;
+    }
     Mat3 inv;
     invert(t, inv);
     if (s_.more > 1 && report) {
@@ -322,15 +333,22 @@ class Rgs {
       o.t = tr;
     }
     remove_duplicates();
-    // Lattice translations of the old cell inside the larger new one.
+    // Lattice translations of the old cell inside the larger new one: the lattice points
+    // L = T f with f in [0, 1)^3 lie in the box spanned by the rows of T.
     if (d > 1.001f) {
-      int range = 0;
-      for (int r = 0; r < 3; ++r)
-        range = std::max(range, static_cast<int>(std::fabs(t(r, 0)) + std::fabs(t(r, 1)) +
-                                                  std::fabs(t(r, 2)) + 1.5f));
-      for (int i = -range; i <= range; ++i)
-        for (int j = -range; j <= range; ++j)
-          for (int k = -range; k <= range; ++k) {
+      int lo[3], hi[3];
+      for (int r = 0; r < 3; ++r) {
+        float a = 0, b = 0;
+        for (int c = 0; c < 3; ++c) {
+          a += std::min(0.0f, t(r, c));
+          b += std::max(0.0f, t(r, c));
+        }
+        lo[r] = static_cast<int>(std::floor(a)) - 1;
+        hi[r] = static_cast<int>(std::ceil(b)) + 1;
+      }
+      for (int i = lo[0]; i <= hi[0]; ++i)
+        for (int j = lo[1]; j <= hi[1]; ++j)
+          for (int k = lo[2]; k <= hi[2]; ++k) {
             Vec3 f = inv * Vec3{static_cast<float>(i), static_cast<float>(j),
                                 static_cast<float>(k)};
             bool inside = true;
@@ -477,10 +495,19 @@ class Rgs {
   bool complete_group() {
     const int given_count = s_.count;
     int added = 0;
+    int reductions = 0;  // each one at least halves the cell; more than these is no lattice
+    constexpr int kMaxReductions = 24;
   restart:
     if (s_.given == 0) {
       for (int k = 1; k <= s_.count; ++k)
-        if (cell_reducing(k)) k = 0;
+        if (cell_reducing(k)) {
+          if (++reductions > kMaxReductions) {
+            out("Invaldid symmetry encountered.");
+            s_.error = 2;
+            return false;
+          }
+          k = 0;
+        }
     }
     if (!analyse_all()) {
       out("Invaldid symmetry encountered.");
@@ -511,7 +538,14 @@ class Rgs {
           }
           if (r == 1) {
             ++added;
-            if (s_.given == 0 && cell_reducing(s_.count)) goto restart;
+            if (s_.given == 0 && cell_reducing(s_.count)) {
+              if (++reductions > kMaxReductions) {
+                out("Invaldid symmetry encountered.");
+                s_.error = 2;
+                return false;
+              }
+              goto restart;
+            }
           }
         }
     out("");
