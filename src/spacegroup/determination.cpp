@@ -400,28 +400,6 @@ class Rgs {
     return nc;
   }
 
-  static Cell cell_from_vectors(const Mat3& m) {
-    Cell c;
-    Vec3 a = m.column(0), b = m.column(1), cc = m.column(2);
-    c.a = length(a);
-    c.b = length(b);
-    c.c = length(cc);
-    auto angle = [](const Vec3& x, const Vec3& y) {
-      double xy = 0, xx = 0, yy = 0;
-      for (size_t i = 0; i < 3; ++i) {
-        xy += static_cast<double>(x[i]) * y[i];
-        xx += static_cast<double>(x[i]) * x[i];
-        yy += static_cast<double>(y[i]) * y[i];
-      }
-      double cs = std::clamp(xy / std::sqrt(xx * yy), -1.0, 1.0);
-      return static_cast<float>(std::acos(cs) * 57.29577951308232);
-    };
-    c.alpha = angle(b, cc);
-    c.beta = angle(a, cc);
-    c.gamma = angle(a, b);
-    return c;
-  }
-
   void shift_origin(const Vec3& sft) {
     s_.origin = add(s_.origin, sft);
     for (int k = 1; k <= s_.count; ++k) {
@@ -864,64 +842,89 @@ class Rgs {
     return refs;
   }
 
+  // The first origin shift on the grid that brings every reference operation, expressed in
+  // the present axes through q, onto an operation of the table.
+  bool offset_for(const std::vector<Ref>& refs, const Mat3& q, int grid, Vec3& found_shift) {
+    Mat3 qi;
+    invert(q, qi);
+    std::vector<Ref> cur;
+    for (const Ref& r : refs) {
+      Ref c;
+      c.w = q * r.w * qi;
+      for (float& x : c.w.a) x = std::round(x) + 0.0f;
+      c.t = q * r.t;
+      cur.push_back(c);
+    }
+    // Candidate table operations per reference (same matrix).
+    std::vector<std::vector<int>> match(cur.size());
+    for (size_t i = 0; i < cur.size(); ++i) {
+      for (int k = 1; k <= s_.count; ++k)
+        if (same_matrix(op(k).w, cur[i].w, 0.01f)) match[i].push_back(k);
+      if (match[i].empty()) return false;
+    }
+    const float inv_n = 1.0f / static_cast<float>(grid);
+    for (int i = 0; i < grid; ++i)
+      for (int j = 0; j < grid; ++j)
+        for (int k = 0; k < grid; ++k) {
+          Vec3 sft{static_cast<float>(i) * inv_n, static_cast<float>(j) * inv_n,
+                   static_cast<float>(k) * inv_n};
+          bool all = true;
+          for (size_t r = 0; r < cur.size() && all; ++r) {
+            Vec3 ws = cur[r].w * sft;
+            Vec3 t;
+            for (size_t c = 0; c < 3; ++c) {
+              float x = ws[c] + cur[r].t[c] - sft[c];
+              x -= std::floor(x);
+              if (x > 0.96f) x -= 1.0f;
+              if (x < 0.0f) x = 0.0f;
+              t[c] = x;
+            }
+            bool found = false;
+            for (int m : match[r]) {
+              const Vec3& u = op(m).t;
+              if (std::fabs(u[0] - t[0]) <= 0.01f && std::fabs(u[1] - t[1]) <= 0.01f &&
+                  std::fabs(u[2] - t[2]) <= 0.01f) {
+                found = true;
+                break;
+              }
+            }
+            all = found;
+          }
+          if (all) {
+            found_shift = sft;
+            return true;
+          }
+        }
+    return false;
+  }
+
   bool setting_test(int n, int grid) {
     std::vector<Ref> refs = references(n);
     if (refs.empty()) return false;
+    const bool mono = n >= 3 && n <= 15;
+    bool have = false;
+    Vec3 best_shift{0, 0, 0};
+    Mat3 best_q;
+    float best_score = 0;
     for (const Mat3& q : axis_settings(n)) {
-      Mat3 qi;
-      invert(q, qi);
-      std::vector<Ref> cur;
-      for (const Ref& r : refs) {
-        Ref c;
-        c.w = q * r.w * qi;
-        for (float& x : c.w.a) x = std::round(x) + 0.0f;
-        c.t = q * r.t;
-        cur.push_back(c);
+      Vec3 sft;
+      if (!offset_for(refs, q, grid, sft)) continue;
+      if (!mono) {
+        success(sft, q);
+        return true;
       }
-      // Candidate table operations per reference (same matrix).
-      std::vector<std::vector<int>> match(cur.size());
-      bool possible = true;
-      for (size_t i = 0; i < cur.size() && possible; ++i) {
-        for (int k = 1; k <= s_.count; ++k)
-          if (same_matrix(op(k).w, cur[i].w, 0.01f)) match[i].push_back(k);
-        possible = !match[i].empty();
+      // Of the monoclinic cells that fit, the one with an obtuse beta and the shortest a + c.
+      Cell c = transformed_cell(q);
+      float score = c.a + c.c + (c.beta < 89.99f ? 1e6f : 0.0f);
+      if (!have || score < best_score - 1e-3f) {
+        have = true;
+        best_score = score;
+        best_shift = sft;
+        best_q = q;
       }
-      if (!possible) continue;
-      const float inv_n = 1.0f / static_cast<float>(grid);
-      for (int i = 0; i < grid; ++i)
-        for (int j = 0; j < grid; ++j)
-          for (int k = 0; k < grid; ++k) {
-            Vec3 sft{static_cast<float>(i) * inv_n, static_cast<float>(j) * inv_n,
-                     static_cast<float>(k) * inv_n};
-            bool all = true;
-            for (size_t r = 0; r < cur.size() && all; ++r) {
-              Vec3 ws = cur[r].w * sft;
-              Vec3 t;
-              for (size_t c = 0; c < 3; ++c) {
-                float x = ws[c] + cur[r].t[c] - sft[c];
-                x -= std::floor(x);
-                if (x > 0.96f) x -= 1.0f;
-                if (x < 0.0f) x = 0.0f;
-                t[c] = x;
-              }
-              bool found = false;
-              for (int m : match[r]) {
-                const Vec3& u = op(m).t;
-                if (std::fabs(u[0] - t[0]) <= 0.01f && std::fabs(u[1] - t[1]) <= 0.01f &&
-                    std::fabs(u[2] - t[2]) <= 0.01f) {
-                  found = true;
-                  break;
-                }
-              }
-              all = found;
-            }
-            if (all) {
-              success(sft, q);
-              return true;
-            }
-          }
     }
-    return false;
+    if (have) success(best_shift, best_q);
+    return have;
   }
 
   void success(const Vec3& sft, const Mat3& q) {
