@@ -25,6 +25,46 @@ bool decode_code(Engine& e, int32_t typed, ResolvedCode& out) {
   return false;
 }
 
+bool decode(Engine& e, int mode, int slot, int32_t list_index) {
+  Structure& s = e.current();
+  DecoderSlots& d = e.model.decoder;
+  const size_t j = static_cast<size_t>(std::clamp(slot, 1, 5) - 1);
+  auto fail = [&d, j] {
+    d.atom = 1;
+    d.digit = {5, 5, 5};
+    d.op = 1;
+    d.code[j] = identity_code(1);
+    return false;
+  };
+  if ((mode & kDecodeListEntry) != 0) {
+    if (list_index < 1 || list_index > static_cast<int32_t>(s.codes.size())) {
+      e.displayf("(A,I10)", {"ZVDEK0061 - Illegal atom number:", list_index});
+      e.abort_silently();
+      return fail();
+    }
+    d.code[j] = s.codes[static_cast<size_t>(list_index - 1)];
+  } else if ((mode & kDecodeTyped) != 0) {
+    ResolvedCode r;
+    if (!decode_code(e, d.code[j], r)) return fail();
+    d.code[j] = r.code;
+  }
+  if ((mode & (kDecodeListEntry | kDecodeTyped)) != 0) {
+    const CodeParts p = split_code(d.code[j]);
+    d.atom = p.atom;
+    d.digit = {p.digit[0], p.digit[1], p.digit[2]};
+    d.op = p.op;
+  }
+  CodeParts p;
+  p.atom = d.atom;
+  for (size_t i = 0; i < 3; ++i) p.digit[i] = d.digit[i];
+  p.op = d.op;
+  if ((mode & kDecodePosition) != 0) d.position[j] = code_position(s, p);
+  if ((mode & kDecodeView) != 0) d.view = view_frame(s, d.position[j]);
+  if ((mode & kDecodeCartesian) != 0) d.cartesian = cartesian(s, d.position[j]);
+  if ((mode & kDecodeEncode) != 0) d.code[j] = make_code(p);
+  return true;
+}
+
 int32_t group_code(const Engine& e, int n) {
   if (n < 1 || n > static_cast<int>(e.group_codes.size())) return 0;
   return e.group_codes[static_cast<size_t>(n - 1)];

@@ -51,6 +51,15 @@ namespace latix {
 // the command.
 bool decode_code(Engine& e, int32_t typed, ResolvedCode& out);
 
+// The decoder on its work area (engine.model.decoder), slot j = 1..5, with a mode that is a sum
+// of flags applied in this order: 32 takes the code of code-list entry `list_index`, 16 resolves
+// the code in slot j as typed; 8 puts its position into slot j; 4 gives the view-frame and 2 the
+// Cartesian coordinates; 1 writes the parts back into slot j as a code. On failure the result is
+// the identity copy of atom 1, the message is written and the command ends (false).
+enum DecodeFlags : int { kDecodeEncode = 1, kDecodeCartesian = 2, kDecodeView = 4,
+                         kDecodePosition = 8, kDecodeTyped = 16, kDecodeListEntry = 32 };
+bool decode(Engine& e, int mode, int slot, int32_t list_index = 0);
+
 // Code n (from 1) of the group of codes; 0 when it holds fewer.
 int32_t group_code(const Engine& e, int n);
 

@@ -108,6 +108,18 @@ struct Structure {
   void reset();
 };
 
+// Work area of the code decoder: five slots of a code and a fractional position, the parts of
+// the last code decoded, and its Cartesian and view-frame coordinates.
+struct DecoderSlots {
+  std::array<int32_t, 5> code{};
+  std::array<Vec3, 5> position{};
+  int32_t atom = 1;
+  std::array<int32_t, 3> digit{5, 5, 5};
+  int32_t op = 1;
+  Vec3 cartesian{0, 0, 0};
+  Vec3 view{0, 0, 0};
+};
+
 // The last atom entered: defaults of the next AT, ATG, ATOM or AKRT.
 struct StagedAtom {
   float x = 0, y = 0, z = 0, r = 0.3f;
@@ -144,6 +156,7 @@ struct ModelState {
   char last_lattice_letter = ' ';  // GTY with an empty answer repeats it
   int32_t st_append = 0;           // STA
 
+  DecoderSlots decoder;
   // atom entry
   StagedAtom staged;
   Text4 rename_name = text4("UNDE"), rename_ext = text4("FINI");  // N
