@@ -1053,9 +1053,34 @@ class Rgs {
     if (z == 1 || order <= 1) return false;
     if (s_.more > 1)
       outf("(a,i3,a,i3,a)", {"Axis of symmetry:", order, " no.", z, " chosen for direction z."});
-    // New c: the axis direction as a lattice vector; new a, b: the two (for 3 and 6: the pair
-    // at 120 degrees) shortest lattice or centring vectors perpendicular to it.
     const Mat3& m = s_.metric.m;
+    auto cart_axis = [&](int k) {
+      const auto& ax = op(k).axis;
+      return m * Vec3{static_cast<float>(ax[0]), static_cast<float>(ax[1]), static_cast<float>(ax[2])};
+    };
+    // Cubic test: a 3-fold at 54.74 degrees to a 4-fold z, or a 2-fold at that angle to a 3-fold
+    // z, which then becomes z.
+    bool cubic = false;
+    if (order == 4 || order == 3) {
+      Vec3 zc0 = cart_axis(z);
+      for (int k = 2; k <= s_.count && !cubic; ++k) {
+        int ok = std::abs(op(k).type);
+        if (ok != (order == 4 ? 3 : 2) || (order == 3 && op(k).type != 2)) continue;
+        Vec3 v = cart_axis(k);
+        float ang = acos_deg(dot(v, zc0) / (length(v) * length(zc0)));
+        if (std::fabs(ang - 54.7356f) < s_.tola || std::fabs(ang - 125.2644f) < s_.tola) {
+          cubic = true;
+          if (s_.more > 1) out("System must be cubic.");
+          if (order == 3) {
+            z = k;
+            order = 2;
+          }
+        }
+      }
+    }
+    // New c: the axis direction as a lattice vector; new a, b: the two shortest lattice or
+    // centring vectors perpendicular to it (at 120 degrees for 3- and 6-fold axes, at 90 for
+    // 4-fold and cubic ones, and as long as c in a cubic system).
     Vec3 d{static_cast<float>(op(z).axis[0]), static_cast<float>(op(z).axis[1]),
            static_cast<float>(op(z).axis[2])};
     Vec3 zc = m * d;
@@ -1079,6 +1104,7 @@ class Rgs {
             float lv = length(vc);
             if (lv < std::sqrt(0.001f)) continue;
             if (std::fabs(dot(vc, zc) / zl) > s_.tolp) continue;
+            if (cubic && std::fabs(lv - zl) > s_.tolv) continue;
             cands.push_back(v);
           }
     std::sort(cands.begin(), cands.end(), [&](const Vec3& a, const Vec3& b) {
@@ -1093,6 +1119,7 @@ class Rgs {
         float cs = dot(a, b) / (length(a) * length(b));
         if (std::fabs(std::fabs(cs) - 1.0f) < 0.01f) continue;
         if (hex && std::fabs(acos_deg(cs) - 120.0f) > s_.tola) continue;
+        if ((cubic || order == 4) && std::fabs(acos_deg(cs) - 90.0f) > s_.tola) continue;
         xa = cands[i];
         ya = cands[j];
         found = true;
@@ -1112,7 +1139,10 @@ class Rgs {
     if (std::fabs(det3(basis)) < 0.01f) return false;
     if (!transform(basis)) return false;
     auto& c = s_.cell;
-    if (order == 4) {
+    if (cubic) {
+      c[0] = c[1] = c[2] = (c[0] + c[1] + c[2]) / 3;
+      c[3] = c[4] = c[5] = 90;
+    } else if (order == 4) {
       c[0] = c[1] = (c[0] + c[1]) / 2;
       c[3] = c[4] = c[5] = 90;
     } else if (hex) {

@@ -24,8 +24,8 @@ struct Setting {
   std::vector<SymOp> ops, standard;
 };
 
-std::vector<Setting> load_settings() {
-  std::ifstream in(std::string(LATIX_TEST_DATA_DIR) + "/rgs_crosscheck.txt");
+std::vector<Setting> load_settings(const char* name = "rgs_crosscheck.txt") {
+  std::ifstream in(std::string(LATIX_TEST_DATA_DIR) + "/" + name);
   std::vector<Setting> out;
   std::string line;
   Setting cur;
@@ -139,6 +139,22 @@ TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
   const std::vector<std::string> known{"R3:H (146) found 0 error 5"};
   EXPECT_EQ(failures, known);
   EXPECT_EQ(passed, 529);
+}
+
+// Cells that are no setting of International Tables (centred, skewed, permuted): the first
+// identification fails or finds no standard setting, and the cell reduction and the search of
+// the coordinate system must lead to the standard setting.
+TEST(DeterminationCrossCheck, NonStandardCellsAreReducedAndSearched) {
+  std::vector<Setting> settings = load_settings("rgs_nonstandard.txt");
+  ASSERT_GE(settings.size(), 10u);
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  e.run();
+  for (const Setting& s : settings) {
+    Determination d = determine(e, s.cell, s.ops);
+    EXPECT_EQ(d.number, s.number) << s.symbol;
+    EXPECT_EQ(transformed(s.ops, d.shift, d.p), keys_of(s.standard)) << s.symbol;
+  }
 }
 
 }  // namespace
