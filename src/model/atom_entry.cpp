@@ -10,7 +10,8 @@ namespace latix {
 void delete_atoms(Structure& s, int32_t from, int32_t to) {
   const int32_t n = to - from + 1;
   if (n <= 0) return;
-  const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
+  const size_t first =
+      std::min(static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1), s.codes.size());
   size_t out = first;
   for (size_t i = first; i < s.codes.size(); ++i) {
     int32_t code = s.codes[i];

@@ -205,7 +205,7 @@ void add_code_list(Engine& e) {
   }
   // The duplicate check of single codes scans the set; lines of a structure file hold few
   // codes, so a scan per code stays cheaper than building a set per line.
-  const auto set_begin = s.codes.begin() + std::max(s.first_code_of_set, 1) - 1;
+  const auto set_offset = static_cast<std::ptrdiff_t>(std::max(s.first_code_of_set, 1) - 1);
   for (int i = 0; i < n; ++i) {
     int32_t typed = v[static_cast<size_t>(i)].as_int();
     if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0 && typed > 0) {
@@ -222,7 +222,7 @@ void add_code_list(Engine& e) {
     }
     ResolvedCode a;
     if (!decode_code(e, typed, a)) return;
-    const auto begin = s.codes.begin() + (set_begin - s.codes.begin());
+    const auto begin = s.codes.begin() + std::min(set_offset, static_cast<std::ptrdiff_t>(s.codes.size()));
     if (std::find(begin, s.codes.end(), a.code) != s.codes.end()) continue;
     if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
       e.fail(Routine::ASCI, 163, kMsgCodesFull);
