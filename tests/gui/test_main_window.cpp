@@ -212,6 +212,22 @@ class MainWindowTest : public QObject {
     QTest::keyClick(w->command_line(), Qt::Key_M, Qt::ControlModifier);
     QVERIFY(!w->menuBar()->isHidden());
     QCOMPARE(w->command_line()->text(), QString("abc"));
+    // Ctrl+S opens the save dialog and Ctrl+X the XPM export dialog, also from the command
+    // line (which would otherwise take Ctrl+X as "cut").
+    for (Qt::Key key : {Qt::Key_X, Qt::Key_S}) {
+      QApplication::setActiveWindow(w.get());
+      QVERIFY(QTest::qWaitForWindowActive(w.get()));
+      w->command_line()->setFocus();
+      QString title;
+      when_modal<QFileDialog>([&title](QFileDialog* d) {
+        title = d->windowTitle();
+        d->reject();
+      });
+      QTest::keyClick(w->command_line(), key, Qt::ControlModifier);
+      QTRY_VERIFY2(!title.isEmpty(), key == Qt::Key_S ? "Ctrl+S" : "Ctrl+X");
+      QCOMPARE(title, QString(key == Qt::Key_S ? "Speichern" : "Export XPM"));
+    }
+    QCOMPARE(w->command_line()->text(), QString("abc"));
   }
 
   void toolBarsAndButtons() {
