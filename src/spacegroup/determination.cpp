@@ -1422,7 +1422,6 @@ void Session::end_of_file() {
 }
 
 int Session::run(int option) {
-  if (!s_.initialised) rgs_.startup();
   rgs_.startup();
   rgs_.reset_table();
   s_.batch = false;
@@ -1703,7 +1702,6 @@ bool Session::command(const std::string& c) {
     return true;
   }
   if (c == "ANAL") {
-    rgs_.reduce_cell();
     rgs_.analyse_all();
     rgs_.coordinate_search();
     return true;
