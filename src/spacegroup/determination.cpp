@@ -702,7 +702,7 @@ class Rgs {
       }
     }
     for (int n : cands) {
-      int grid = s_.given > 0 ? 24 : (n >= 143 ? 12 : 8);
+      int grid = rhombohedral ? 1 : (s_.given > 0 ? 24 : (n >= 143 ? 12 : 8));
       if (setting_test(n, grid)) {
         const spacegroup::DetectionRecord* rec = spacegroup::find_detection_record(n);
         std::string sym = rec ? rec->symbol : "";
