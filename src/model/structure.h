@@ -143,6 +143,7 @@ inline constexpr int kMaxOrderingPairs = 20;
 // Engine-wide state of the cell, transformation and symmetry commands (one copy for the
 // program, not per structure).
 struct ModelState {
+  Mat3 orientation;  // O: screen axes in the Cartesian frame, shared by both structures
   Cell previous_cell;                                   // restored by RZ
   Mat3 accumulated;                                     // P
   Mat3 accumulated_scratch;                             // work matrix of its update
