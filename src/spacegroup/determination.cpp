@@ -1243,8 +1243,10 @@ class Rgs {
     }
     std::string sym = s_.symbol.substr(0, 8);
     sym.resize(8, ' ');
+    // The setting before a monoclinic standard setting has the unique axis c: a' = a, b' = c,
+    // c' = -b of the standard one.
     if (s_.mono_permutation && code >= 301 && code <= 1598)
-      lines.push_back(fmt("(a,i6)", {"TZ 0 0 1  1 0 0  0 1 0; RG", code - 1}));
+      lines.push_back(fmt("(a,i6)", {"TZ 1 0 0  0 0 1  0 -1 0; RG", code - 1}));
     else
       lines.push_back(fmt("(a,i6,a,2a4,a)", {"RG", code, " (Following Int. Tables 3rd edition; HMS: ",
                                              sym.substr(0, 4), sym.substr(4, 4), ")"}));
