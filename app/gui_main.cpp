@@ -1,4 +1,4 @@
-// The desktop program: the engine with the Qt main window as its front end (Part 1.4 fe_init:
+// The desktop program: the engine with the Qt main window as its front end (fe_init:
 // application object, main window with the caption "Latix", shown before the engine starts).
 #include <QApplication>
 #include <string>

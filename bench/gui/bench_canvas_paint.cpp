@@ -1,5 +1,5 @@
 // A picture of 10000 line primitives and 2000 filled polygons painted into an 800 x 800 back
-// buffer, from begin picture (6) to end of picture (0). Target (issue 5): under 50 ms.
+// buffer, from begin picture (6) to end of picture (0). Target: under 50 ms.
 #include <QCoreApplication>
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // 100000 lines written through fe_write_line into the shown main window, including the final
-// repaint of the output list. Target (issue 5): under 1 s in all.
+// repaint of the output list. Target: under 1 s in all.
 #include <QCoreApplication>
 #include <string>
 #include <vector>

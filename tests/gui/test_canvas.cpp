@@ -1,4 +1,4 @@
-// The 2D plot canvas (Part 2.2) driven with primitives; results checked on the pixels of the
+// The 2D plot canvas driven with primitives; results checked on the pixels of the
 // painted images, pointer input answered by simulated clicks, export and print files.
 #include <QImageReader>
 #include <QPrinter>

@@ -1,4 +1,4 @@
-// The engine with the main window as its front end (issue 5, "a button click that makes the
+// The engine with the main window as its front end ("a button click that makes the
 // engine run df;rdrw"): the engine runs in the GUI thread and waits in the window's event loop.
 #include <QLineEdit>
 #include <QTimer>

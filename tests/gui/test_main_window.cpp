@@ -1,4 +1,4 @@
-// The main window (Part 2.1) and the Qt side of the bridge (Part 1.4), driven through the real
+// The main window and the Qt side of the bridge, driven through the real
 // widgets on the offscreen platform.
 #include <QAction>
 #include <QComboBox>

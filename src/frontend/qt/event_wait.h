@@ -1,5 +1,5 @@
 // Waiting for the user: the event loop that the bridge's read_line runs until a widget ends it
-// with a result code (Part 1.4), and the interface through which the 2D canvas reaches it.
+// with a result code, and the interface through which the 2D canvas reaches it.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@ class QEventLoop;
 
 namespace latix::qt {
 
-// Result codes with which a wait ends (Part 1.4). The engine sees 2 as the line "rdrw".
+// Result codes with which a wait ends. The engine sees 2 as the line "rdrw".
 enum WaitCode : int {
   kWaitQuit = 0,
   kWaitLine = 1,

@@ -301,7 +301,7 @@ void CLatix2D::finish_export() {
   exporting_ = false;
   end_painter();
   QImageWriter writer(export_file_, export_format_.toLatin1());
-  writer.write(export_);  // the result is not reported (Part 2.2)
+  writer.write(export_);  // the result is not reported
 }
 
 void CLatix2D::mousePressEvent(QMouseEvent* event) {

@@ -1,4 +1,4 @@
-// CLatix2D: the 2D plot canvas (Part 2.2). It turns the engine's plotting primitives into
+// CLatix2D: the 2D plot canvas. It turns the engine's plotting primitives into
 // QPainter calls in pixel coordinates, through a back buffer or straight onto the screen image,
 // sends the next picture to a printer or into a BMP or XPM file, and collects mouse positions.
 //
@@ -39,7 +39,7 @@ class CLatix2D : public QFrame {
 
   void set_host(CanvasHost* host) { host_ = host; }
 
-  // Handles one primitive (Part 2.2 table); codes it does not know are ignored. Primitive 8
+  // Handles one primitive (by its code); codes it does not know are ignored. Primitive 8
   // waits for a click and answers in data[0], data[1] and data[3].
   void primitive(int32_t* words, int code);
 
@@ -122,7 +122,7 @@ class CLatix2D : public QFrame {
   bool exporting_ = false;
   bool own_update_ = false;  // the pending repaint only shows the canvas's own drawing
   QString export_file_, export_format_;
-  // The colour table (0 black ... 15 white) and the colour-applied flag of Part 2.2; members
+  // The colour table (0 black ... 15 white) and the colour-applied flag; members
   // here rather than globals (one canvas per window).
   std::array<QColor, 16> colours_;
   bool colour_applied_ = false;

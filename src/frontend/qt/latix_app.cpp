@@ -42,7 +42,7 @@ std::string to_engine_line(const QString& text) {
   return bytes.toStdString();
 }
 
-// The application's event filter (Part 1.4): Escape anywhere asks for an interrupt and is
+// The application's event filter: Escape anywhere asks for an interrupt and is
 // consumed, except while a modal dialog or a popup menu is open (there it closes them). The
 // command line does not claim the menus' keys (Ctrl+X, Ctrl+H ...): each key listed in the
 // key table triggers its entry wherever the focus is.

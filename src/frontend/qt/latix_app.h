@@ -1,5 +1,5 @@
-// CLatixApp: the program's main window (Part 2.1) and the Qt side of the engine bridge
-// (Part 1.4): the output list, the command line, the menus, tool bars and status bar, the 2D
+// CLatixApp: the program's main window and the Qt side of the engine bridge:
+// the output list, the command line, the menus, tool bars and status bar, the 2D
 // canvas and the 3D container, the wait for the next command line and the routing of the
 // engine's plotting primitives.
 #pragma once
@@ -47,7 +47,7 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   explicit CLatixApp(AppOptions options = {}, QWidget* parent = nullptr);
   ~CLatixApp() override;
 
-  // ---- bridge (Part 1.4) ----
+  // ---- bridge ----
   // fe_write_line: one output line (trailing blanks cut, a blank line shown as one blank).
   void write_line(std::string_view text);
   // fe_read_line: runs the wait until a widget ends it; fills `line` (at most 80 characters)
@@ -55,7 +55,7 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   int read_line(std::string& line) override;
   // fe_poll: processes pending events once; 27 if an interrupt was asked for meanwhile.
   int poll();
-  // fe_graphics: primitive routing (Part 2.1); returns 1.
+  // fe_graphics: primitive routing; returns 1.
   int graphics(int32_t* words, int code);
   // Ends the running wait with `code` (the first code wins; nothing when no wait runs).
   void end_wait(int code) override;

@@ -1,6 +1,6 @@
 // The program's built-in pictures, drawn in code: the 16-pixel tool-button pictures, the About
-// picture and the textures of the wood and metal styles (Part 2.1). The Part leaves their exact
-// pixels to the implementer.
+// picture and the textures of the wood and metal styles. Their exact
+// pixels are our own design.
 #pragma once
 
 #include <QImage>

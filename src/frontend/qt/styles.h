@@ -1,4 +1,4 @@
-// The five window styles of the "&Window Styles" menu (Part 2.1). Windows is Qt's own; Qt 6 has
+// The five window styles of the "&Window Styles" menu. Windows is Qt's own; Qt 6 has
 // no Motif or Platinum style any more, so these are the program's own QProxyStyle classes that
 // give the look the names stand for, like the Wood and Metal styles with their textures drawn
 // by the program (pictures.h).

@@ -1,4 +1,4 @@
-// The 3D container's view (Part 2.3) as the main window sees it, the placeholder that stands in
+// The 3D container's view as the main window sees it, the placeholder that stands in
 // until the OpenGL view lands, and the check for a working OpenGL context.
 #pragma once
 
@@ -9,7 +9,7 @@
 namespace latix::qt {
 
 // What the main window asks of the 3D view (menu toggles, primitives, EPS export). The real
-// OpenGL view of Part 2.3 implements it; until then the placeholder below does.
+// OpenGL view implements it; until then the placeholder below does.
 class View3D {
  public:
   virtual ~View3D() = default;
