@@ -1186,7 +1186,10 @@ class Rgs {
         if (!identify()) s_.state = SearchState::kFailed;
         return;
       }
+      // New axes: a batch run identifies in them at once; an interactive run ends here and
+      // the next RGS identifies in them.
       s_.state = SearchState::kRetry;
+      if (!s_.batch) return;
     }
     // The identification keeps failing after every change of axes.
     s_.state = SearchState::kFailed;
