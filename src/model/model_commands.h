@@ -11,6 +11,8 @@
 
 namespace latix {
 
+struct ReaderState;
+
 class Engine;
 
 // After the cell of the current structure changed: the view is recomputed and the position
@@ -23,6 +25,9 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring);
 
 // Appends one operation given in symbolic form to the current structure (as SY does).
 bool append_symmetry_text(Engine& e, std::string_view text);
+// Takes a symmetry text typed straight after a command (characters of the symbolic form up to
+// the first other character) and moves the reader past it; false when none follows.
+bool take_inline_symmetry_text(ReaderState& r, std::string& text);
 
 // The symbolic listing line of operation k ("  2)  -X, -Y, 1/2+Z", or the twelve numbers and
 // the error code when it has no symbolic form). A symbolic form replaces the stored operation

@@ -24,19 +24,26 @@ void finish(Engine& e, const GroupReport& report) {
   if (report.error != 0) e.fail(report.error);
 }
 
+}  // namespace
+
+bool take_inline_symmetry_text(ReaderState& r, std::string& text) {
+  int p = r.pos;
+  while (p < r.last_col && r.line[static_cast<size_t>(p)] == ' ') ++p;
+  if (p >= r.last_col || !is_symmetry_char(r.line[static_cast<size_t>(p)])) return false;
+  int start = p;
+  while (p < r.last_col && is_symmetry_char(r.line[static_cast<size_t>(p)])) ++p;
+  text = r.line.substr(static_cast<size_t>(start), static_cast<size_t>(p - start));
+  r.pos = p;
+  return true;
+}
+
+namespace {
+
 // SY: the text is taken from the command line when it starts with a parser character,
 // otherwise read as a (quoted) text.
 void symmetry_input(Engine& e) {
-  ReaderState& r = e.reader;
-  int p = r.pos;
-  while (p < r.last_col && r.line[static_cast<size_t>(p)] == ' ') ++p;
   std::string text;
-  if (p < r.last_col && is_symmetry_char(r.line[static_cast<size_t>(p)])) {
-    int start = p;
-    while (p < r.last_col && is_symmetry_char(r.line[static_cast<size_t>(p)])) ++p;
-    text = r.line.substr(static_cast<size_t>(start), static_cast<size_t>(p - start));
-    r.pos = p;
-  } else {
+  if (!take_inline_symmetry_text(e.reader, text)) {
     std::array<Word, 18> w{};
     if (e.read(w, "18AE", "Symmetry?$") < 0) {
       e.abort_silently();

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/handlers.h"
+#include "model/model_commands.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/analysis.h"
 #include "spacegroup/state.h"
@@ -1523,16 +1524,8 @@ bool Session::command(const std::string& c) {
     return true;
   }
   if (c == "SY") {
-    ReaderState& r = e.reader;
-    int p = r.pos;
-    while (p < r.last_col && r.line[static_cast<size_t>(p)] == ' ') ++p;
     std::string text;
-    if (p < r.last_col && is_symmetry_char(r.line[static_cast<size_t>(p)])) {
-      int start = p;
-      while (p < r.last_col && is_symmetry_char(r.line[static_cast<size_t>(p)])) ++p;
-      text = r.line.substr(static_cast<size_t>(start), static_cast<size_t>(p - start));
-      r.pos = p;
-    } else {
+    if (!take_inline_symmetry_text(e.reader, text)) {
       bool ok = false;
       text = rest_text(e, 10, "Symmetry?$", "", ok);
       if (!ok) return true;

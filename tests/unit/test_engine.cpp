@@ -8,35 +8,13 @@
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
+#include "temp_dir.h"
 
 using latix::Engine;
 using latix::ScriptFrontEnd;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs the test body in a fresh working directory.
-class InTempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("latix-engine-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static std::string slurp(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_, old_;
-};
 
 float real(int32_t bits) {
   float f;

@@ -9,27 +9,14 @@
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/structure_file.h"
+#include "temp_dir.h"
 
 namespace latix {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StructureFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("latix-structure-file-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
-};
+using StructureFile = InTempDir;
 
 void expect_same(const Structure& a, const Structure& b, int which) {
   SCOPED_TRACE("structure " + std::to_string(which));
