@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/distances.h"
+#include "temp_dir.h"
 
 namespace latix {
 namespace {
@@ -103,20 +104,7 @@ std::vector<std::optional<std::vector<std::pair<int, float>>>> atab_all(const Fi
   return result;
 }
 
-class DistanceCrossCheck : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("latix-distance-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_, old_;
-};
+using DistanceCrossCheck = InTempDir;
 
 TEST_F(DistanceCrossCheck, AtabAgreesWithIndependentDistancesOnRealStructures) {
   std::vector<FixtureStructure> fixtures = read_fixtures();
