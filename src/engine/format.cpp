@@ -281,7 +281,7 @@ std::string format_fixed(float value, int w, int d) {
   if (std::isnan(value) || std::isinf(value)) return std::string(static_cast<size_t>(w), '*');
   double x = value;
   bool negative = x < 0;
-  if (negative) x = -x;
+  x = std::fabs(x);  // also turns a negative zero into zero
   char buf[64];
   int n = std::snprintf(buf, sizeof buf, "%.*f", d, x);
   if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(static_cast<size_t>(w), '*');
@@ -307,7 +307,7 @@ std::string format_exp(float value, int w, int d, int e) {
   if (std::isnan(value) || std::isinf(value)) return std::string(static_cast<size_t>(w), '*');
   double x = value;
   bool negative = x < 0;
-  if (negative) x = -x;
+  x = std::fabs(x);
   int exponent = 0;
   std::string mant;
   if (x != 0.0) {

@@ -16,6 +16,8 @@ std::array<Handler, 100> make_table() {
   t[3] = code_list_handler;
   t[4] = generation_handler;
   t[8] = lattice_type_handler;
+  t[9] = point_handler;
+  t[11] = view_handler;
   t[13] = structure_output_handler;
   t[20] = cell_handler;
   t[21] = symmetry_input_handler;
@@ -28,10 +30,10 @@ std::array<Handler, 100> make_table() {
   t[41] = atom_entry_handler;
   t[61] = symmetry_table_handler;
   t[64] = unit_name_handler;  // OFN
+  t[68] = bond_pair_handler;
   t[69] = extended_symbol_handler;
   t[73] = init_handler;
   t[75] = determination_handler;
-  t[68] = bond_pair_handler;
   return t;
 }
 

@@ -347,15 +347,7 @@ void exchange_target(Engine& e) {
 
 void cell_changed(Engine& e) {
   int sub = e.subcommand;
-  if (module_handler(11)) {
-    e.call_module(11, 3);
-  } else {
-    // The view matrices follow the cell: V = O M, W = O B.
-    for (Structure& s : e.structures) {
-      s.view = e.model.orientation * s.basis;
-      s.view_inverse = e.model.orientation * s.reciprocal_basis;
-    }
-  }
+  e.call_module(11, 3);  // the view matrices follow the cell
   e.subcommand = sub;
   for (Structure& s : e.structures) {
     s.positions_valid = 0;

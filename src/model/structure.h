@@ -143,7 +143,9 @@ inline constexpr int kMaxOrderingPairs = 20;
 // Engine-wide state of the cell, transformation and symmetry commands (one copy for the
 // program, not per structure).
 struct ModelState {
-  Mat3 orientation;  // O: screen axes in the Cartesian frame, shared by both structures
+  Mat3 orientation;  // O: rows are the screen axes in the Cartesian frame, for both structures
+  Vec3 point{0, 0, 0};       // point register: fractional position p
+  Vec3 point_view{0, 0, 0};  // and its view coordinates v
   Cell previous_cell;                                   // restored by RZ
   Mat3 accumulated;                                     // P
   Mat3 accumulated_scratch;                             // work matrix of its update
