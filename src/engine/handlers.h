@@ -11,6 +11,7 @@ void not_available(Engine& e);
 void unit_name_handler(Engine& e);  // module 64: OFN
 void view_handler(Engine& e);       // module 11: K, KUP (the view)
 void point_handler(Engine& e);      // module 9: PT (the point register)
+void plot_list_handler(Engine& e);  // module 7: ATF (atom style blocks)
 void lattice_type_handler(Engine& e);          // module 8: GTY
 void structure_output_handler(Engine& e);      // module 13: OZ, OS
 void cell_handler(Engine& e);                  // module 20: Z, TZ, TZUR, RZ, ZTAK, XZ ...

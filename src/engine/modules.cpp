@@ -15,6 +15,7 @@ std::array<Handler, 100> make_table() {
   // Add one line per module as its handler lands: t[20] = cell_handler; ...
   t[3] = code_list_handler;
   t[4] = generation_handler;
+  t[7] = plot_list_handler;
   t[8] = lattice_type_handler;
   t[9] = point_handler;
   t[11] = view_handler;
