@@ -613,7 +613,6 @@ Engine::Next Engine::run_general(int code) {
         s.ntin = 5;
         options[0] = 5;
         reader_options(options);
-        discard_line();
       }
       if (opt < 0) cur = 0;
       restart_option_ = opt;
