@@ -118,6 +118,9 @@ std::vector<std::string> symmetry_section(const Structure& s) {
     }
     lines.push_back(line);
   }
+  // Without operations the codes of the code list (all of operation 1) could not be read back:
+  // the identity, which slot 1 always holds, is written for them.
+  if (s.op_count == 0 && !s.codes.empty()) lines.push_back(symmetry_file_line(s.op(1)));
   return lines;
 }
 
