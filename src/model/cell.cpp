@@ -10,15 +10,21 @@ namespace {
 
 constexpr float kDegToRad = 0.01745329f;
 
+// Edge lengths and angles of the three columns of m (the volume is left to the caller).
+Cell lengths_and_angles(const Mat3& m) {
+  Vec3 a1 = m.column(0), a2 = m.column(1), a3 = m.column(2);
+  Cell c;
+  c.a = length(a1);
+  c.b = length(a2);
+  c.c = length(a3);
+  c.alpha = acos_deg(dot(a2, a3) / (c.b * c.c));
+  c.beta = acos_deg(dot(a1, a3) / (c.a * c.c));
+  c.gamma = acos_deg(dot(a1, a2) / (c.a * c.b));
+  return c;
+}
+
 Cell reciprocal_of(const Mat3& b, float keep_volume) {
-  Vec3 a1 = b.column(0), a2 = b.column(1), a3 = b.column(2);
-  Cell r;
-  r.a = length(a1);
-  r.b = length(a2);
-  r.c = length(a3);
-  r.gamma = acos_deg(dot(a1, a2) / (r.a * r.b));
-  r.alpha = acos_deg(dot(a2, a3) / (r.b * r.c));
-  r.beta = acos_deg(dot(a3, a1) / (r.c * r.a));
+  Cell r = lengths_and_angles(b);
   r.volume = keep_volume;
   return r;
 }
@@ -102,14 +108,7 @@ void derive_from_basis(Structure& s, const Mat3& m) {
 }
 
 Cell cell_from_basis(const Mat3& m) {
-  Vec3 a1 = m.column(0), a2 = m.column(1), a3 = m.column(2);
-  Cell c;
-  c.a = length(a1);
-  c.b = length(a2);
-  c.c = length(a3);
-  c.alpha = acos_deg(dot(a2, a3) / (c.b * c.c));
-  c.beta = acos_deg(dot(a1, a3) / (c.a * c.c));
-  c.gamma = acos_deg(dot(a1, a2) / (c.a * c.b));
+  Cell c = lengths_and_angles(m);
   Mat3 scratch;
   c.volume = invert(m, scratch);
   return c;

@@ -150,16 +150,25 @@ bool add_code_range(Structure& s, const CodeParts& a, const CodeParts& b, bool a
   return true;
 }
 
-void add_codes(Engine& e, bool alternate) {
-  Structure& s = e.current();
+// Reads "c1 <,c2>" (c2 defaults to c1); the number of codes given, 0 when the command failed.
+int read_code_pair(Engine& e, int32_t& c1, int32_t& c2) {
   std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
   int n = e.read(v, "2CE", "c1 <,c2>?$");
-  if (read_failed(e, n)) return;
+  if (read_failed(e, n)) return 0;
   if (n < 1) {
     e.fail(Routine::ASCI, 43, kMsgParams);
-    return;
+    return 0;
   }
-  int32_t c1 = v[0].as_int(), c2 = n >= 2 ? v[1].as_int() : c1;
+  c1 = v[0].as_int();
+  c2 = n >= 2 ? v[1].as_int() : c1;
+  return n;
+}
+
+void add_codes(Engine& e, bool alternate) {
+  Structure& s = e.current();
+  int32_t c1 = 0, c2 = 0;
+  int n = read_code_pair(e, c1, c2);
+  if (n == 0) return;
   if (c1 == 0) c1 = group_code(e, 1);
   if (c2 == 0) c2 = n >= 2 ? group_code(e, 2) : c1;
   ResolvedCode a, b;
@@ -171,14 +180,8 @@ void add_codes(Engine& e, bool alternate) {
 
 void subtract_codes(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "2CE", "c1 <,c2>?$");
-  if (read_failed(e, n)) return;
-  if (n < 1) {
-    e.fail(Routine::ASCI, 43, kMsgParams);
-    return;
-  }
-  int32_t c1 = v[0].as_int(), c2 = n >= 2 ? v[1].as_int() : c1;
+  int32_t c1 = 0, c2 = 0;
+  if (read_code_pair(e, c1, c2) == 0) return;
   ResolvedCode a, b;
   if (!decode_code(e, c1, a) || !decode_code(e, c2, b)) return;
   auto inside = [&](int32_t code) {
