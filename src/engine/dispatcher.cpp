@@ -135,8 +135,7 @@ bool Engine::command_loop() {
         break;
       case L::kReset:
         error = 0;
-        if (pending_record_load > 0 && module_handler(88)) {
-          call_module(88, 1);
+        if (pending_record_load > 0 && call_module(88, 1)) {
           at = L::kNext;
           break;
         }
@@ -366,13 +365,7 @@ Engine::Next Engine::run_general(int code) {
     case 125: {
       int32_t opt = 0;
       if (read_int(opt, "IE", "Opt?$") < 0) return Next::kNext;
-      if (opt == 0) {
-        if (module_handler(88)) {
-          call_module(88, 0);
-        } else {
-          not_available(*this);
-        }
-      }
+      if (opt == 0 && !call_module(88, 0)) not_available(*this);
       return Next::kNext;
     }
     case 128: {
@@ -436,10 +429,7 @@ Engine::Next Engine::run_general(int code) {
         if (s.npen == c1) s.npen = c2;
         call_module(7, 14);
         call_module(12, 19);
-        if (Handler h = module_handler(16)) {
-          subcommand = -4;
-          h(*this);
-        }
+        call_module(16, -4);
       }
       return Next::kNext;
     }
@@ -548,11 +538,7 @@ Engine::Next Engine::run_general(int code) {
     }
     case 182:
     case 196:
-      if (module_handler(88)) {
-        call_module(88, code == 182 ? 2 : 3);
-      } else {
-        not_available(*this);
-      }
+      if (!call_module(88, code == 182 ? 2 : 3)) not_available(*this);
       return Next::kNext;
     case 185: {
       for (int i = 0; i < kCommandCount; i += 15) {
@@ -632,12 +618,7 @@ Engine::Next Engine::run_general(int code) {
       return Next::kNext;
     case 7101:
     case 7102:
-      if (Handler h = module_handler(71)) {
-        subcommand = code == 7101 ? 1 : -1;
-        h(*this);
-      } else {
-        not_available(*this);
-      }
+      if (!call_module(71, code == 7101 ? 1 : -1)) not_available(*this);
       return Next::kNext;
     case 7201: {
       Word v = Word::of_int(0);
@@ -645,12 +626,7 @@ Engine::Next Engine::run_general(int code) {
       return Next::kNext;
     }
     case 7301:
-      if (Handler h = module_handler(73)) {
-        subcommand = 1;
-        h(*this);
-      } else {
-        not_available(*this);
-      }
+      if (!call_module(73, 1)) not_available(*this);
       return Next::kNext;
     case 7501: {
       if (!module_handler(75)) {

@@ -23,11 +23,12 @@ int Engine::poll_interrupt() {
   return v;
 }
 
-void Engine::call_module(int m, int sub) {
-  if (Handler h = module_handler(m)) {
-    subcommand = sub;
-    h(*this);
-  }
+bool Engine::call_module(int m, int sub) {
+  Handler h = module_handler(m);
+  if (!h) return false;
+  subcommand = sub;
+  h(*this);
+  return true;
 }
 
 void not_available(Engine& e) {
@@ -124,7 +125,7 @@ void Engine::structure_reset() {
 // per-structure tables.
 void Engine::set_up_structure() {
   structure_reset();
-  if (Handler h = module_handler(16)) { subcommand = -5; h(*this); }
+  call_module(16, -5);
   call_module(7, 13);
   call_module(20, 13);
   call_module(62, 4);

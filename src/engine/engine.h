@@ -176,8 +176,8 @@ class Engine {
   Structure& other() { return structures[static_cast<size_t>(2 - cur)]; }
   void structure_reset();
   void set_up_structure();
-  // Calls module `module` with sub-command `sub` when its handler exists.
-  void call_module(int module, int sub);
+  // Calls module `module` with sub-command `sub` when its handler exists; false when not.
+  bool call_module(int module, int sub);
 
   // ---- state (plain records, read and written by every handler) ----
   FrontEnd& fe;
