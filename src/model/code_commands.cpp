@@ -97,15 +97,7 @@ GenerateRequest generator_request(const Engine& e) {
 
 GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& centre,
                                int32_t from, int32_t to, float dmin, float dmax) {
-  GenerateRequest r = generator_request(e);
-  r.shape = GenerateShape::kSphere;
-  r.from = from;
-  r.to = to;
-  r.centre = centre;
-  r.dmin = dmin;
-  r.dmax = dmax;
-  r.half = {dmax * s.reciprocal.a, dmax * s.reciprocal.b, dmax * s.reciprocal.c};
-  return r;
+  return sphere_around(generator_request(e), s, centre, from, to, dmin, dmax);
 }
 
 namespace {

@@ -27,14 +27,7 @@ std::vector<Neighbour> neighbours_of(Structure& s, const Vec3& centre, int32_t n
   const int32_t valid = s.positions_valid;
   refresh_positions(s);
   s.first_code_of_set = static_cast<int32_t>(count) + 1;
-  GenerateRequest r = settings;
-  r.shape = GenerateShape::kSphere;
-  r.from = n1;
-  r.to = n2;
-  r.centre = centre;
-  r.dmin = dmin;
-  r.dmax = dmax;
-  r.half = {dmax * s.reciprocal.a, dmax * s.reciprocal.b, dmax * s.reciprocal.c};
+  GenerateRequest r = sphere_around(settings, s, centre, n1, n2, dmin, dmax);
   r.announce = false;
   result = generate(s, r, hooks);
   std::vector<Neighbour> found;

@@ -190,6 +190,18 @@ GenerateResult Generator::run(const GenerateRequest& r, const GeneratorHooks& ho
   return result;
 }
 
+GenerateRequest sphere_around(GenerateRequest r, const Structure& s, const Vec3& centre,
+                              int32_t from, int32_t to, float dmin, float dmax) {
+  r.shape = GenerateShape::kSphere;
+  r.from = from;
+  r.to = to;
+  r.centre = centre;
+  r.dmin = dmin;
+  r.dmax = dmax;
+  r.half = {dmax * s.reciprocal.a, dmax * s.reciprocal.b, dmax * s.reciprocal.c};
+  return r;
+}
+
 GenerateResult generate(Structure& s, const GenerateRequest& r, const GeneratorHooks& hooks) {
   Generator g(s);
   return g.run(r, hooks);

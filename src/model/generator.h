@@ -74,6 +74,11 @@ class Generator {
 };
 
 // One run with a fresh grid.
+// The request `base` turned into a sphere of radii dmin..dmax around `centre` (fractional), with
+// the search box that holds the sphere.
+GenerateRequest sphere_around(GenerateRequest base, const Structure& s, const Vec3& centre,
+                              int32_t from, int32_t to, float dmin, float dmax);
+
 GenerateResult generate(Structure& s, const GenerateRequest& r, const GeneratorHooks& hooks);
 
 }  // namespace latix
