@@ -1,0 +1,52 @@
+// Command rows: each module lists its commands as rows {name, code, handler, what follows}.
+// The command table that the dispatcher searches and HELP prints is built from these rows, so a
+// command cannot be listed without its handler slot.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace latix {
+
+class Engine;
+
+// What the command loop does after a handler has returned.
+enum class After : uint8_t {
+  kNext,         // the next command of the line (the handler checked the end of its command)
+  kEndCheck,     // check that nothing but separators follows, then the next command
+  kReadOptions,  // the input unit, echo unit or dialog flag changed: take the options again
+  kExit,         // end the program (devices and units are closed)
+  kRestart,      // restart: set up the structure(s) again, run the settings file
+};
+
+using CommandFn = void (*)(Engine&);
+// A handler that decides itself what follows (for example RSTR, which restarts only when its
+// option was read).
+using FlowFn = After (*)(Engine&);
+
+struct CommandRow {
+  // A command whose handler does not exist in this build.
+  constexpr CommandRow(std::string_view n, int32_t c) : name(n), code(c) {}
+  constexpr CommandRow(std::string_view n, int32_t c, CommandFn f, After a = After::kNext)
+      : name(n), code(c), run(f), after(a) {}
+  constexpr CommandRow(std::string_view n, int32_t c, FlowFn f) : name(n), code(c), flow(f) {}
+
+  std::string_view name;  // upper case, at most 4 characters
+  // module * 100 + sub-command: the order of HELP, and the number macros and files rely on
+  int32_t code = 0;
+  CommandFn run = nullptr;
+  After after = After::kNext;
+  FlowFn flow = nullptr;
+
+  int32_t module() const { return code / 100; }
+  bool available() const { return run != nullptr || flow != nullptr; }
+};
+
+// The rows of one module, in ascending code order.
+struct ModuleRows {
+  int32_t module;
+  std::span<const CommandRow> rows;
+};
+
+}  // namespace latix
