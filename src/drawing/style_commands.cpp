@@ -1,9 +1,10 @@
-// The atom style blocks of the plot-list handler (module 7): ATF sets a block as a whole. The
-// plot lists themselves come with the drawing rules; their internal passes do nothing yet.
+// The atom style blocks of the plot-list module: ATF sets a block as a whole. The plot lists
+// themselves come with the drawing rules.
 #include <array>
 
 #include "engine/engine.h"
-#include "engine/handlers.h"
+#include "engine/calls.h"
+#include "engine/module_rows.h"
 
 namespace latix {
 
@@ -32,18 +33,18 @@ void set_style_block(Engine& e) {
 
 }  // namespace
 
-void plot_list_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 10:
-      set_style_block(e);
-      break;
-    case 1:   // EXPU / EXP
-    case 13:  // structure set-up
-    case 14:  // XC: colour exchange in the plot lists
-      break;
-    default:
-      not_available(e);
-  }
-}
+// The plot lists hold nothing to expand yet: EXPU and EXP go on to check their end.
+bool expand_plot_lists(Engine&) { return true; }
+
+namespace {
+
+constexpr CommandRow kRows[] = {
+    {"LNP", 702}, {"NP", 703},  {"NPN", 704},                  {"SKG", 705},
+    {"OSKG", 706}, {"NPM", 708}, {"ATF", 710, set_style_block}, {"OATF", 711},
+};
+
+}  // namespace
+
+extern const ModuleRows kPlotListModule{7, kRows};
 
 }  // namespace latix

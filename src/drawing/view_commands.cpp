@@ -1,10 +1,10 @@
-// The view-direction commands (module 11) and the point commands (module 9) that other
-// commands and the structure file need: K, KUP and PT. The others of these modules come later.
+// The view-direction commands and the point commands that other commands and the structure
+// file need: K, KUP and PT. The others of these modules come later.
 #include <array>
 
 #include "drawing/view.h"
 #include "engine/engine.h"
-#include "engine/handlers.h"
+#include "engine/module_rows.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"
 
@@ -51,33 +51,15 @@ void view_from_codes(Engine& e) {
   update_views(e);
 }
 
-}  // namespace
-
-void view_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1:
-      view_from_codes(e);
-      break;
-    case 3:  // the cell or the orientation changed: the view matrices follow
-      update_views(e);
-      break;
-    case 6: {
-      Structure& s = e.current();
-      s.view_centre = e.model.point;
-      e.model.point_view = {0, 0, 0};
-      update_views(e);
-      break;
-    }
-    default:
-      not_available(e);
-  }
+// KUP: the view centre moves to the point register.
+void centre_on_point(Engine& e) {
+  e.current().view_centre = e.model.point;
+  e.model.point_view = {0, 0, 0};
+  update_views(e);
 }
 
-void point_handler(Engine& e) {
-  if (e.subcommand != 2) {
-    not_available(e);
-    return;
-  }
+// PT: the point register at a fractional position.
+void set_point(Engine& e) {
   std::array<Word, 3> v{Word::of_real(e.model.point[0]), Word::of_real(e.model.point[1]),
                         Word::of_real(e.model.point[2])};
   if (e.read(v, "3FE", "x,y,z?$") < 0) {
@@ -86,5 +68,25 @@ void point_handler(Engine& e) {
   }
   set_point_fractional(e, {v[0].as_real(), v[1].as_real(), v[2].as_real()});
 }
+
+constexpr CommandRow kViewRows[] = {
+    {"K", 1101, view_from_codes}, {"DK", 1102},   {"SK", 1104},   {"RK", 1105},
+    {"KUP", 1106, centre_on_point}, {"XK", 1107}, {"WK", 1108},   {"KEE", 1109},
+    {"KTG", 1110},                {"IMAT", 1111}, {"DKSV", 1113}, {"KML", 1114},
+    {"DKML", 1115},               {"NKML", 1116}, {"KOC", 1117},  {"DKOS", 1118},
+    {"KS", 1121},
+};
+constexpr CommandRow kPointRows[] = {
+    {"P", 901},   {"PT", 902, set_point}, {"OP", 903},   {"PL", 904},   {"DP", 905},
+    {"DG", 906},  {"CPG", 907},           {"SP", 908},   {"PP", 909},   {"SPG", 910},
+    {"ZG", 911},  {"XP", 912},            {"XAT", 913},  {"MVP", 914},  {"PREL", 917},
+    {"DGV", 918}, {"SPC", 919},           {"KUSP", 920}, {"DKV", 921},  {"DPV", 923},
+    {"PTTR", 924},
+};
+
+}  // namespace
+
+extern const ModuleRows kViewModule{11, kViewRows};
+extern const ModuleRows kPointModule{9, kPointRows};
 
 }  // namespace latix

@@ -28,6 +28,7 @@ using FlowFn = After (*)(Engine&);
 struct CommandRow {
   // A command whose handler does not exist in this build.
   constexpr CommandRow(std::string_view n, int32_t c) : name(n), code(c) {}
+  constexpr CommandRow(std::string_view n, int32_t c, After a) : name(n), code(c), after(a) {}
   constexpr CommandRow(std::string_view n, int32_t c, CommandFn f, After a = After::kNext)
       : name(n), code(c), run(f), after(a) {}
   constexpr CommandRow(std::string_view n, int32_t c, FlowFn f) : name(n), code(c), flow(f) {}

@@ -1,23 +1,23 @@
-// The command table: 575 names, each with its code (module * 100 + sub-command).
+// The command table: every command row of every module, in code order (the order HELP lists
+// them), built once from the modules' rows.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <string_view>
+#include <vector>
+
+#include "engine/command_rows.h"
 
 namespace latix {
 
 inline constexpr int kCommandCount = 575;
 
-struct CommandEntry {
-  const char* name;  // upper case, at most 4 characters
-  int32_t code;
-};
+// All rows, ascending by code; rows sharing a code keep their module's order.
+const std::vector<const CommandRow*>& command_rows();
 
-extern const std::array<CommandEntry, kCommandCount> kCommandTable;
+// Looks up a blank-padded or trimmed name (already upper-cased); nullptr when unknown.
+const CommandRow* find_command(std::string_view name);
 
-// Looks up a blank-padded or trimmed name (already upper-cased). O(1) average.
-std::optional<int32_t> find_command(std::string_view name);
+// The modules whose rows make the table, ascending by module number.
+std::span<const ModuleRows* const> command_modules();
 
 }  // namespace latix

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "engine/command_table.h"
+#include "engine/calls.h"
 #include "engine/handlers.h"
 
 namespace latix {
@@ -23,14 +23,6 @@ int Engine::poll_interrupt() {
   return v;
 }
 
-bool Engine::call_module(int m, int sub) {
-  Handler h = module_handler(m);
-  if (!h) return false;
-  subcommand = sub;
-  h(*this);
-  return true;
-}
-
 void not_available(Engine& e) {
   e.display(" Command '" + std::string(rtrim(e.command_name)) + "' not available in this version.");
   e.abort_silently();
@@ -40,10 +32,6 @@ void not_available(Engine& e) {
 void Engine::startup() {
   Settings& s = settings;
   units.log_unit = 0;
-  s.pi = 3.141593f;
-  s.twopi = 6.283185f;
-  s.degrad = 0.01745329f;
-  s.raddeg = 57.29578f;
   s.tol = 0.0001f;
   s.field_width = 24.0f;
   s.field_height = 24.0f;
@@ -65,7 +53,7 @@ void Engine::startup() {
   cur = 0;
   s.atg_grid = {100.0f, 100.0f, 100.0f};
   for (int i = 1; i <= 5; ++i) {
-    float c = std::cos(s.pi / static_cast<float>(1 << i));
+    float c = std::cos(kPi / static_cast<float>(1 << i));
     s.circle_factors[static_cast<size_t>(i - 1)] = std::sqrt(1.0f / (2.0f * (1.0f + c)));
   }
 }
@@ -125,13 +113,13 @@ void Engine::structure_reset() {
 // per-structure tables.
 void Engine::set_up_structure() {
   structure_reset();
-  call_module(16, -5);
-  call_module(7, 13);
-  call_module(20, 13);
-  call_module(62, 4);
-  call_module(71, 0);
-  call_module(35, 9);
-  call_module(6, 11);
+  set_up_polyhedra(*this);
+  set_up_plot_lists(*this);
+  model.init_cell_state();
+  set_up_structure_search(*this);
+  set_up_direction_list(*this);
+  set_up_program_inputs(*this);
+  set_up_geometry(*this);
   error = 0;
 }
 
@@ -158,7 +146,7 @@ int Engine::run() {
 
 void Engine::end_program() {
   device(-1, {Word::of_text("SCRE"), Word::of_text("HPGL"), Word::of_text("PXLG")});
-  unit_routine(-1);
+  close_units_for_restart();
   close_all_units();
 }
 
@@ -169,9 +157,9 @@ void Engine::main_loop() {
   options[1] = settings.ntout;
   settings.ntdisp = settings.ntout;
   device(1, {Word::of_text("SCRE"), Word::of_text("HPGL"), Word::of_text("PXLG")});
-  unit_routine(-5);
+  if (!rtrim(units.argument).empty()) open_command_file(CommandFile::kArgument);
   if (settings.ntin != 5) reader_options(options);
-  restart_option_ = 0;
+  restart_option = 0;
   while (true) {
     // structure set-up
     if (cur == 0) {
@@ -186,9 +174,8 @@ void Engine::main_loop() {
     device(10, {Word::of_int(settings.npen)});
     settings.last_pen = settings.npen;
     struct stat st {};
-    if ((first_start || restart_option_ <= 0) && ::stat("LATIX.STP", &st) == 0) {
-      scratch_name = "LATIX.STP";
-      open_command_file(-6);
+    if ((first_start || restart_option <= 0) && ::stat("LATIX.STP", &st) == 0) {
+      open_command_file(CommandFile::kImport, "LATIX.STP");
       error = 0;
     }
     first_start = false;

@@ -31,7 +31,6 @@ inline constexpr int kMaxGroupCodes = 120;
 // Run-wide settings: constants set once at start, and the words the structure reset restores.
 struct Settings {
   // constants
-  float pi = 3.141593f, twopi = 6.283185f, degrad = 0.01745329f, raddeg = 57.29578f;
   float tol = 0.0001f;
   float field_width = 24.0f, field_height = 24.0f, field_centre_x = 12.0f, field_centre_y = 12.0f;
   float area_factor = 1.0f;
@@ -164,19 +163,36 @@ class Engine {
   int device(int code, std::initializer_list<Word> data);
 
   // ---- units ----
-  void unit_routine(int entry);
   bool unit_is_open(int unit) const;
   UnitFile* find_unit_file(int unit);
   // Reads one line of a unit file; false at end of file or on a read error.
   bool read_unit_line(int unit, std::string& line);
   void close_all_units();
+  enum class OpenKind { kPlain, kCommandFile, kDataFile };
+  // Opens unit u; `name` empty means: ask for it. Returns false when the command must stop.
+  bool open_unit(int u, OpenKind kind, std::string name, bool remember);
+  // Opens unit u as a plain unit (the data-file unit as a data file).
+  bool open_unit_number(int u);
+  // Closes unit u; returns the unit to read from next (0 = unchanged).
+  int close_unit(int u);
+  // OPEN (close = false) and CLSE, and the end of a command file: input may move to another unit.
+  void unit_switch(int u, bool close);
+  // GET asks for (or takes) a name and remembers it; the program argument likewise; IMP and the
+  // settings file do not.
+  enum class CommandFile { kGet, kArgument, kImport };
+  void open_command_file(CommandFile kind, std::string name = {});
+  void edit_units();               // EAE: the unit table, changing the input unit
+  void close_units_for_restart();  // every unit but the log; input from the command line
+  void list_open_units();          // OOPN
+  void show_current_name();        // OFN
+  void rewind_unit(int u);         // RW: the next use opens the file from its start
 
   // ---- structures ----
   Structure& current() { return structures[static_cast<size_t>(cur - 1)]; }
   Structure& other() { return structures[static_cast<size_t>(2 - cur)]; }
   void structure_reset();
   void set_up_structure();
-  // Calls module `module` with sub-command `sub` when its handler exists; false when not.
+  // Runs the handler of module `module` with sub-command `sub` (space-group loader only).
   bool call_module(int module, int sub);
 
   // ---- state (plain records, read and written by every handler) ----
@@ -194,7 +210,7 @@ class Engine {
 
   // dispatcher state
   std::string command_name = "    ";
-  int32_t command_code = 0, module = 0, subcommand = 0;
+  int32_t command_code = 0, subcommand = 0;
   int32_t error = 0;
   int32_t blank_budget = 100, error_budget = 100;
   int32_t pending_record_load = -1;
@@ -203,7 +219,7 @@ class Engine {
   int32_t macro_depth = 0, macro_level = 0, saved_macro_depth = 0;
   bool plot_file = false;  // a PXLG plot file is open
   bool first_start = true;
-  std::string scratch_name;  // file name handed to the unit routine (settings file)
+  int restart_option = 0;  // option of the last RSTR (0 at start)
 
  private:
   friend class ReaderImpl;
@@ -211,25 +227,12 @@ class Engine {
   void main_loop();
   bool command_loop();  // true: restart (RSTR), false: end of the program
   void report_error();
-  enum class Next { kE, kNext, kRead1, kExit, kRestart };
-  Next run_general(int code);  // module 1 and the modules carried out by the main routine
-  int restart_option_ = 0;
-  void unit_switch(int unit, int entry);
   bool read_line(std::string& line);  // from the reader's input unit; false at end of file
-  enum class OpenKind { kPlain, kCommandFile, kDataFile };
-  // Opens unit u; `name` empty means: ask for it. Returns false when the command must stop.
-  bool open_unit(int u, OpenKind kind, std::string name, bool remember);
-  int close_unit(int u);  // returns the unit to read from next (0 = unchanged)
   void close_unit_file(int u);  // closes a unit's file and drops it from the table
-  void open_command_file(int entry);
-  void edit_units();
   void input_changed(int from, int to);
   void write_unit_line(int unit, std::string_view text, bool newline);
   void log_write(std::string_view text, bool newline);
   void end_program();  // close devices and units (label EXIT)
 };
-
-// Handler of module m (nullptr where the module has no handler in this build).
-Handler module_handler(int module);
 
 }  // namespace latix

@@ -1,50 +1,79 @@
-// Routing from module number to handler. A module without a handler in this build reaches
-// the "not available" handler of the dispatcher. Each handler reads its sub-command from
-// Engine::subcommand.
+// The modules whose rows make the command table, and the table built from them.
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 
+#include "engine/command_table.h"
 #include "engine/engine.h"
 #include "engine/handlers.h"
+#include "engine/module_rows.h"
 
 namespace latix {
 
+// One line per built module; the rows of the others are in unbuilt_modules.cpp.
+extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlotListModule,
+    kLatticeTypeModule, kPointModule, kViewModule, kStructureOutputModule, kCellModule,
+    kSymmetryInputModule, kSymmetryOutputModule, kSortingModule, kSymmetryCompletionModule,
+    kSpaceGroupSymbolModule, kStructureFileModule, kDistanceTableModule, kAtomEntryModule,
+    kSymmetryTableModule, kUnitNameModule, kBondPairModule, kExtendedSymbolModule, kPlotModule,
+    kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule,
+    kRriModule, kStructureSwitchModule;
+std::span<const ModuleRows> unbuilt_modules();
+
 namespace {
 
-std::array<Handler, 100> make_table() {
-  std::array<Handler, 100> t{};
-  // Add one line per module as its handler lands: t[20] = cell_handler; ...
-  t[3] = code_list_handler;
-  t[4] = generation_handler;
-  t[7] = plot_list_handler;
-  t[8] = lattice_type_handler;
-  t[9] = point_handler;
-  t[11] = view_handler;
-  t[13] = structure_output_handler;
-  t[20] = cell_handler;
-  t[21] = symmetry_input_handler;
-  t[22] = symmetry_output_handler;
-  t[24] = sorting_handler;
-  t[28] = symmetry_completion_handler;
-  t[31] = spacegroup_symbol_handler;
-  t[37] = structure_file_handler;
-  t[39] = distance_table_handler;
-  t[41] = atom_entry_handler;
-  t[61] = symmetry_table_handler;
-  t[64] = unit_name_handler;  // OFN
-  t[68] = bond_pair_handler;
-  t[69] = extended_symbol_handler;
-  t[73] = init_handler;
-  t[75] = determination_handler;
-  return t;
+std::vector<const ModuleRows*> make_modules() {
+  std::vector<const ModuleRows*> m = {
+      &kGeneralModule,          &kCodeListModule,      &kGenerationModule,
+      &kPlotListModule,         &kLatticeTypeModule,   &kPointModule,
+      &kViewModule,             &kStructureOutputModule, &kCellModule,
+      &kSymmetryInputModule,    &kSymmetryOutputModule, &kSortingModule,
+      &kSymmetryCompletionModule, &kSpaceGroupSymbolModule, &kStructureFileModule,
+      &kDistanceTableModule,    &kAtomEntryModule,     &kSymmetryTableModule,
+      &kUnitNameModule,         &kBondPairModule,      &kExtendedSymbolModule,
+      &kPlotModule,             &kDirectionListModule, &kSwitchModule,
+      &kInitModule,             &kDeterminationModule, &kLogModule,
+      &kRriModule,              &kStructureSwitchModule};
+  for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
+  std::stable_sort(m.begin(), m.end(),
+                   [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });
+  return m;
 }
 
-const std::array<Handler, 100> kHandlers = make_table();
+const std::vector<const ModuleRows*>& modules() {
+  static const std::vector<const ModuleRows*> m = make_modules();
+  return m;
+}
+
+std::vector<const CommandRow*> make_rows() {
+  std::vector<const CommandRow*> rows;
+  rows.reserve(kCommandCount);
+  for (const ModuleRows* m : modules())
+    for (const CommandRow& r : m->rows) rows.push_back(&r);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const CommandRow* a, const CommandRow* b) { return a->code < b->code; });
+  return rows;
+}
 
 }  // namespace
 
-Handler module_handler(int module) {
-  if (module < 0 || module >= 100) return nullptr;
-  return kHandlers[static_cast<size_t>(module)];
+std::span<const ModuleRows* const> command_modules() { return modules(); }
+
+const std::vector<const CommandRow*>& command_rows() {
+  static const std::vector<const CommandRow*> rows = make_rows();
+  return rows;
+}
+
+const CommandRow* find_command(std::string_view name) {
+  static const std::unordered_map<std::string_view, const CommandRow*> index = [] {
+    std::unordered_map<std::string_view, const CommandRow*> m;
+    m.reserve(kCommandCount * 2);
+    for (const CommandRow* r : command_rows()) m.emplace(r->name, r);
+    return m;
+  }();
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  auto it = index.find(name);
+  return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace latix

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/format.h"
 #include "engine/handlers.h"
 
@@ -313,7 +314,7 @@ void Engine::close_all_units() {
   units.log_unit = 0;
 }
 
-void Engine::open_command_file(int entry) {
+void Engine::open_command_file(CommandFile kind, std::string name) {
   int u = 0;
   for (int k = 13; k <= 19; ++k) {
     if (!unit_is_open(k)) {
@@ -325,15 +326,12 @@ void Engine::open_command_file(int entry) {
     fail(Routine::PYER, 330, kMsgParams);
     return;
   }
-  std::string name;
-  if (entry == -5) name = units.argument;
-  if (entry == -6 && !scratch_name.empty()) name = scratch_name;
-  scratch_name.clear();
+  if (kind == CommandFile::kArgument) name = units.argument;
   const int from = settings.ntin;
-  if (!open_unit(u, OpenKind::kCommandFile, name, entry == -3 || entry == -5)) return;
+  const bool remember = kind == CommandFile::kGet || kind == CommandFile::kArgument;
+  if (!open_unit(u, OpenKind::kCommandFile, name, remember)) return;
   settings.ntin = u;
   options[0] = u;
-  scratch[0] = Word::of_int(u);
   input_changed(from, u);
 }
 
@@ -367,67 +365,57 @@ void Engine::edit_units() {
   options[1] = s.ntdisp;
 }
 
-void Engine::unit_routine(int entry) {
-  scratch[0] = Word::of_int(0);
-  if (entry == -1) {
-    std::vector<int> keep = {5, 6};
-    for (auto it = units.files.begin(); it != units.files.end();) {
-      if (it->unit == settings.ntdtei) {
-        keep.push_back(it->unit);
-        ++it;
-        continue;
-      }
-      if (it->fp) std::fclose(it->fp);
-      if (it->unit == units.log_unit) units.log_unit = 0;
-      it = units.files.erase(it);
+// Every unit but the log's is closed and the input returns to the command line.
+void Engine::close_units_for_restart() {
+  std::vector<int> keep = {5, 6};
+  for (auto it = units.files.begin(); it != units.files.end();) {
+    if (it->unit == settings.ntdtei) {
+      keep.push_back(it->unit);
+      ++it;
+      continue;
     }
-    units.open = keep;
-    units.stack = {5};
-    return;
+    if (it->fp) std::fclose(it->fp);
+    if (it->unit == units.log_unit) units.log_unit = 0;
+    it = units.files.erase(it);
   }
-  if (entry == -2) {
-    std::vector<FmtArg> args{"Files open:"};
-    for (int u : units.open) args.emplace_back(u);
-    display(fmt("(A,10I4)", args));
-    end_of_command();
-    return;
-  }
-  if (entry == -5 && rtrim(units.argument).empty()) return;
-  if (entry == -3 || entry == -5 || entry == -6) {
-    open_command_file(entry);
-    return;
-  }
-  if (entry == -4) {
-    std::string name = units.current_name;
-    name.resize(kLineLength, ' ');
-    display(name);
-    end_of_command();
-    return;
-  }
-  if (entry == 0) {
-    edit_units();
-    return;
-  }
-  if (entry >= 1 && entry <= 99) {
-    OpenKind kind = entry == settings.ntxr1 ? OpenKind::kDataFile : OpenKind::kPlain;
-    open_unit(entry, kind, "", false);
-    return;
-  }
-  if (entry >= 101 && entry <= 199) {
-    scratch[0] = Word::of_int(close_unit(entry - 100));
-    return;
-  }
-  if (entry >= 201 && entry <= 299) {
-    int u = entry - 200;
-    if (!unit_is_open(u) && static_cast<int>(units.open.size()) < kMaxOpenUnits) units.open.push_back(u);
-    return;
-  }
-  if (entry < 1) {
-    display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", entry, " not allowed."}));
-    abort_silently();
+  units.open = keep;
+  units.stack = {5};
+}
+
+void Engine::list_open_units() {
+  std::vector<FmtArg> args{"Files open:"};
+  for (int u : units.open) args.emplace_back(u);
+  display(fmt("(A,10I4)", args));
+  end_of_command();
+}
+
+void Engine::show_current_name() {
+  std::string name = units.current_name;
+  name.resize(kLineLength, ' ');
+  display(name);
+  end_of_command();
+}
+
+bool Engine::open_unit_number(int u) {
+  const OpenKind kind = u == settings.ntxr1 ? OpenKind::kDataFile : OpenKind::kPlain;
+  return open_unit(u, kind, "", false);
+}
+
+void Engine::rewind_unit(int u) {
+  if (UnitFile* f = find_unit_file(u)) {
+    if (f->fp) std::fclose(f->fp);
+    f->fp = nullptr;
+    f->mode = UnitFile::kClosed;
   }
 }
 
-void unit_name_handler(Engine& e) { e.unit_routine(-4); }
+namespace {
+
+void ofn(Engine& e) { e.show_current_name(); }
+constexpr CommandRow kUnitNameRows[] = {{"OFN", 6401, ofn}};
+
+}  // namespace
+
+extern const ModuleRows kUnitNameModule{64, kUnitNameRows};
 
 }  // namespace latix

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 
@@ -409,34 +410,46 @@ void type_from_name(Engine& e) {
 
 }  // namespace
 
-void atom_entry_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: set_title(e); break;
-    case 2: append_atom(e, Coordinates::kFractional, false); break;
-    case 3: append_atom(e, Coordinates::kGrid, false); break;
-    case 4: append_atom(e, Coordinates::kFractional, true); break;
-    case 5: set_grid(e); break;
-    case 6: rename_atom(e); break;
-    case 7: set_radii(e); break;
-    case 8: set_radii_by_symbol(e); break;
-    case 9: set_atom_count(e); break;
-    case 10: set_radius_factor(e); break;
-    case 11: append_numeric_operation(e); break;
-    case 12: set_operation_count(e); break;
-    case 13: delete_operations(e); break;
-    case 14: delete_atom_range(e); break;
-    case 17: edit_atom(e); break;
-    case 18: colour_by_range(e); break;
-    case 19: colour_by_symbol(e); break;
-    case 20: radii_by_colour(e); break;
-    case 21: rename_by_colour(e); break;
-    case 22: block_parameters(e); break;
-    case 24: assign_block(e); break;
-    case 25: append_atom(e, Coordinates::kCartesian, true); break;
-    case 26: type_by_name(e); break;
-    case 27: type_from_name(e); break;
-    default: command_not_available(e); break;
-  }
-}
+namespace {
+
+void at(Engine& e) { append_atom(e, Coordinates::kFractional, false); }
+void atg(Engine& e) { append_atom(e, Coordinates::kGrid, false); }
+void atom(Engine& e) { append_atom(e, Coordinates::kFractional, true); }
+void akrt(Engine& e) { append_atom(e, Coordinates::kCartesian, true); }
+
+constexpr CommandRow kRows[] = {
+    {"T", 4101, set_title},
+    {"AT", 4102, at},
+    {"ATG", 4103, atg},
+    {"ATOM", 4104, atom},
+    {"GT", 4105, set_grid},
+    {"N", 4106, rename_atom},
+    {"R", 4107, set_radii},
+    {"RS", 4108, set_radii_by_symbol},
+    {"AE", 4109, set_atom_count},
+    {"KF", 4110, set_radius_factor},
+    {"S", 4111, append_numeric_operation},
+    {"SE", 4112, set_operation_count},
+    {"ES", 4113, delete_operations},
+    {"DELA", 4114, delete_atom_range},
+    {"EPL", 4114, delete_atom_range},
+    {"SQLS", 4115},
+    {"SQTM", 4116},
+    {"ATED", 4117, edit_atom},
+    {"FRBN", 4118, colour_by_range},
+    {"FRBS", 4119, colour_by_symbol},
+    {"RFRB", 4120, radii_by_colour},
+    {"SFRB", 4121, rename_by_colour},
+    {"EPAR", 4122, block_parameters},
+    {"AINI", 4123},
+    {"CA", 4124, assign_block},
+    {"AKRT", 4125, akrt},
+    {"AAN", 4126, type_by_name},
+    {"RAN", 4127, type_from_name},
+};
+
+}  // namespace
+
+extern const ModuleRows kAtomEntryModule{41, kRows};
 
 }  // namespace latix

@@ -8,7 +8,6 @@ namespace latix {
 
 namespace {
 
-constexpr float kDegToRad = 0.01745329f;
 
 // Edge lengths and angles of the three columns of m (the volume is left to the caller).
 Cell lengths_and_angles(const Mat3& m) {
@@ -47,8 +46,8 @@ std::optional<Cell> validate_cell(Cell c) {
 }
 
 Mat3 basis_from_cell(const Cell& c) {
-  float ca = std::cos(c.alpha * kDegToRad), cb = std::cos(c.beta * kDegToRad),
-        cg = std::cos(c.gamma * kDegToRad);
+  float ca = std::cos(c.alpha * kRadiansPerDegree), cb = std::cos(c.beta * kRadiansPerDegree),
+        cg = std::cos(c.gamma * kRadiansPerDegree);
   Mat3 m;
   m(0, 0) = c.a;
   m(1, 0) = 0;

@@ -1,7 +1,9 @@
 // Module 20: cell constants, metric and transformations.
 #include <cmath>
 
+#include "drawing/view.h"
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/cell.h"
 #include "model/model_commands.h"
@@ -133,7 +135,7 @@ void search_cells(Engine& e) {
     }
   }
   // Angle ranges as cosine ranges: alpha (j, k), beta (i, k), gamma (i, j).
-  auto cos_deg = [](float d) { return std::cos(d * 0.01745329f); };
+  auto cos_deg = [](float d) { return std::cos(d * kRadiansPerDegree); };
   const float al_hi = cos_deg(angle[0]), al_lo = cos_deg(angle[1]);
   const float be_hi = cos_deg(angle[2]), be_lo = cos_deg(angle[3]);
   const float ga_hi = cos_deg(angle[4]), ga_lo = cos_deg(angle[5]);
@@ -286,7 +288,7 @@ void search_target_cell(Engine& e) {
       return;
     }
   }
-  auto cos_deg = [](float d) { return std::cos(d * 0.01745329f); };
+  auto cos_deg = [](float d) { return std::cos(d * kRadiansPerDegree); };
   float best = 1e5f;
   int32_t best_triple[3] = {0, 0, 0};
   for (int32_t i = range[0]; i <= range[1]; ++i) {
@@ -346,13 +348,8 @@ void exchange_target(Engine& e) {
 }  // namespace
 
 void cell_changed(Engine& e) {
-  int sub = e.subcommand;
-  e.call_module(11, 3);  // the view matrices follow the cell
-  e.subcommand = sub;
-  for (Structure& s : e.structures) {
-    s.positions_valid = 0;
-    s.frame_positions_valid = 0;
-  }
+  update_views(e);  // the view matrices follow the cell
+  for (Structure& s : e.structures) s.invalidate_positions();
 }
 
 bool transform_basis(Engine& e, const Mat3& t, bool centring) {
@@ -396,51 +393,41 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring) {
   return true;
 }
 
-void command_not_available(Engine& e) {
-  e.display(" Command not available in this version.");
-  e.abort_silently();
-}
+namespace {
 
-void cell_handler(Engine& e) {
-  Structure& s = e.current();
-  ModelState& ms = e.model;
-  switch (e.subcommand) {
-    case 1: enter_cell(e, false); break;
-    case 2: read_transformation(e, false); break;
-    case 4: origin_shift(e); break;
-    case 5: replace_cell(e, ms.previous_cell); break;
-    case 6: enter_cell(e, true); break;
-    case 7:
-      ms.previous_cell = s.cell;
-      replace_cell(e, s.reciprocal);
-      break;
-    case 8: search_cells(e); break;
-    case 10: search_tolerances(e); break;
-    case 14: list_transformations(e); break;
-    case 15: exchange_target(e); break;
-    case 17: read_transformation(e, true); break;
-    case 20: set_basis(e); break;
-    case 13: ms.init_cell_state(); break;
-    case 16: ms.reset_accumulated(); break;
-    case 19:
-      for (const std::string& line : hklf_lines(ms, e.settings.glp_tol)) e.display(line);
-      break;
-    case 21:
-      // P column by column, then s, into the scratch record.
-      for (size_t i = 0; i < 9; ++i) e.scratch[i] = Word::of_real(ms.accumulated.a[i]);
-      for (size_t i = 0; i < 3; ++i) e.scratch[9 + i] = Word::of_real(ms.accumulated_shift[i]);
-      break;
-    case 22:
-      // P in the order TZ reads it; a following transform_basis re-applies it.
-      for (size_t i = 0; i < 9; ++i) e.scratch[i] = Word::of_real(ms.accumulated.a[i]);
-      ms.accumulated = Mat3::identity();
-      break;
-    case 9: transformation_by_codes(e, false); break;
-    case 11: search_target_cell(e); break;
-    case 12: origin_to_code(e); break;
-    case 18: transformation_by_codes(e, true); break;
-    default: command_not_available(e); break;
-  }
+void z(Engine& e) { enter_cell(e, false); }
+void ztak(Engine& e) { enter_cell(e, true); }
+void tz(Engine& e) { read_transformation(e, false); }
+void tzc(Engine& e) { read_transformation(e, true); }
+void rz(Engine& e) { replace_cell(e, e.model.previous_cell); }
+void xz(Engine& e) {
+  e.model.previous_cell = e.current().cell;
+  replace_cell(e, e.current().reciprocal);
 }
+void tzp(Engine& e) { transformation_by_codes(e, false); }
+void tzpc(Engine& e) { transformation_by_codes(e, true); }
+
+constexpr CommandRow kRows[] = {
+    {"Z", 2001, z},
+    {"TZ", 2002, tz},
+    {"TZUR", 2004, origin_shift},
+    {"RZ", 2005, rz},
+    {"ZTAK", 2006, ztak},
+    {"XZ", 2007, xz},
+    {"SZ", 2008, search_cells},
+    {"TZP", 2009, tzp},
+    {"SZAT", 2010, search_tolerances},
+    {"SZA", 2011, search_target_cell},
+    {"TZUP", 2012, origin_to_code},
+    {"OTM", 2014, list_transformations},
+    {"SZXZ", 2015, exchange_target},
+    {"TZC", 2017, tzc},
+    {"TZPC", 2018, tzpc},
+    {"ZBAS", 2020, set_basis},
+};
+
+}  // namespace
+
+extern const ModuleRows kCellModule{20, kRows};
 
 }  // namespace latix

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 
@@ -313,18 +314,21 @@ void translate_codes(Engine& e) {
 
 }  // namespace
 
-void code_list_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: add_codes(e, false); break;
-    case 2: subtract_codes(e); break;
-    case 3: erase_entries(e); break;
-    case 4: add_code_list(e); break;
-    case 5: delete_codes_of_atoms(e, false); break;
-    case 6: delete_codes_of_atoms(e, true); break;
-    case 7: translate_codes(e); break;
-    case 8: add_codes(e, true); break;
-    default: command_not_available(e); break;
-  }
-}
+namespace {
+
+void aci(Engine& e) { add_codes(e, false); }
+void aciz(Engine& e) { add_codes(e, true); }
+void dcn(Engine& e) { delete_codes_of_atoms(e, false); }
+void dcs(Engine& e) { delete_codes_of_atoms(e, true); }
+
+constexpr CommandRow kRows[] = {
+    {"ACI", 301, aci},           {"SCI", 302, subtract_codes}, {"EN", 303, erase_entries},
+    {"ACIM", 304, add_code_list}, {"DCN", 305, dcn},            {"DCS", 306, dcs},
+    {"ACT", 307, translate_codes}, {"ACIZ", 308, aciz},
+};
+
+}  // namespace
+
+extern const ModuleRows kCodeListModule{3, kRows};
 
 }  // namespace latix

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/distances.h"
 #include "model/model_commands.h"
@@ -198,22 +199,23 @@ float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int
   return e.model.shortest_distance;
 }
 
-void distance_table_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: table_command(e, false); break;
-    case 2: table_command(e, true); break;
-    default: command_not_available(e); break;
-  }
-}
+namespace {
 
-void bond_pair_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: list_pairs(e); break;
-    case 3: set_pair(e); break;
-    case 4: e.model.bond_pairs.resize(kBuiltInBondPairs); break;
-    case 5: set_defaults(e); break;
-    default: command_not_available(e); break;
-  }
-}
+void atab(Engine& e) { table_command(e, false); }
+void wtab(Engine& e) { table_command(e, true); }
+void built_in_pairs(Engine& e) { e.model.bond_pairs.resize(kBuiltInBondPairs); }
+
+constexpr CommandRow kTableRows[] = {{"ATAB", 3901, atab}, {"WTAB", 3902, wtab}};
+constexpr CommandRow kPairRows[] = {
+    {"OFMD", 6801, list_pairs},
+    {"FMDP", 6803, set_pair},
+    {"FMDR", 6804, built_in_pairs},
+    {"FMDD", 6805, set_defaults},
+};
+
+}  // namespace
+
+extern const ModuleRows kDistanceTableModule{39, kTableRows};
+extern const ModuleRows kBondPairModule{68, kPairRows};
 
 }  // namespace latix

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 
@@ -305,19 +306,19 @@ void overlay(Engine& e) {
 
 }  // namespace
 
-void generation_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: box(e); break;
-    case 2: cartesian_box(e); break;
-    case 3: sphere(e); break;
-    case 4: around_entries(e, false); break;
-    case 5: around_entries(e, true); break;
-    case 6: cycles(e); break;
-    case 7: by_symbols(e); break;
-    case 8: expand_to_p1(e); break;
-    case 10: overlay(e); break;
-    default: command_not_available(e); break;
-  }
-}
+namespace {
+
+void au(Engine& e) { around_entries(e, false); }
+void auw(Engine& e) { around_entries(e, true); }
+
+constexpr CommandRow kRows[] = {
+    {"ATB", 401, box},          {"AKB", 402, cartesian_box}, {"AKS", 403, sphere},
+    {"AU", 404, au},            {"AUW", 405, auw},           {"AUZ", 406, cycles},
+    {"AUS", 407, by_symbols},   {"MTRI", 408, expand_to_p1}, {"AUF", 410, overlay},
+};
+
+}  // namespace
+
+extern const ModuleRows kGenerationModule{4, kRows};
 
 }  // namespace latix

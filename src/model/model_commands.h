@@ -41,9 +41,6 @@ std::string symmetry_file_line(const SymOp& op);
 // form. The caller leaves out the first operation.
 std::string symmetry_instruction_line(const SymOp& op);
 
-// Writes " Command not available in this version." and ends the command line.
-void command_not_available(Engine& e);
-
 }  // namespace latix
 
 #include "model/atom_code.h"

@@ -85,7 +85,7 @@ float acos_deg(float c) {
   if (c == 0.0f) return 90.0f;
   if (c <= -1.0f) return 180.0f;
   if (c >= 1.0f) return 0.0f;
-  float d = std::atan(std::sqrt(1.0f - c * c) / c) * 57.29578f;
+  float d = std::atan(std::sqrt(1.0f - c * c) / c) * kDegreesPerRadian;
   if (c < 0.0f) d += 180.0f;
   return d;
 }

@@ -9,6 +9,11 @@ namespace latix {
 
 using Vec3 = std::array<float, 3>;
 
+// The program's single-precision angle constants.
+inline constexpr float kPi = 3.141593f;
+inline constexpr float kRadiansPerDegree = 0.01745329f;
+inline constexpr float kDegreesPerRadian = 57.29578f;
+
 struct Mat3 {
   std::array<float, 9> a{1, 0, 0, 0, 1, 0, 0, 0, 1};
 

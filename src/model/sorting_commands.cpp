@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 #include "model/sorting.h"
@@ -17,9 +18,9 @@ bool read_failed(Engine& e, int n) {
 
 void sort_by_coordinate(Engine& e, bool view) {
   Structure& s = e.current();
-  // No stored default: an omitted answer is what the scratch record holds.
-  if (read_failed(e, e.read(e.scratch[0], "IE", "Coordinate (1/2/3)?$"))) return;
-  const int32_t k = e.scratch[0].as_int();
+  // No stored default: an omitted answer is refused.
+  int32_t k = 0;
+  if (read_failed(e, e.read_int(k, "IE", "Coordinate (1/2/3)?$"))) return;
   if (k < 1 || k > 3) {
     e.fail(Routine::SRT, 50, kMsgParams);
     return;
@@ -107,31 +108,39 @@ void add_pair(Engine& e) {
 
 }  // namespace
 
-void sorting_handler(Engine& e) {
-  Structure& s = e.current();
+namespace {
+
+// SRTL, HNH, SRTF: a sort of the atoms from..to (at least two atoms).
+template <void (*Sort)(Structure&, int32_t, int32_t)>
+void sort_atom_range(Engine& e) {
   int32_t from = 0, to = 0;
-  switch (e.subcommand) {
-    case 1: sort_by_coordinate(e, false); break;
-    case 2: sort_by_coordinate(e, true); break;
-    case 3:
-      if (e.end_of_command()) sort_codes_by_value(s);
-      break;
-    case 4: nearness(e); break;
-    case 5:
-      if (atom_range(e, from, to) && from < to) sort_atoms_by_type(s, from, to);
-      break;
-    case 6:
-      if (atom_range(e, from, to) && from < to) move_hydrogens_back(s, from, to);
-      break;
-    case 7: e.model.ordering_pairs.clear(); break;
-    case 8: add_pair(e); break;
-    case 9: apply_ordering_pairs(s, e.model.ordering_pairs); break;
-    case 10: sort_by_type_list(e); break;
-    case 11:
-      if (atom_range(e, from, to) && from < to) sort_atoms_by_colour(s, from, to);
-      break;
-    default: command_not_available(e); break;
-  }
+  if (atom_range(e, from, to) && from < to) Sort(e.current(), from, to);
 }
+
+void srtt(Engine& e) { sort_by_coordinate(e, false); }
+void srt(Engine& e) { sort_by_coordinate(e, true); }
+void srtc(Engine& e) {
+  if (e.end_of_command()) sort_codes_by_value(e.current());
+}
+void ul(Engine& e) { e.model.ordering_pairs.clear(); }
+void us(Engine& e) { apply_ordering_pairs(e.current(), e.model.ordering_pairs); }
+
+constexpr CommandRow kRows[] = {
+    {"SRTT", 2401, srtt},
+    {"SRT", 2402, srt},
+    {"SRTC", 2403, srtc},
+    {"SRTP", 2404, nearness},
+    {"SRTN", 2405, sort_atom_range<sort_atoms_by_type>},
+    {"HNH", 2406, sort_atom_range<move_hydrogens_back>},
+    {"UL", 2407, ul},
+    {"UA", 2408, add_pair},
+    {"US", 2409, us},
+    {"SRTL", 2410, sort_by_type_list},
+    {"SRTF", 2411, sort_atom_range<sort_atoms_by_colour>},
+};
+
+}  // namespace
+
+extern const ModuleRows kSortingModule{24, kRows};
 
 }  // namespace latix

@@ -99,6 +99,12 @@ struct Structure {
   Atom& atom(int n) { return atoms[static_cast<size_t>(n - 1)]; }
   const Atom& atom(int n) const { return atoms[static_cast<size_t>(n - 1)]; }
 
+  // The cached positions of the code list (fractional and view frame) are stale.
+  void invalidate_positions() {
+    positions_valid = 0;
+    frame_positions_valid = 0;
+  }
+
   void clear_space_group() {
     space_group_symbol = "        ";
     space_group_number = 0;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 #include "model/structure_file.h"
@@ -17,20 +18,20 @@ void write_lines(Engine& e, int unit, const std::vector<std::string>& lines) {
 // Closes the unit when open and opens it again through the unit routine (which asks for the
 // file name). False when the command must stop.
 bool reopen(Engine& e, int unit) {
-  if (e.unit_is_open(unit)) e.unit_routine(100 + unit);
+  if (e.unit_is_open(unit)) e.close_unit(unit);
   e.error = 0;
-  e.unit_routine(unit);
+  e.open_unit_number(unit);
   return e.error == 0 && e.unit_is_open(unit);
 }
 
 void close(Engine& e, int unit) {
-  if (e.unit_is_open(unit)) e.unit_routine(100 + unit);
+  if (e.unit_is_open(unit)) e.close_unit(unit);
 }
 
 void put(Engine& e, bool new_file) {
   const int unit = e.model.file_unit;
   if (new_file || !e.unit_is_open(unit)) {
-    if (!(new_file ? reopen(e, unit) : (e.unit_routine(unit), e.error == 0))) return;
+    if (!(new_file ? reopen(e, unit) : (e.open_unit_number(unit), e.error == 0))) return;
   }
   write_lines(e, unit, structure_file(e, new_file ? "CLSE ; DLG" : "EAE 5 ; DLG"));
   if (new_file) close(e, unit);
@@ -155,30 +156,50 @@ void code_coordinates(Engine& e) {
 
 }  // namespace
 
-void structure_file_handler(Engine& e) {
-  Structure& s = e.current();
-  const int unit = e.model.file_unit;
-  switch (e.subcommand) {
-    case 1: command_line(e); break;
-    case 2: break;  // drawing rules: none are kept in this build
-    case 4: write_lines(e, unit, code_section(s)); break;
-    case 5: write_lines(e, unit, title_section(s)); break;
-    case 6: write_lines(e, unit, drawing_area_section(e)); break;
-    case 8: write_lines(e, unit, atom_section(e, s, e.cur == 1)); break;
-    case 9: write_lines(e, unit, symmetry_section(s)); break;
-    case 7: rewind_output(e); break;
-    case 10: output_unit(e); break;
-    case 11: step_back(e); break;
-    case 12: code_coordinates(e); break;
-    case 13: write_lines(e, unit, cell_section(s, e.other())); break;
-    case 14: write_lines(e, unit, view_centre_section(s, e.settings.glp_tol)); break;
-    case 15: write_lines(e, unit, displacement_section(e, s)); break;
-    case 20: put(e, false); break;
-    case 21: put(e, true); break;
-    case 22: space_group_input(e); break;
-    case 23: cartesian_file(e); break;
-    default: command_not_available(e); break;
-  }
+namespace {
+
+// The section commands write one section of the current structure to the file unit.
+template <std::vector<std::string> (*Section)(const Structure&)>
+void section(Engine& e) {
+  write_lines(e, e.model.file_unit, Section(e.current()));
 }
+void atoms(Engine& e) { write_lines(e, e.model.file_unit, atom_section(e, e.current(), e.cur == 1)); }
+void drawing_area(Engine& e) { write_lines(e, e.model.file_unit, drawing_area_section(e)); }
+void cell(Engine& e) { write_lines(e, e.model.file_unit, cell_section(e.current(), e.other())); }
+void view_centre(Engine& e) {
+  write_lines(e, e.model.file_unit, view_centre_section(e.current(), e.settings.glp_tol));
+}
+void displacements(Engine& e) {
+  write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
+}
+void plot_rules(Engine&) {}  // drawing rules: none are kept in this build
+void put_append(Engine& e) { put(e, false); }
+void put_new(Engine& e) { put(e, true); }
+
+constexpr CommandRow kRows[] = {
+    {"QK", 3701, command_line},
+    {"QPK", 3702, plot_rules},
+    {"QORT", 3703},
+    {"QC", 3704, section<code_section>},
+    {"QT", 3705, section<title_section>},
+    {"QZB", 3706, drawing_area},
+    {"QRW", 3707, rewind_output},
+    {"QA", 3708, atoms},
+    {"QSY", 3709, section<symmetry_section>},
+    {"QAE", 3710, output_unit},
+    {"QBS", 3711, step_back},
+    {"QFK", 3712, code_coordinates},
+    {"QZ", 3713, cell},
+    {"QUP", 3714, view_centre},
+    {"QTF", 3715, displacements},
+    {"PUT", 3720, put_append},
+    {"PUTC", 3721, put_new},
+    {"SRGS", 3722, space_group_input},
+    {"PUKC", 3723, cartesian_file},
+};
+
+}  // namespace
+
+extern const ModuleRows kStructureFileModule{37, kRows};
 
 }  // namespace latix

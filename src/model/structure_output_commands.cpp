@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/cell.h"
 #include "model/model_commands.h"
@@ -132,19 +133,23 @@ void list_codes(Engine& e, bool grid) {
 
 }  // namespace
 
-void structure_output_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1:
-      for (const std::string& line : cell_listing(e.current())) e.display(line);
-      break;
-    case 2: list_operations(e); break;
-    case 3: list_atoms(e); break;
-    case 4: list_codes(e, false); break;
-    case 5: list_title(e); break;
-    case 6: list_codes(e, true); break;
-    case 12: list_atom_selection(e); break;
-    default: command_not_available(e); break;
-  }
+namespace {
+
+void list_cell(Engine& e) {
+  for (const std::string& line : cell_listing(e.current())) e.display(line);
 }
+void list_code_list(Engine& e) { list_codes(e, false); }
+void list_code_grid(Engine& e) { list_codes(e, true); }
+
+constexpr CommandRow kRows[] = {
+    {"OZ", 1301, list_cell},        {"OS", 1302, list_operations}, {"OA", 1303, list_atoms},
+    {"OC", 1304, list_code_list},   {"OT", 1305, list_title},      {"OCG", 1306, list_code_grid},
+    {"U", 1307},                    {"OPTR", 1308},                {"OOPT", 1309},
+    {"OMAT", 1310},                 {"OSA", 1311},                 {"OAS", 1312, list_atom_selection},
+};
+
+}  // namespace
+
+extern const ModuleRows kStructureOutputModule{13, kRows};
 
 }  // namespace latix

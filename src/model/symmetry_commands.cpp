@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 #include "model/symmetry_element.h"
@@ -218,36 +219,26 @@ std::string symmetry_instruction_line(const SymOp& op) {
   return t.error == 0 ? "SYMM " + t.text : std::string();
 }
 
-void symmetry_input_handler(Engine& e) {
-  if (e.subcommand == 1) symmetry_input(e);
+namespace {
+
+void eds(Engine& e) { remove_duplicates(e.current()); }
+void sta(Engine& e) {
+  if (e.read_int(e.model.st_append, "IE", "1/0: Add ST symmetrie yes/no?$") < 0) e.abort_silently();
 }
 
-void symmetry_output_handler(Engine& e) {
-  if (e.subcommand == 1) symmetry_output(e);
-}
+constexpr CommandRow kInputRows[] = {{"SY", 2101, symmetry_input}};
+constexpr CommandRow kOutputRows[] = {{"OSY", 2201, symmetry_output}};
+constexpr CommandRow kLatticeRows[] = {{"GTY", 801, lattice_type}};
+constexpr CommandRow kCompletionRows[] = {
+    {"GRTS", 2801, group_check}, {"C", 2802, centring}, {"EDS", 2803, eds}};
+constexpr CommandRow kTableRows[] = {{"ST", 6101, symmetry_element}, {"STA", 6102, sta}};
 
-void lattice_type_handler(Engine& e) {
-  if (e.subcommand == 1) lattice_type(e);
-}
+}  // namespace
 
-void symmetry_completion_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: group_check(e); break;
-    case 2: centring(e); break;
-    case 3: remove_duplicates(e.current()); break;
-    default: break;
-  }
-}
-
-void symmetry_table_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: symmetry_element(e); break;
-    case 2:
-      if (e.read_int(e.model.st_append, "IE", "1/0: Add ST symmetrie yes/no?$") < 0)
-        e.abort_silently();
-      break;
-    default: break;
-  }
-}
+extern const ModuleRows kSymmetryInputModule{21, kInputRows};
+extern const ModuleRows kSymmetryOutputModule{22, kOutputRows};
+extern const ModuleRows kLatticeTypeModule{8, kLatticeRows};
+extern const ModuleRows kSymmetryCompletionModule{28, kCompletionRows};
+extern const ModuleRows kSymmetryTableModule{61, kTableRows};
 
 }  // namespace latix

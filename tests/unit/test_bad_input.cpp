@@ -25,7 +25,7 @@ std::string random_line(std::mt19937& rng) {
   std::string line;
   std::uniform_int_distribution<int> cmd(0, latix::kCommandCount - 1), piece(0, std::size(pieces) - 1),
       len(0, 8);
-  std::string name = latix::kCommandTable[static_cast<size_t>(cmd(rng))].name;
+  std::string name(latix::command_rows()[static_cast<size_t>(cmd(rng))]->name);
   if (std::find(skip.begin(), skip.end(), name) == skip.end()) line = name;
   for (int i = len(rng); i > 0; --i) line += std::string(" ") + pieces[piece(rng)];
   return line.substr(0, 80);

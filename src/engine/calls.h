@@ -1,0 +1,52 @@
+// Named calls between modules. A command that needs the work of another module calls it here,
+// by name and with typed arguments, never by module number. Modules that are not built yet
+// answer through the same names (src/engine/pending_calls.cpp) and return false ("not done"),
+// so their call sites stay as they are when the module lands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace latix {
+
+class Engine;
+
+// ---- set-up passes of one structure (after the per-structure reset) ----
+void set_up_polyhedra(Engine& e);         // polyhedron rules
+void set_up_plot_lists(Engine& e);        // exclusion list, line styles
+void set_up_structure_search(Engine& e);  // search of symmetry in atom positions
+void set_up_direction_list(Engine& e);
+void set_up_program_inputs(Engine& e);    // writers of input files for other programs
+void set_up_geometry(Engine& e);          // bond, volume and idealisation tables
+
+// ---- drawing ----
+// The drawing area for the current structure and view (H with a negative height, G, GG).
+bool fit_drawing_area(Engine& e);
+// Plot execution: `scene` draws the 3D scene (GG), otherwise the 2D picture (G).
+bool execute_plot(Engine& e, bool scene);
+// Expands the plot lists (EXPU, EXP). False when the command must stop.
+bool expand_plot_lists(Engine& e);
+// The colour c1 becomes c2 in the plot lists, the drawing rules and the polyhedra (XC).
+bool exchange_colour(Engine& e, int32_t c1, int32_t c2);
+
+// ---- space groups ----
+// The determination sub-program (RGS) with its option: 1 interactive, 2 batch.
+void run_determination(Engine& e, int option);
+
+// ---- listings ----
+// The U listing of the structure-output module (IU runs it).
+bool list_u(Engine& e);
+
+// ---- polyhedra ----
+// SF, OSF, QSF (entries -1, -2, -3 of the polyhedron module): nullopt when the module is not
+// built, otherwise whether the command's end is to be checked.
+std::optional<bool> polyhedron_entry(Engine& e, int entry);
+
+// ---- record file ----
+// LCFF with option 0, Y and SCFF; and the next record of a pending load (after an error).
+bool load_record_file(Engine& e);
+bool next_record(Engine& e);
+bool save_record(Engine& e);
+bool continue_record_load(Engine& e);
+
+}  // namespace latix

@@ -1,0 +1,666 @@
+// The general commands (module 1) and the small modules the command loop carries out itself:
+// switches, settings, dialogue, units, device settings, restart and help.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/calls.h"
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "engine/handlers.h"
+#include "engine/module_rows.h"
+
+namespace latix {
+
+namespace {
+
+// ---- settings read with the current value as default ----
+
+void read_setting(Engine& e, int32_t& v, const char* prompt) { e.read_int(v, "IE", prompt); }
+void read_setting(Engine& e, float& v, const char* prompt) { e.read_real(v, "FE", prompt); }
+
+template <auto Member>
+void set_int(Engine& e, const char* prompt) {
+  read_setting(e, e.settings.*Member, prompt);
+}
+
+// ---- switches without parameters ----
+
+void ao_on(Engine& e) { e.settings.ao = 1; }
+void ao_off(Engine& e) { e.settings.ao = 0; }
+void oi_on(Engine& e) { e.settings.oi = 1; }
+void oi_off(Engine& e) { e.settings.oi = 0; }
+void po_on(Engine& e) { e.settings.po = 1; }
+void po_off(Engine& e) { e.settings.po = 0; }
+void pck_on(Engine& e) { e.settings.pck = 1; }
+void pck_off(Engine& e) { e.settings.pck = 0; }
+void zfq_on(Engine& e) { e.settings.zfq = 1; }
+void zfq_off(Engine& e) { e.settings.zfq = 0; }
+void glp_all(Engine& e) { e.settings.glp_mode = -1; }
+void iu_off(Engine& e) { e.settings.iu = 0; }
+void no_action(Engine&) {}
+
+void set_kd(Engine& e, int32_t value) {
+  e.settings.kd = value;
+  e.options[4] = value;
+  e.reader_options(e.options);
+}
+void kd_on(Engine& e) { set_kd(e, 1); }
+void kd_off(Engine& e) { set_kd(e, 0); }
+
+void iu_on(Engine& e) {
+  e.settings.iu = 1;
+  if (!list_u(e)) not_available(e);
+}
+
+void clear_codes(Engine& e) {
+  e.current().codes.clear();
+  e.current().invalidate_positions();
+}
+
+void clear_group_list(Engine& e) { e.current().group_list.clear(); }
+
+void clear_screen(Engine& e) {
+  e.device(6, {});
+  e.settings.g_mode = 0;
+}
+
+void show_viewing_distance(Engine& e) {
+  const Settings& s = e.settings;
+  e.output_line(s.ntout, fmt("(A,F10.1,A,F10.1,A)", {" Viewing distance:", s.viewing_distance, " (",
+                                                      s.viewing_distance * s.f_factor, ")"}));
+}
+
+void set_sns(Engine& e, int32_t value) {
+  e.settings.sns = value;
+  e.device(19, {Word::of_real(5.0f), Word::of_int(value)});
+}
+void sns_on(Engine& e) { set_sns(e, 1); }
+void sns_off(Engine& e) { set_sns(e, 0); }
+
+// ---- commands with parameters ----
+
+void buffers(Engine& e) {
+  Settings& s = e.settings;
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  e.read(v, "2IE", "No.-vis, Nr.-act buffer? $");
+  if (e.poll_interrupt() == kInterruptCode) return;
+  const int n = s.buffers[0];
+  auto step = [n](int b, int value) {
+    if (value == 0) return b + 1 > n ? 1 : b + 1;
+    if (value > 0) return value > n ? n : value;
+    return b - 1 < 1 ? n : b - 1;
+  };
+  s.buffers[1] = step(s.buffers[1], v[0].as_int());
+  s.buffers[2] = step(s.buffers[2], v[1].as_int());
+  e.device(31, {Word::of_int(s.buffers[0]), Word::of_int(s.buffers[1]), Word::of_int(s.buffers[2])});
+}
+
+void code_count(Engine& e) {
+  Structure& st = e.current();
+  int32_t n = static_cast<int32_t>(st.codes.size());
+  e.read_int(n, "IE", "No.?$");
+  n = std::clamp(n, 0, kMaxCodes);
+  st.codes.resize(static_cast<size_t>(n), 0);
+  st.invalidate_positions();
+}
+
+void bsn(Engine& e) {
+  Settings& s = e.settings;
+  read_setting(e, s.bsn, "No.? $");
+  s.bsn = std::clamp(s.bsn, 1, 4);
+}
+
+void echo(Engine& e) {
+  std::array<Word, 18> v;
+  int n = e.read(v, "18AE", "Text?$");
+  if (n < 0) n = 0;
+  e.display(words_text(v.data(), n));
+}
+
+void escape(Engine& e) {
+  Word v = Word::of_int(0);
+  e.read(v, "IE", "No.?$");
+  e.poll_interrupt();
+}
+
+void factor(Engine& e) {
+  Settings& s = e.settings;
+  Word v = Word::of_real(0.0f);
+  int n = e.read(v, "FE", "Factor?$");
+  if (n < 0) return;
+  if (n == 0 || !(v.as_real() > 0.0f)) {
+    e.fail(Routine::MAIN, 690, kMsgRange);
+    return;
+  }
+  s.f_factor = v.as_real();
+  s.draw_factor = s.wfkt * s.f_factor;
+}
+
+// FLM: a fill pattern of nw words in nz rows; FLMB: eight bytes, each repeated over a word.
+void fill_pattern(Engine& e, bool bytes) {
+  std::vector<Word> v(72, Word::of_int(0));
+  int nw, nz;
+  if (!bytes) {
+    e.read(v, "2I70ZE", "nw,nz,pattern?$");
+    nw = v[0].as_int();
+    nz = v[1].as_int();
+    const int words_read = e.reader.counts[1] < 0 ? -1 : e.reader.counts[1];
+    if (e.reader.counts[0] < 2 || static_cast<int64_t>(nw) * nz != words_read) {
+      e.fail(Routine::MAIN, 3130, kMsgParams);
+      return;
+    }
+  } else {
+    std::vector<Word> b(8, Word::of_int(0));
+    e.read(b, "8ZE", "B1,...,B8?$");
+    if (e.reader.counts[0] < 0) return;
+    nw = 1;
+    nz = 8;
+    v[0] = Word::of_int(1);
+    v[1] = Word::of_int(8);
+    for (size_t i = 0; i < 8; ++i) {
+      uint32_t low = static_cast<uint32_t>(b[i].as_int()) & 0xFFu;
+      Word w;
+      w.bits = low * 0x01010101u;
+      v[2 + i] = w;
+    }
+  }
+  v.resize(static_cast<size_t>(2 + nw * nz));
+  e.device(15, std::span<Word>(v));
+  if (v[0].as_int() != 0) e.fail(Routine::MAIN, 3130, kMsgParams);
+}
+void flm(Engine& e) { fill_pattern(e, false); }
+void flmb(Engine& e) { fill_pattern(e, true); }
+
+void set_origin(Engine& e) {
+  std::array<Word, 2> v{Word::of_real(0.0f), Word::of_real(0.0f)};
+  if (e.read(v, "2FE", "x,y?$") >= 0) e.device(4, std::span<Word>(v));
+}
+
+void glp_tolerance(Engine& e, int32_t mode) {
+  e.settings.glp_mode = mode;
+  read_setting(e, e.settings.glp_tol, "Tol?$");
+}
+void glp(Engine& e) { glp_tolerance(e, 0); }
+void nglp(Engine& e) { glp_tolerance(e, 1); }
+
+void gopt(Engine& e) {
+  Word v = Word::of_text(e.settings.gopt);
+  e.read(v, "AE", "A or R?$");
+  e.settings.gopt = v.as_text();
+}
+
+// H: the viewing distance, or (negative height) the distance that makes the drawing that high.
+void height(Engine& e) {
+  Settings& s = e.settings;
+  std::array<Word, 3> v{Word::of_real(s.viewing_distance), Word::of_real(s.h_d), Word::of_int(6)};
+  if (e.read(v, "2FIE", "Hight,d,ncycl?$") < 0) return;
+  const float h = v[0].as_real(), d = v[1].as_real();
+  const int ncycl = v[2].as_int();
+  if (d > 0) s.h_d = d;
+  if (h >= 0) {
+    s.viewing_distance = h;
+  } else if (s.f_factor > 0) {
+    for (int i = 0; i < ncycl && e.error == 0; ++i) {
+      s.viewing_distance = -h / s.f_factor;
+      e.current().frame_positions_valid = 0;
+      fit_drawing_area(e);
+    }
+    s.sw = 2 * kDegreesPerRadian * std::atan(s.h_d / (2 * s.viewing_distance * s.f_factor));
+  } else {
+    return;
+  }
+  e.structures[0].frame_positions_valid = 0;
+  e.structures[1].frame_positions_valid = 0;
+  e.device(33, {Word::of_real(s.viewing_distance)});
+}
+
+void open_graphic_file(Engine& e, const char* name) {
+  if (!e.open_unit(20, Engine::OpenKind::kPlain, "", false)) return;
+  e.device(1, {Word::of_text(name), Word::of_int(1)});
+  e.device(19, {Word::of_real(4.0f), Word::of_int(e.settings.pixel_format != 0 ? 2 : 1)});
+}
+void close_graphic_file(Engine& e, const char* name) {
+  e.device(-1, {Word::of_text(name), Word::of_int(-1)});
+  e.fe.graphic_file("", -2);
+}
+void hpgl(Engine& e) { open_graphic_file(e, "HPGL"); }
+void pxlg(Engine& e) { open_graphic_file(e, "PXLG"); }
+void hend(Engine& e) { close_graphic_file(e, "HPGL"); }
+void pxle(Engine& e) { close_graphic_file(e, "PXLG"); }
+
+void lcff(Engine& e) {
+  int32_t opt = 0;
+  if (e.read_int(opt, "IE", "Opt?$") < 0) return;
+  if (opt == 0 && !load_record_file(e)) not_available(e);
+}
+void y_record(Engine& e) {
+  if (!next_record(e)) not_available(e);
+}
+void scff(Engine& e) {
+  if (!save_record(e)) not_available(e);
+}
+
+void mbuf(Engine& e) {
+  Settings& s = e.settings;
+  read_setting(e, s.buffers[0], "Number of buffers?$");
+  std::array<Word, 4> v{Word::of_int(s.buffers[0])};
+  e.device(30, std::span<Word>(v));
+  s.buffers[0] = v[0].as_int();
+  s.buffers[1] = s.buffers[2] = 1;
+  e.display(fmt("(A,I3,A)", {" ", s.buffers[0], " buffer available."}));
+}
+
+void npen(Engine& e) {
+  Settings& s = e.settings;
+  read_setting(e, s.npen, "Pen-No.?$");
+  e.device(10, {Word::of_int(s.npen)});
+  s.last_pen = s.npen;
+}
+
+void set_pr(Engine& e, int32_t value) {
+  if (e.read_int(value, "IE", "Opt?$") >= 0) e.settings.pr = value;
+}
+void pr_on(Engine& e) { set_pr(e, 1); }
+void pr_off(Engine& e) { set_pr(e, 0); }
+
+void open_units(Engine& e) { e.list_open_units(); }
+
+After polyhedron_command(Engine& e, int entry) {
+  std::optional<bool> end_check = polyhedron_entry(e, entry);
+  if (!end_check) {
+    not_available(e);
+    return After::kNext;
+  }
+  return *end_check ? After::kEndCheck : After::kNext;
+}
+After sf(Engine& e) { return polyhedron_command(e, -1); }
+After osf(Engine& e) { return polyhedron_command(e, -2); }
+After qsf(Engine& e) { return polyhedron_command(e, -3); }
+
+// PFMT, PXCM, XC: an omitted value is refused rather than taken from an earlier command.
+void page_format(Engine& e) {
+  Word v = Word::of_int(0);
+  const int n = e.read(v, "IE", "0: Landscape, 1: vertical f.?$");
+  if (n < 0) return;
+  if (n < 1) {
+    e.fail(Routine::MAIN, 3130, kMsgParams);
+    return;
+  }
+  e.device(16, {v});
+}
+
+void user_extent(Engine& e) {
+  std::array<Word, 4> v{};
+  const int n = e.read(v, "4FE", "px(x),cm(x),px(y),cm(y)?$");
+  if (n < 0) return;
+  if (n < 4) {
+    e.fail(Routine::MAIN, 3130, kMsgParams);
+    return;
+  }
+  e.device(14, std::span<Word>(v));
+}
+
+void exchange_colours(Engine& e) {
+  std::array<Word, 2> v{};
+  const int n = e.read(v, "2IE", "c1,c2?$");
+  if (n < 0) return;
+  if (n < 2) {
+    e.fail(Routine::MAIN, 3130, kMsgParams);
+    return;
+  }
+  const int32_t c1 = v[0].as_int(), c2 = v[1].as_int();
+  if (e.settings.npen == c1) e.settings.npen = c2;
+  exchange_colour(e, c1, c2);
+}
+
+After prot(Engine& e) {
+  int32_t u = e.reader.echo_unit;
+  if (e.read_int(u, "IE", "No.?$") < 0) return After::kNext;
+  if (u != 0 && u != 5 && u != 6 && !e.open_unit(u, Engine::OpenKind::kPlain, "", false))
+    return After::kNext;
+  e.options[2] = u;
+  e.reader.echo_unit = u;
+  return After::kReadOptions;
+}
+
+// X and SYS reach the plot-file device only; no system command is ever run.
+void system_words(Engine& e, bool file) {
+  std::vector<Word> v(20, Word::of_text("    "));
+  if (file) {
+    v[0] = Word::of_text("X   ");
+    if (e.read(std::span<Word>(v.data() + 1, 19), "19AE", "Datei? $") < 0) return;
+  } else if (e.read(v, "20AE", "DOS-Cmd?$") < 0) {
+    return;
+  }
+  e.device(29, std::span<Word>(v));
+}
+void x_file(Engine& e) { system_words(e, true); }
+void sys(Engine& e) { system_words(e, false); }
+
+void rewind_unit(Engine& e) {
+  int32_t u = e.settings.ntscr;
+  if (e.read_int(u, "IE", "Unit-No.?$") < 0) return;
+  e.rewind_unit(u);
+}
+
+void set_dialog(Engine& e, int32_t value) {
+  e.settings.dlg = value;
+  e.options[3] = value;
+  e.end_of_command();
+}
+void dlg(Engine& e) { set_dialog(e, 1); }
+void ndlg(Engine& e) {
+  if (e.command_name == "NTSO") e.display("Caution! No LATIX 9 file!");
+  set_dialog(e, 0);
+}
+
+void udst(Engine& e) {
+  Settings& s = e.settings;
+  std::array<Word, 3> v{Word::of_real(s.udst_u0), Word::of_real(s.udst_u1), Word::of_int(0)};
+  if (e.read(v, "2FIE", "u0,u1,type?$") < 0) return;
+  s.udst_u0 = v[0].as_real();
+  s.udst_u1 = v[1].as_real();
+  s.udst_type = v[2].as_int();
+}
+
+void veo(Engine& e) {
+  Settings& s = e.settings;
+  std::array<Word, 4> v{Word::of_int(s.veo_option), Word::of_real(s.veo_tol),
+                        Word::of_real(s.veo_st_code), Word::of_int(s.veo_veu)};
+  if (e.read(v, "I2FIE", "Opt,tol,st-code,veu-opt?$") < 0) return;
+  s.veo_option = v[0].as_int();
+  s.veo_tol = v[1].as_real();
+  s.veo_st_code = v[2].as_real();
+  s.veo_veu = v[3].as_int();
+}
+
+void shift_origin(Engine& e) {
+  const Settings& s = e.settings;
+  std::array<Word, 2> v{Word::of_real(s.stpo == 0 ? s.field_width : 0.0f),
+                        Word::of_real(s.stpo == 0 ? 0.0f : s.field_height)};
+  if (e.read(v, "2FE", "x,y?$") >= 0) e.device(5, std::span<Word>(v));
+}
+
+void video_mode(Engine& e) {
+  Word v = Word::of_int(0);
+  int n = e.read(v, "IE", "No.?$");
+  for (int tries = 0; n == 0 && tries < 100; ++tries) {
+    e.display("0=Default; 1=EGA 640 x 350; 2=SVGA 800 x 600; 3=SVGA 1024 x 768");
+    n = e.read(v, "IE", "No.?$");
+  }
+  if (n <= 0) return;
+  e.device(28, {v});
+  e.device(19, {Word::of_real(5.0f), Word::of_int(e.settings.sns)});
+}
+
+void pixel_format(Engine& e) {
+  Word v = Word::of_int(e.settings.pixel_format);
+  if (e.read(v, "IE", "0/1 (Normal/PCX)?$") >= 0) e.device(20, {v});
+}
+
+After expand(Engine& e, int32_t value) {
+  e.settings.expu = value;
+  const bool done = expand_plot_lists(e);
+  e.device(0, {});
+  return done ? After::kEndCheck : After::kNext;
+}
+After expu(Engine& e) { return expand(e, 1); }
+After exp(Engine& e) { return expand(e, 0); }
+
+void open_or_close(Engine& e, bool close) {
+  int32_t u = e.settings.ntin;
+  if (e.read_int(u, "IR", "Unit-No?$") < 0) return;
+  if (u < 1 || u > 99) {
+    e.display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."}));
+    e.abort_silently();
+    return;
+  }
+  e.unit_switch(u, close ? 1 : 0);
+}
+void clse(Engine& e) { open_or_close(e, true); }
+void open(Engine& e) { open_or_close(e, false); }
+
+void help(Engine& e) {
+  const std::vector<const CommandRow*>& rows = command_rows();
+  for (size_t i = 0; i < rows.size(); i += 15) {
+    std::vector<std::string> padded;
+    for (size_t k = i; k < i + 15 && k < rows.size(); ++k) {
+      padded.emplace_back(rows[k]->name);
+      padded.back().resize(4, ' ');
+    }
+    std::vector<FmtArg> names(padded.begin(), padded.end());
+    e.display(fmt("(15(1X,A4))", names));
+    if (e.fe.poll() == kInterruptCode) break;
+  }
+}
+
+void bsf(Engine& e) {
+  read_setting(e, e.settings.bsf, "No?$");
+  e.location_word = e.settings.bsf;
+}
+
+// DFTB: 16 device numbers (device setting 6) or fewer (setting 7).
+void device_table(Engine& e) {
+  std::vector<Word> v(17, Word::of_int(0));
+  int n = e.read(std::span<Word>(v.data() + 1, 16), "16IE", "16 numbers?$");
+  if (n < 0) return;
+  v[0] = Word::of_real(n == 16 ? 6.0f : 7.0f);
+  v.resize(static_cast<size_t>(1 + n));
+  e.device(19, std::span<Word>(v));
+}
+
+void ortp(Engine& e) {
+  Settings& s = e.settings;
+  int32_t v = s.ortp;
+  if (e.read_int(v, "IE", "1=ORTEP?$") < 0) return;
+  const bool changed = (v < 0) != (s.ortp < 0);
+  s.ortp = v;
+  if (changed) e.device(32, {Word::of_int(v)});
+}
+
+void wfkt(Engine& e) {
+  read_setting(e, e.settings.wfkt, "Value?$");
+  e.settings.draw_factor = e.settings.wfkt * e.settings.f_factor;
+}
+void disp(Engine& e) {
+  read_setting(e, e.settings.disp, "Value?$");
+  e.settings.draw_factor = e.settings.wfkt * e.settings.f_factor;
+}
+
+After restart(Engine& e) {
+  int32_t opt = 0;
+  if (e.read_int(opt, "IE", "Opt?$") < 0) return After::kNext;
+  if (opt <= 0) {
+    e.close_units_for_restart();
+    e.settings.ntin = 5;
+    e.options[0] = 5;
+    e.reader_options(e.options);
+  }
+  if (opt < 0) e.cur = 0;
+  e.restart_option = opt;
+  return After::kRestart;
+}
+
+void eae(Engine& e) { e.edit_units(); }
+void imp(Engine& e) { e.open_command_file(Engine::CommandFile::kImport); }
+void get(Engine& e) { e.open_command_file(Engine::CommandFile::kGet); }
+
+// ---- the small modules carried out by the command loop ----
+
+void plot(Engine& e, bool scene) {
+  if (scene) e.settings.g_mode = 3;
+  if (!fit_drawing_area(e)) {
+    not_available(e);
+    return;
+  }
+  if (e.error == 0) execute_plot(e, e.settings.g_mode == 3);
+}
+void g_plot(Engine& e) { plot(e, false); }
+void gg_plot(Engine& e) { plot(e, true); }
+
+void sysw(Engine& e) {
+  Word v = Word::of_int(0);
+  if (e.read(v, "IE", "[0]/1: No/Yes?$") >= 0) e.device(17, {v});
+}
+
+void rgs(Engine& e) {
+  int32_t opt = e.settings.slab ? 2 : 1;
+  if (e.read_int(opt, "IE", "Opt?$") < 0) return;
+  run_determination(e, opt);
+}
+
+void log(Engine& e) {
+  int32_t u = e.settings.ntdtei;
+  if (e.read_int(u, "JR", "Nr.?$") < 0) return;
+  if (u < 0 || u > 99 || u == 5 || u == 6) {
+    e.fail(Routine::MAIN, 1288, kMsgRange);
+    return;
+  }
+  if (u != 0 && !e.open_unit(u, Engine::OpenKind::kPlain, "", false)) return;
+  e.units.log_unit = u;
+  e.units.pending_prompt.clear();
+}
+
+void set_rri(Engine& e, int32_t value) { e.settings.rri = value; }
+void kig(Engine& e) { set_rri(e, -1); }
+void nrri(Engine& e) { set_rri(e, 0); }
+void crri(Engine& e) { set_rri(e, 1); }
+void rri(Engine& e) { set_rri(e, 2); }
+
+void ns(Engine& e) {
+  int32_t v = 3 - e.cur;
+  if (e.read_int(v, "IE", "1/2?$") < 0) return;
+  if (v == 1 || v == 2) {
+    e.cur = v;
+    e.current().frame_positions_valid = 0;
+  }
+}
+
+using S = Settings;
+constexpr After kE = After::kEndCheck;
+constexpr After kRead = After::kReadOptions;
+
+constexpr CommandRow kGeneralRows[] = {
+    {"AGLP", 101, glp_all, kE},
+    {"AO", 102, ao_on, kE},
+    {"BST", 103, [](Engine& e) { set_int<&S::bst>(e, "Type?$"); }},
+    {"BUFN", 104, buffers},
+    {"CC", 105, clear_codes, kE},
+    {"CE", 106, code_count},
+    {"IZA", 107, [](Engine& e) { set_int<&S::iza>(e, "0/1 off/on?$"); }},
+    {"BSN", 108, bsn},
+    {"EAE", 109, eae, kRead},
+    {"ECHO", 110, echo},
+    {"END", 111, no_action, After::kExit},
+    {"ESC", 112, escape},
+    {"F", 113, factor},
+    {"FACF", 114, [](Engine& e) { set_int<&S::facf>(e, "f?$"); }},
+    {"FLM", 115, flm},
+    {"FLMB", 116, flmb},
+    {"IMP", 117, imp, kRead},
+    {"FO", 118, set_origin},
+    {"GET", 119, get, kRead},
+    {"GLP", 120, glp},
+    {"GOPT", 121, gopt},
+    {"H", 122, height},
+    {"HEND", 123, hend, kE},
+    {"HPGL", 124, hpgl},
+    {"LCFF", 125, lcff},
+    {"LPK", 126, clear_group_list, kE},
+    {"LS", 127, clear_screen, kE},
+    {"MBUF", 128, mbuf},
+    {"NAO", 129, ao_off, kE},
+    {"NGLP", 130, nglp},
+    {"NOI", 131, oi_off, kE},
+    {"NOKD", 132, kd_off, kE},
+    {"NPCK", 133, pck_off, kE},
+    {"NPEN", 134, npen},
+    {"SLAB", 135, [](Engine& e) { set_int<&S::slab>(e, "0/1 off/on?$"); }},
+    {"NPO", 136, po_off, kE},
+    {"NPR", 137, pr_off},
+    {"NDLG", 139, ndlg, kRead},
+    {"NTSO", 139, ndlg, kRead},
+    {"NZFQ", 140, zfq_off, kE},
+    {"OH", 141, show_viewing_distance, kE},
+    {"OI", 142, oi_on, kE},
+    {"OKD", 143, kd_on, kE},
+    {"OOPN", 144, open_units},
+    {"OSF", 145, osf},
+    {"PCK", 146, pck_on, kE},
+    {"PFMT", 147, page_format},
+    {"PLT", 148, [](Engine& e) { set_int<&S::plt>(e, "Opt.?$"); }},
+    {"PO", 149, po_on, kE},
+    {"PR", 150, pr_on},
+    {"PROT", 151, prot},
+    {"PXCM", 152, user_extent},
+    {"PXLE", 153, pxle, kE},
+    {"PXLG", 154, pxlg},
+    {"X", 155, x_file},
+    {"QSF", 156, qsf},
+    {"QUIT", 157, no_action, After::kExit},
+    {"RSTR", 159, restart},
+    {"RW", 160, rewind_unit},
+    {"SF", 161, sf},
+    {"SH", 162, [](Engine& e) { set_int<&S::sh>(e, "Size of chars?$"); }},
+    {"SNS", 163, sns_on, kE},
+    {"SNW", 164, sns_off, kE},
+    {"STPO", 165, [](Engine& e) { set_int<&S::stpo>(e, "Opt?$"); }},
+    {"STRD", 166, [](Engine& e) { set_int<&S::strd>(e, "Thicknes?$"); }},
+    {"SW", 167, [](Engine& e) { set_int<&S::sw>(e, "Angle?$"); }},
+    {"SYS", 168, sys},
+    {"TAPR", 169, [](Engine& e) { set_int<&S::tapr>(e, "Factor?$"); }},
+    {"DLG", 170, dlg, kRead},
+    {"TSO", 170, dlg, kRead},
+    {"UDST", 171, udst},
+    {"VEO", 172, veo},
+    {"VER", 173},
+    {"VF", 174, shift_origin},
+    {"VMOD", 175, video_mode},
+    {"WPBF", 176, pixel_format},
+    {"XC", 177, exchange_colours},
+    {"ZFQ", 178, zfq_on, kE},
+    {"EXPU", 179, expu},
+    {"EXP", 180, exp},
+    {"CLSE", 181, clse},
+    {"Y", 182, y_record},
+    {"OPEN", 183, open},
+    {"PST", 184, no_action, kE},
+    {"HELP", 185, help, kE},
+    {"IU", 186, iu_on, kE},
+    {"NIU", 187, iu_off, kE},
+    {"MORE", 188, [](Engine& e) { set_int<&S::more>(e, "MORE-Number?$"); }},
+    {"SPST", 189, [](Engine& e) { set_int<&S::spst>(e, "No?$"); }},
+    {"DFTB", 190, device_table},
+    {"GSXF", 191, [](Engine& e) { set_int<&S::gsxf>(e, "Opt?$"); }},
+    {"BSF", 192, bsf},
+    {"ORTP", 193, ortp},
+    {"WFKT", 194, wfkt},
+    {"DISP", 195, disp},
+    {"SCFF", 196, scff},
+    {"IGFA", 197, [](Engine& e) { set_int<&S::igfa>(e, "0/1: Ignore foreign atoms no/yes?$"); }},
+    {"TFL", 198, [](Engine& e) { set_int<&S::tfl>(e, "1/0: Yes/No?$"); }},
+    {"MSAV", 199, [](Engine& e) { set_int<&S::msav>(e, "0/1: Save macros no/yes?$"); }},
+};
+
+constexpr CommandRow kPlotRows[] = {{"G", 7001, g_plot}, {"GG", 7002, gg_plot}};
+constexpr CommandRow kDirectionRows[] = {{"SAR", 7101}, {"OSAR", 7102}};
+constexpr CommandRow kSwitchRows[] = {{"SYSW", 7201, sysw}};
+constexpr CommandRow kDeterminationRows[] = {{"RGS", 7501, rgs}};
+constexpr CommandRow kLogRows[] = {{"LOG", 7801, log}};
+constexpr CommandRow kRriRows[] = {
+    {"KIG", 7900, kig, kE}, {"NRRI", 7901, nrri, kE}, {"CRRI", 7902, crri, kE}, {"RRI", 7903, rri, kE}};
+constexpr CommandRow kStructureRows[] = {{"NS", 8401, ns}};
+
+}  // namespace
+
+extern const ModuleRows kGeneralModule{1, kGeneralRows};
+extern const ModuleRows kPlotModule{70, kPlotRows};
+extern const ModuleRows kDirectionListModule{71, kDirectionRows};
+extern const ModuleRows kSwitchModule{72, kSwitchRows};
+extern const ModuleRows kDeterminationModule{75, kDeterminationRows};
+extern const ModuleRows kLogModule{78, kLogRows};
+extern const ModuleRows kRriModule{79, kRriRows};
+extern const ModuleRows kStructureSwitchModule{84, kStructureRows};
+
+}  // namespace latix

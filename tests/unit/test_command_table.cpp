@@ -1,0 +1,44 @@
+// The command table built from the modules' rows: the 575 names with their codes in HELP
+// order (tests/data/command_table.txt holds the list as users and files know it), each row in
+// the module its code names, no name twice.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "engine/command_table.h"
+
+namespace {
+
+TEST(CommandTable, RowsGiveTheKnownNamesAndCodesInOrder) {
+  std::ifstream in(LATIX_TEST_DATA_DIR "/command_table.txt");
+  ASSERT_TRUE(in) << "missing tests/data/command_table.txt";
+  const auto& rows = latix::command_rows();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(latix::kCommandCount));
+  int code = 0;
+  std::string name;
+  size_t i = 0;
+  for (; in >> code >> name; ++i) {
+    ASSERT_LT(i, rows.size());
+    EXPECT_EQ(rows[i]->name, name) << "row " << i;
+    EXPECT_EQ(rows[i]->code, code) << name;
+  }
+  EXPECT_EQ(i, rows.size());
+}
+
+TEST(CommandTable, EachRowBelongsToItsModuleAndEachNameIsFoundOnce) {
+  std::set<std::string_view> names;
+  for (const latix::ModuleRows* m : latix::command_modules()) {
+    for (const latix::CommandRow& r : m->rows) {
+      EXPECT_EQ(r.module(), m->module) << r.name;
+      EXPECT_TRUE(names.insert(r.name).second) << r.name << " twice";
+      EXPECT_EQ(latix::find_command(r.name), &r);
+      EXPECT_FALSE(r.run && r.flow) << r.name;
+    }
+  }
+  EXPECT_EQ(latix::find_command("ACI "), latix::find_command("ACI"));
+  EXPECT_EQ(latix::find_command("ACIX"), nullptr);
+}
+
+}  // namespace
