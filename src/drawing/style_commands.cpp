@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/engine.h"
+#include "engine/read_helpers.h"
 #include "engine/calls.h"
 #include "engine/module_rows.h"
 
@@ -14,20 +15,14 @@ void set_style_block(Engine& e) {
   static constexpr const char* kPrompt =
       "No, fr,sr, fm,nm, fs,ss, ns,nl, fi,si, n1,n2,n3,n4, a0,a1,z?$";
   int32_t number = 1;
-  if (e.read_int(number, "IR", kPrompt) < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read_int(number, "IR", kPrompt))) return;
   if (number < 1 || number > kStyleBlocks) {
     e.fail(Routine::LPK, 1010, kMsgRange);
     return;
   }
   auto& block = e.style_blocks[static_cast<size_t>(number - 1)];
   std::array<Word, kStyleFields> v = block;
-  if (e.read(v, "14I3FE", kPrompt) < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "14I3FE", kPrompt))) return;
   block = v;
 }
 

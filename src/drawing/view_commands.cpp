@@ -4,6 +4,7 @@
 
 #include "drawing/view.h"
 #include "engine/engine.h"
+#include "engine/read_helpers.h"
 #include "engine/module_rows.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"
@@ -19,10 +20,7 @@ void view_from_codes(Engine& e) {
   std::array<Word, 5> v{};
   for (Word& w : v) w = Word::of_int(0);
   int n = e.read(v, "5CE", "cur <,cx1,cx2 <,cy1,cy2>>?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   if (n != 1 && n != 3 && n != 5) {
     e.fail(Routine::K, 110, kMsgParams);
     return;
@@ -62,10 +60,7 @@ void centre_on_point(Engine& e) {
 void set_point(Engine& e) {
   std::array<Word, 3> v{Word::of_real(e.model.point[0]), Word::of_real(e.model.point[1]),
                         Word::of_real(e.model.point[2])};
-  if (e.read(v, "3FE", "x,y,z?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
   set_point_fractional(e, {v[0].as_real(), v[1].as_real(), v[2].as_real()});
 }
 

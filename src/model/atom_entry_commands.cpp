@@ -6,17 +6,13 @@
 
 #include "engine/engine.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 
 namespace latix {
 
 namespace {
-
-bool read_failed(Engine& e, int n) {
-  if (n < 0) e.abort_silently();
-  return n < 0;
-}
 
 // S: one operation as twelve numbers t1, s11, s12, s13, t2, ... s33.
 void append_numeric_operation(Engine& e) {
@@ -25,10 +21,7 @@ void append_numeric_operation(Engine& e) {
   SymOp identity;
   for (size_t i = 0; i < 12; ++i) v[i] = Word::of_real(identity.v[i]);
   int n = e.read(v, "12FE", "t1,s11,s12,s13, t2,...,s33?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   if (n < 12) {
     e.fail(Routine::FNIN, 216, kMsgParams);
     return;
@@ -44,10 +37,7 @@ void append_numeric_operation(Engine& e) {
 void set_operation_count(Engine& e) {
   Structure& s = e.current();
   int32_t n = s.op_count;
-  if (e.read_int(n, "IE", "No?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read_int(n, "IE", "No?$"))) return;
   s.op_count = n < 0 ? 0 : (n > kMaxSymOps ? kMaxSymOps : n);
   s.clear_space_group();
 }
@@ -56,10 +46,7 @@ void delete_operations(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
   int n = e.read(v, "2IE", "from<,to>?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   int from = v[0].as_int();
   int to = n >= 2 ? v[1].as_int() : from;
   if (to > s.op_count) to = s.op_count;
@@ -402,9 +389,10 @@ void type_by_name(Engine& e) {
 
 void type_from_name(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return;
-  const int32_t from = std::max(v[0].as_int(), 1), to = std::min(v[1].as_int(), s.atom_count);
+  int32_t from = 0, to = 0;
+  if (!read_atom_range(e, from, to)) return;
+  from = std::max(from, 1);
+  to = std::min(to, s.atom_count);
   for (int32_t a = from; a <= to; ++a) s.atom(a).type = upper(s.atom(a).name);
 }
 

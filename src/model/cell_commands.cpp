@@ -4,6 +4,7 @@
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "engine/handlers.h"
 #include "model/cell.h"
 #include "model/model_commands.h"
@@ -52,28 +53,20 @@ bool replace_cell(Engine& e, const Cell& c) {
 }
 
 void read_transformation(Engine& e, bool centring) {
-  std::array<Word, 9> v;
-  for (auto& w : v) w = Word::of_real(0.0f);
-  int n = e.read(v, "9FE", kMatrixPrompt);
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  Mat3 t;
+  t.a.fill(0.0f);
+  const int n = read_matrix(e, t, kMatrixPrompt);
+  if (n < 0) return;
   if (n < 9) {
     e.fail(Routine::Z, 205, kMsgParams);
     return;
   }
-  Mat3 t;
-  for (size_t i = 0; i < 9; ++i) t.a[i] = v[i].as_real();
   transform_basis(e, t, centring);
 }
 
 void origin_shift(Engine& e) {
   std::array<Word, 3> v{Word::of_real(0), Word::of_real(0), Word::of_real(0)};
-  if (e.read(v, "3FE", "x,y,z?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
   Structure& s = e.current();
   shift_origin(s, e.model, {v[0].as_real(), v[1].as_real(), v[2].as_real()}, e.settings.spst);
   s.positions_valid = 0;
@@ -82,15 +75,8 @@ void origin_shift(Engine& e) {
 
 void set_basis(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 9> v;
-  for (size_t i = 0; i < 9; ++i) v[i] = Word::of_real(s.basis.a[i]);
-  int n = e.read(v, "9FE", "bij?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
-  Mat3 m;
-  for (size_t i = 0; i < 9; ++i) m.a[i] = v[i].as_real();
+  Mat3 m = s.basis;
+  if (read_matrix(e, m, "bij?$") < 0) return;
   // Vectors that span no volume would leave constants and metric undefined.
   Mat3 scratch;
   if (!(std::fabs(invert(m, scratch)) >= 0.0001f) || !basis_usable(m)) {
@@ -116,10 +102,7 @@ void search_cells(Engine& e) {
     v[i] = Word::of_real(1.0f);
     v[i + 1] = Word::of_real(179.0f);
   }
-  if (e.read(v, "6I6FE", "a1,a2, ... ,ga1,ga2?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "6I6FE", "a1,a2, ... ,ga1,ga2?$"))) return;
   int range[6];
   float angle[6];
   for (size_t i = 0; i < 6; ++i) {
@@ -173,10 +156,7 @@ void search_tolerances(Engine& e) {
   std::array<Word, 6> v;
   for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(tol[i]);
   int n = e.read(v, "6FE", "tola,tolb,..,tolgamma?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   if (n == 0) {
     e.displayf("(6F10.5)", {tol[0], tol[1], tol[2], tol[3], tol[4], tol[5]});
     return;
@@ -187,10 +167,7 @@ void search_tolerances(Engine& e) {
 // TZP, TZPC: the new axes run from the origin to three atoms given by codes.
 void transformation_by_codes(Engine& e, bool centring) {
   std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
-  if (e.read(v, "3CE", "c1,c2,c3?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "3CE", "c1,c2,c3?$"))) return;
   Structure& s = e.current();
   Mat3 t;
   for (int i = 0; i < 3; ++i) {
@@ -206,10 +183,7 @@ void transformation_by_codes(Engine& e, bool centring) {
 // TZUP: the origin moves to the position of an atom code.
 void origin_to_code(Engine& e) {
   int32_t typed = 0;
-  if (e.read_int(typed, "CE", "CODE?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read_int(typed, "CE", "CODE?$"))) return;
   if (typed == 0) typed = group_code(e, 1);
   ResolvedCode c;
   if (!decode_code(e, typed, c)) return;
@@ -229,10 +203,7 @@ void search_target_cell(Engine& e) {
   std::array<Word, 6> v;
   for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(target[i]);
   int n = e.read(v, "6FE", "a,b,..,gamma?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   if (n == 0) {
     e.displayf("(3F10.5,3F10.3)", {target[0], target[1], target[2], target[3], target[4], target[5]});
   } else {
@@ -330,10 +301,7 @@ void search_target_cell(Engine& e) {
 void list_transformations(Engine& e) {
   for (const std::string& line : accumulated_listing(e.model)) e.display(line);
   int32_t answer = 0;
-  if (e.read_int(answer, "IE", "[0]/1: Reset?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read_int(answer, "IE", "[0]/1: Reset?$"))) return;
   if (answer == 1) e.model.reset_accumulated();
 }
 

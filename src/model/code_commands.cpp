@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 
@@ -102,11 +103,6 @@ GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& 
 }
 
 namespace {
-
-bool read_failed(Engine& e, int n) {
-  if (n < 0) e.abort_silently();
-  return n < 0;
-}
 
 // Codes already in the list from the first code of the set.
 std::unordered_set<int32_t> codes_of_set(const Structure& s) {

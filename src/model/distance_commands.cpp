@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
+#include "engine/read_helpers.h"
 #include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/distances.h"
@@ -122,10 +123,7 @@ void table_command(Engine& e, bool angles) {
                         Word::of_real(lim[0]),    Word::of_real(lim[1]),
                         Word::of_real(lim[2]),    Word::of_real(lim[3])};
   int n = e.read(v, "2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   if (n < 2) {
     e.fail(Routine::AWTB, 41, kMsgParams);
     return;
@@ -148,10 +146,7 @@ void list_pairs(Engine& e) {
 void set_pair(Engine& e) {
   ModelState& m = e.model;
   std::array<Word, 3> v{Word::of_text(""), Word::of_text(""), Word::of_real(m.default_distance)};
-  if (e.read(v, "AAFE", "At1,At2,dmx?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "AAFE", "At1,At2,dmx?$"))) return;
   if (e.reader.counts[2] < 1) {
     e.fail(Routine::DTAB, 62, kMsgParams);
     return;
@@ -178,10 +173,7 @@ void set_pair(Engine& e) {
 void set_defaults(Engine& e) {
   ModelState& m = e.model;
   std::array<Word, 2> v{Word::of_real(m.default_distance), Word::of_real(m.hydrogen_distance)};
-  if (e.read(v, "2FE", "d(default),d(H-)? $") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "2FE", "d(default),d(H-)? $"))) return;
   m.default_distance = v[0].as_real();
   m.hydrogen_distance = v[1].as_real();
 }

@@ -5,17 +5,13 @@
 
 #include "engine/engine.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 
 namespace latix {
 
 namespace {
-
-bool read_failed(Engine& e, int n) {
-  if (n < 0) e.abort_silently();
-  return n < 0;
-}
 
 // Centre codes of a command: the typed code, or with 0 every code of the group in turn.
 template <typename F>
@@ -211,9 +207,8 @@ void by_symbols(Engine& e) {
 
 void expand_to_p1(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int();
+  int32_t from = 0, to = 0;
+  if (!read_atom_range(e, from, to)) return;
   if (from < 1 || to < from || to > s.atom_count) {
     e.fail(Routine::AVBR, 374, kMsgParams);
     return;

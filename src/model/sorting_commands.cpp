@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
 #include "model/sorting.h"
@@ -10,11 +11,6 @@
 namespace latix {
 
 namespace {
-
-bool read_failed(Engine& e, int n) {
-  if (n < 0) e.abort_silently();
-  return n < 0;
-}
 
 void sort_by_coordinate(Engine& e, bool view) {
   Structure& s = e.current();
@@ -48,10 +44,7 @@ void nearness(Engine& e) {
 
 // Reads from, to for the atom sorts; false when the command must stop.
 bool atom_range(Engine& e, int32_t& from, int32_t& to) {
-  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(e.current().atom_count)};
-  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return false;
-  from = v[0].as_int();
-  to = v[1].as_int();
+  if (!read_atom_range(e, from, to)) return false;
   if (from <= 0 || to > kMaxAtoms || from > to) {
     e.fail(Routine::SRT, 560, kMsgParams);
     return false;

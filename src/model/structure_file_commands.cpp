@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/read_helpers.h"
 #include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
@@ -77,19 +78,13 @@ void cartesian_file(Engine& e) {
 void command_line(Engine& e) {
   std::array<Word, 19> v;
   int n = e.read(v, "19AE", "Command(s)?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   e.output_line(e.model.file_unit, words_text(v.data(), 19));
 }
 
 void output_unit(Engine& e) {
   int32_t u = e.model.file_unit;
-  if (e.read_int(u, "IE", "No?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read_int(u, "IE", "No?$"))) return;
   e.model.file_unit = u;
 }
 
@@ -105,10 +100,7 @@ void rewind_output(Engine& e) {
 // QBS: the last lines written to the output unit are taken back.
 void step_back(Engine& e) {
   int32_t count = 1;
-  if (e.read_int(count, "IE", "Number?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read_int(count, "IE", "Number?$"))) return;
   UnitFile* f = e.find_unit_file(e.model.file_unit);
   if (!f || f->mode != UnitFile::kWrite || !f->fp || count <= 0) return;
   std::fflush(f->fp);
@@ -139,10 +131,7 @@ void step_back(Engine& e) {
 void code_coordinates(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 2> v{Word::of_int(s.first_code_of_set), Word::of_int(static_cast<int32_t>(s.codes.size()))};
-  if (e.read(v, "2JR", "from,to (Nos in code list)?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "2JR", "from,to (Nos in code list)?$"))) return;
   const int32_t from = std::max(v[0].as_int(), 1);
   const int32_t to = std::min(v[1].as_int(), static_cast<int32_t>(s.codes.size()));
   refresh_positions(s);

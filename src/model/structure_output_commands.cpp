@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/read_helpers.h"
 #include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/cell.h"
@@ -41,10 +42,7 @@ void list_atoms(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
   int n = e.read(v, "2IE", "<from <,to>>?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   int32_t from = std::max(v[0].as_int(), 1), to = n == 1 ? v[0].as_int() : v[1].as_int();
   to = std::min(to, s.atom_count);
   e.display(" Atoms:");
@@ -62,10 +60,7 @@ void list_atom_selection(Engine& e) {
   std::array<Word, 72> v;
   for (Word& w : v) w = Word::of_int(0);
   int n = e.read(v, "72IE", "n1,..,nm?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   for (int i = 0; i < n; ++i) {
     int32_t from = v[static_cast<size_t>(i)].as_int(), to = from;
     if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0) to = -v[static_cast<size_t>(++i)].as_int();
@@ -87,10 +82,7 @@ void list_codes(Engine& e, bool grid) {
   for (size_t i = 2; i < 7; ++i) v[i] = Word::of_text("");
   int n = grid ? e.read(std::span<Word>(v).subspan(0, 2), "2JE", "<from <,to>>?$")
                : e.read(v, "2JAAAAAE", "<from <,to>> <symb,...>?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   int32_t from = v[0].as_int(), to = n == 1 ? from : v[1].as_int();
   to = std::min(to, count);
   if (from < 1 || from > to) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/read_helpers.h"
 #include "engine/module_rows.h"
 #include "engine/handlers.h"
 #include "model/model_commands.h"
@@ -46,10 +47,7 @@ void symmetry_input(Engine& e) {
   std::string text;
   if (!take_inline_symmetry_text(e.reader, text)) {
     std::array<Word, 18> w{};
-    if (e.read(w, "18AE", "Symmetry?$") < 0) {
-      e.abort_silently();
-      return;
-    }
+    if (read_failed(e, e.read(w, "18AE", "Symmetry?$"))) return;
     text = words_text(w.data(), 18);
   }
   append_symmetry_text(e, text);
@@ -59,10 +57,7 @@ void symmetry_output(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 3> v{Word::of_int(1), Word::of_int(s.op_count), Word::of_int(0)};
   int n = e.read(v, "3IE", "from,to,opt?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, n)) return;
   int from = v[0].as_int(), to = v[1].as_int();
   if (n == 1) to = from;
   bool known = s.space_group_number != 0;
@@ -92,10 +87,7 @@ void symmetry_output(Engine& e) {
 void lattice_type(Engine& e) {
   ModelState& ms = e.model;
   Word w = Word::of_text(std::string(1, ms.last_lattice_letter));
-  if (e.read(w, "AE", "Type?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(w, "AE", "Type?$"))) return;
   char letter = w.char_at(0);
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter != ' ') ms.last_lattice_letter = letter;
@@ -104,19 +96,13 @@ void lattice_type(Engine& e) {
 
 void group_check(Engine& e) {
   int32_t opt = 0;
-  if (e.read_int(opt, "IE", "opt [0]? $") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read_int(opt, "IE", "opt [0]? $"))) return;
   finish(e, check_group(e.current(), opt != 0, interrupt_poll(e)));
 }
 
 void centring(Engine& e) {
   std::array<Word, 3> v{Word::of_real(0), Word::of_real(0), Word::of_real(0)};
-  if (e.read(v, "3FE", "x,y,z?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
   finish(e, add_centring(e.current(), {v[0].as_real(), v[1].as_real(), v[2].as_real()},
                          interrupt_poll(e)));
 }
@@ -127,10 +113,7 @@ void symmetry_element(Engine& e) {
   const int32_t ints[5] = {0, 1, 0, 0, 1};
   for (size_t i = 0; i < 5; ++i) v[i] = Word::of_int(ints[i]);
   for (size_t i = 5; i < 11; ++i) v[i] = Word::of_real(0.0f);
-  if (e.read(v, "5I6FE", "type,no,axis,pnt,gld?$") < 0) {
-    e.abort_silently();
-    return;
-  }
+  if (read_failed(e, e.read(v, "5I6FE", "type,no,axis,pnt,gld?$"))) return;
   int type = v[0].as_int(), power = v[1].as_int();
   int order = std::abs(type);
   if (type == 0 || order == 5 || order > 6 || power == 0) {
