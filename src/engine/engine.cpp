@@ -31,27 +31,15 @@ void not_available(Engine& e) {
 // Program-wide values, set once.
 void Engine::startup() {
   Settings& s = settings;
-  units.log_unit = 0;
-  s.tol = 0.0001f;
-  s.field_width = 24.0f;
-  s.field_height = 24.0f;
-  s.area_factor = 1.0f;
-  device(14, {Word::of_real(0.0f), Word::of_real(24.0f), Word::of_real(0.0f), Word::of_real(24.0f)});
-  s.field_centre_x = s.field_width / 2;
-  s.field_centre_y = s.field_height / 2;
-  s.h_d = 6.3f;
-  s.wavelength_companion = 1.0f;
-  s.wavelength = 0.71073f;
+  device(14, {Word::of_real(0.0f), Word::of_real(s.field_width), Word::of_real(0.0f),
+               Word::of_real(s.field_height)});
   for (auto& block : style_blocks) {
     const int32_t ints[14] = {15, 3, 15, 0, 15, 3, 1000, 0, 15, 3, 4, 0, 8, 0};
     for (int i = 0; i < 14; ++i) block[static_cast<size_t>(i)] = Word::of_int(ints[i]);
     for (int i = 14; i < 17; ++i) block[static_cast<size_t>(i)] = Word::of_real(0.0f);
   }
   for (int b = 10; b < kStyleBlocks; ++b) style_blocks[static_cast<size_t>(b)][10] = Word::of_int(1);
-  s.ntin = 5;
-  s.ntout = 6;
   cur = 0;
-  s.atg_grid = {100.0f, 100.0f, 100.0f};
   for (int i = 1; i <= 5; ++i) {
     float c = std::cos(kPi / static_cast<float>(1 << i));
     s.circle_factors[static_cast<size_t>(i - 1)] = std::sqrt(1.0f / (2.0f * (1.0f + c)));
@@ -62,51 +50,12 @@ void Engine::structure_reset() {
   current().reset();
   group_codes.clear();
   Settings& s = settings;
-  s.ntpch = 7;
-  s.ntscr = 8;
-  s.ntxr1 = 1;
-  s.ntxr2 = 2;
-  s.ntbilf = 12;
-  s.ntdtei = 4;
-  s.ntdisp = 6;
-  s.dlg = 1;
-  options[3] = 1;
-  s.plt = 1;
-  s.oi = 1;
-  s.stpo = 0;
-  s.npen = 15;
-  s.last_pen = -1;
-  s.veo_option = 1;
-  s.veo_tol = 0.1f;
-  s.pck = 1;
-  s.strd = 3;
-  error_budget = 100;
-  s.spst = 3;
-  s.sns = 1;
-  s.bsn = 2;
-  s.igfa = 0;
-  s.bsf = 0;
-  location_word = 0;
-  s.sh = 0.2f;
-  s.sw = 6.0f;
-  s.glp_tol = 0.01f;
-  s.udst_u0 = 0.0f;
-  s.udst_u1 = 0.08f;
-  s.udst_type = 0;
-  s.bst = 0;
-  s.gopt = "R   ";
-  s.tapr = 0.3f;
-  s.facf = 10.0f;
-  s.wfkt = 1.54f;
-  s.f_factor = 1.0f;
-  s.draw_factor = s.wfkt * s.f_factor;
-  s.kf = 1.0f;
-  s.low_byte_position = 1;
-  s.misc_reals = {2.7f, 100.0f, 45.0f, 0.4f, 0.25f, 4.0f, 0.7f};
-  s.misc_ints = {30, 4, 100};
-  s.misc_words = {"    ", "    "};
+  static_cast<StructureSettings&>(s) = StructureSettings{};
   s.origin_x = s.field_centre_x;
   s.origin_y = s.field_centre_y;
+  options[3] = s.dlg;
+  error_budget = 100;
+  location_word = 0;
 }
 
 // One structure: the reset, then the set-up passes of the handlers that keep

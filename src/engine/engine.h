@@ -28,31 +28,14 @@ inline constexpr int kStyleBlocks = 20;
 inline constexpr int kStyleFields = 17;
 inline constexpr int kMaxGroupCodes = 120;
 
-// Run-wide settings: constants set once at start, and the words the structure reset restores.
-struct Settings {
-  // constants
-  float tol = 0.0001f;
-  float field_width = 24.0f, field_height = 24.0f, field_centre_x = 12.0f, field_centre_y = 12.0f;
-  float area_factor = 1.0f;
-  std::array<int, 3> successor{2, 3, 1};
-  std::array<float, 5> circle_factors{};
-  float wavelength = 0.71073f, wavelength_companion = 1.0f;
-  std::array<float, 3> atg_grid{100.0f, 100.0f, 100.0f};
-  float h_d = 6.3f;
-  int32_t fmop = 31, fmmc = 150;
-  int32_t draw_flag1 = 1, draw_flag2 = 1;
-  int32_t msav = 1;
-
-  // unit table
-  int32_t ntin = 5, ntout = 6, ntpch = 7, ntscr = 8, ntxr1 = 1, ntxr2 = 2, ntbilf = 12,
-          ntdtei = 4, ntdisp = 6;
-
-  // words restored by the structure reset
+// The run-wide words that the per-structure reset restores: their start values are written
+// here once, and the reset assigns a fresh copy.
+struct StructureSettings {
+  // unit table (not the input and output units)
+  int32_t ntpch = 7, ntscr = 8, ntxr1 = 1, ntxr2 = 2, ntbilf = 12, ntdtei = 4, ntdisp = 6;
   int32_t dlg = 1, plt = 1, oi = 1, stpo = 0, npen = 15, last_pen = -1;
   int32_t veo_option = 1;
   float veo_tol = 0.1f;
-  float veo_st_code = 0.0f;
-  int32_t veo_veu = 0;
   int32_t pck = 1, strd = 3, spst = 3, sns = 1, bsn = 2, igfa = 0, bsf = 0;
   float sh = 0.2f, sw = 6.0f, glp_tol = 0.01f;
   float udst_u0 = 0.0f, udst_u1 = 0.08f;
@@ -64,7 +47,26 @@ struct Settings {
   std::array<float, 7> misc_reals{2.7f, 100.0f, 45.0f, 0.4f, 0.25f, 4.0f, 0.7f};
   std::array<int32_t, 3> misc_ints{30, 4, 100};
   std::array<std::string, 2> misc_words{"    ", "    "};
-  float origin_x = 12.0f, origin_y = 12.0f;
+  float origin_x = 12.0f, origin_y = 12.0f;  // the centre of the drawing field
+};
+
+// Run-wide settings: values set once at start, the words the structure reset restores, and the
+// switches of the general commands.
+struct Settings : StructureSettings {
+  float tol = 0.0001f;
+  float field_width = 24.0f, field_height = 24.0f, field_centre_x = 12.0f, field_centre_y = 12.0f;
+  float area_factor = 1.0f;
+  std::array<int, 3> successor{2, 3, 1};
+  std::array<float, 5> circle_factors{};
+  float wavelength = 0.71073f, wavelength_companion = 1.0f;
+  std::array<float, 3> atg_grid{100.0f, 100.0f, 100.0f};
+  float h_d = 6.3f;
+  int32_t fmop = 31, fmmc = 150;
+  int32_t draw_flag1 = 1, draw_flag2 = 1;
+  int32_t msav = 1;
+  int32_t ntin = 5, ntout = 6;  // input and output units
+  float veo_st_code = 0.0f;
+  int32_t veo_veu = 0;
 
   // switches of module 1 (0 at start unless stated)
   int32_t ao = 0, po = 0, zfq = 0, kd = 0, iu = 0, glp_mode = 0, g_mode = 0, iza = 0;
