@@ -37,10 +37,6 @@ std::string symmetry_listing_line(SymOp& op, int k);
 // The line "SY '...'" of a structure file for an operation; empty when it has no symbolic form.
 std::string symmetry_file_line(const SymOp& op);
 
-// The "SYMM " line of an instruction file for another program; empty when it has no symbolic
-// form. The caller leaves out the first operation.
-std::string symmetry_instruction_line(const SymOp& op);
-
 }  // namespace latix
 
 #include "model/atom_code.h"

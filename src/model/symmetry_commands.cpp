@@ -197,11 +197,6 @@ std::string symmetry_file_line(const SymOp& op) {
   return t.error == 0 ? "SY '" + t.text + "'" : std::string();
 }
 
-std::string symmetry_instruction_line(const SymOp& op) {
-  SymOpText t = write_symop(op);
-  return t.error == 0 ? "SYMM " + t.text : std::string();
-}
-
 namespace {
 
 void eds(Engine& e) { remove_duplicates(e.current()); }
