@@ -64,13 +64,15 @@ bool Engine::command_loop() {
           input_changed(settings.ntin, 5);
           options[0] = 5;
           discard_line();
+          display(" Interrupted.");
           at = L::kRead1;
           break;
         }
         std::string prompt = std::to_string(cur) + ">$";
         Word name = Word::of_text("    ");
         int n = read(name, "AR", prompt);
-        if (--blank_budget <= 0) {
+        // Blank and comment lines of a command file are skipped without using up the budget.
+        if (reader.in_unit == 5 && --blank_budget <= 0) {
           for (int i = 0; i < 20; ++i) display(" LXMAIN2370 - Too much blank lines.");
           at = L::kExit;
           break;

@@ -359,6 +359,13 @@ ItemResult ReaderImpl::read_text(char letter, int words, Word* out, int& count, 
     while (true) {
       char c = peek();
       if (c == kEol) {
+        if (r_.in_unit == 5 && r_.dialog) {
+          // Typed at the keyboard, the end of the line ends the text: the next line is a
+          // command again.
+          e_.show_error_marker_only();
+          e_.output_line(r_.msg_unit, " Missing closing quote.");
+          break;
+        }
         if (text.size() >= capacity) {
           e_.show_error_marker_only();
           e_.output_line(r_.msg_unit, " Missing closing quote.");
@@ -464,7 +471,8 @@ int ReaderImpl::run(std::string_view prompt) {
     if (ends_only) return r_.counts[0];
     if (r_.dialog) {
       r_.line.assign(kLineLength, ' ');
-      if (--prompt_budget <= 0) {
+      // Only the keyboard has a budget of empty answers; a command file skips its blank lines.
+      if (r_.in_unit == 5 && --prompt_budget <= 0) {
         r_.line.replace(0, 3, "END");
         r_.pos = r_.first_col - 1;
         break;

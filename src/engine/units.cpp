@@ -159,10 +159,13 @@ bool Engine::read_line(std::string& line) {
     const std::string stars(15, '*');
     output_line(reader.msg_unit, fmt("(A,A,A,I6,A,A)", {" ", stars, " End of file.",
                                                         reader.lines_read, " lines read. ", stars}));
+    // A finished command file hands the input back; only input that keeps ending (the command
+    // line's own end, or a command that reads on and on past an end of file) ends the program.
     if (reader.ends_of_file > 5 || unit == 5) throw ProgramExit{};
     ++reader.ends_of_file;
     return false;
   }
+  reader.ends_of_file = 0;
   for (char& c : line)
     if (c == '\t') c = ' ';
   ++reader.lines_read;

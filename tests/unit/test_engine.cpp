@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,6 +94,38 @@ TEST_F(InTempDir, InterruptAbandonsTheCommandFile) {
   for (const std::string& l : fe.output) lines += l == "line";
   EXPECT_EQ(lines, 4);  // polls before the 1st..4th line, the 5th interrupts
   EXPECT_EQ(fe.output[fe.output.size() - 2], "back");
+  EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), " Interrupted."), fe.output.end());
+}
+
+// Command files end, blank and comment lines in them, and an open quote typed at the
+// keyboard: none of these may end the program or swallow the commands that follow.
+TEST_F(InTempDir, FinishedCommandFilesAndTheirBlankLinesNeverEndTheProgram) {
+  std::ofstream("small.lxf") << "echo 'small'\n";
+  {
+    std::ofstream f("blank.lxf");
+    for (int i = 0; i < 150; ++i) f << "\n";
+    for (int i = 0; i < 150; ++i) f << "! a comment\n";
+    f << "echo 'after blanks'\n";
+  }
+  std::vector<std::string> lines(8, "get small");
+  lines.push_back("get blank");
+  lines.push_back("echo 'alive'");
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
+  EXPECT_EQ(std::count(fe.output.begin(), fe.output.end(), "small"), 8);
+  EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), "after blanks"), fe.output.end());
+  EXPECT_EQ(fe.output[fe.output.size() - 2], "alive");
+}
+
+TEST_F(InTempDir, OpenQuoteTypedAtTheKeyboardEndsWithItsLine) {
+  ScriptFrontEnd fe({"echo 'abc", "echo 'next'"});
+  Engine e(fe);
+  e.run();
+  EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), " Missing closing quote."),
+            fe.output.end());
+  EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), "abc"), fe.output.end());
+  EXPECT_EQ(fe.output[fe.output.size() - 2], "next");
 }
 
 TEST_F(InTempDir, QuitWhileWaitingFlushesOpenFiles) {
