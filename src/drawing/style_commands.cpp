@@ -35,7 +35,7 @@ namespace {
 
 constexpr CommandRow kRows[] = {
     {"LNP", 702}, {"NP", 703},  {"NPN", 704},                  {"SKG", 705},
-    {"OSKG", 706}, {"NPM", 708}, {"ATF", 710, set_style_block}, {"OATF", 711},
+    {"OSKG", 706}, {"NPM", 708}, {"ATF", 710, set_style_block, {"IR", "No, fr,sr, fm,nm, fs,ss, ns,nl, fi,si, n1,n2,n3,n4, a0,a1,z?$", "set an atom style block"}}, {"OATF", 711},
 };
 
 }  // namespace

@@ -25,13 +25,23 @@ using CommandFn = void (*)(Engine&);
 // option was read).
 using FlowFn = After (*)(Engine&);
 
+// What HELP NAME says about a command: the type string and prompt of its first reader call
+// (empty when it reads nothing) and one line saying what it does.
+struct CommandHelp {
+  std::string_view types, prompt, purpose;
+};
+
 struct CommandRow {
   // A command whose handler does not exist in this build.
   constexpr CommandRow(std::string_view n, int32_t c) : name(n), code(c) {}
   constexpr CommandRow(std::string_view n, int32_t c, After a) : name(n), code(c), after(a) {}
-  constexpr CommandRow(std::string_view n, int32_t c, CommandFn f, After a = After::kNext)
-      : name(n), code(c), run(f), after(a) {}
-  constexpr CommandRow(std::string_view n, int32_t c, FlowFn f) : name(n), code(c), flow(f) {}
+  constexpr CommandRow(std::string_view n, int32_t c, CommandFn f, After a = After::kNext,
+                       CommandHelp h = {})
+      : name(n), code(c), run(f), after(a), help(h) {}
+  constexpr CommandRow(std::string_view n, int32_t c, CommandFn f, CommandHelp h)
+      : name(n), code(c), run(f), help(h) {}
+  constexpr CommandRow(std::string_view n, int32_t c, FlowFn f, CommandHelp h = {})
+      : name(n), code(c), flow(f), help(h) {}
 
   std::string_view name;  // upper case, at most 4 characters
   // module * 100 + sub-command: the order of HELP, and the number macros and files rely on
@@ -39,6 +49,7 @@ struct CommandRow {
   CommandFn run = nullptr;
   After after = After::kNext;
   FlowFn flow = nullptr;
+  CommandHelp help;
 
   int32_t module() const { return code / 100; }
   bool available() const { return run != nullptr || flow != nullptr; }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -136,6 +137,8 @@ class Engine {
   // Convenience for one integer or real item: reads into v (kept when not given).
   int read_int(int32_t& v, std::string_view type, std::string_view prompt);
   int read_real(float& v, std::string_view type, std::string_view prompt);
+  // Sees the type string and prompt of every reader call (the help table's check uses it).
+  std::function<void(std::string_view type, std::string_view prompt)> read_observer;
   void reader_options(const std::array<int32_t, 8>& options);  // the 'O' call
   void show_error_marker();       // the 'K' call: line display, then (dialog) discard the line
   void show_error_marker_only();  // the line display with the error marker

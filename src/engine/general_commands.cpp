@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/handlers.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 
 namespace latix {
 
@@ -421,7 +422,18 @@ void open_or_close(Engine& e, bool close) {
 void clse(Engine& e) { open_or_close(e, true); }
 void open(Engine& e) { open_or_close(e, false); }
 
-void help(Engine& e) {
+// True when the rest of the command holds an item (not only blanks, a comment or ";").
+bool item_follows(const Engine& e) {
+  const ReaderState& r = e.reader;
+  for (int p = r.pos; p < r.last_col; ++p) {
+    const char c = r.line[static_cast<size_t>(p)];
+    if (c == ' ' || c == ',') continue;
+    return c != ';' && c != '!' && c != '/';
+  }
+  return false;
+}
+
+void list_commands(Engine& e) {
   const std::vector<const CommandRow*>& rows = command_rows();
   for (size_t i = 0; i < rows.size(); i += 15) {
     std::vector<std::string> padded;
@@ -433,6 +445,43 @@ void help(Engine& e) {
     e.display(fmt("(15(1X,A4))", names));
     if (e.fe.poll() == kInterruptCode) break;
   }
+}
+
+// HELP NAME: the command's purpose, then its prompt and the types it reads.
+void describe_command(Engine& e, const std::string& name) {
+  const CommandRow* row = find_command(name);
+  if (!row) {
+    e.display(" No such command '" + name + "'.");
+    return;
+  }
+  std::string padded(row->name);
+  padded.resize(4, ' ');
+  if (!row->available()) {
+    e.display(" " + padded + "  not available in this version.");
+    return;
+  }
+  e.display(" " + padded + "  " + std::string(row->help.purpose));
+  if (row->help.types.empty()) {
+    e.display("       No parameters.");
+    return;
+  }
+  std::string_view prompt = row->help.prompt;
+  if (!prompt.empty() && prompt.back() == '$') prompt.remove_suffix(1);
+  e.display("       Prompt: " + std::string(prompt) + "   Types: " + std::string(row->help.types));
+}
+
+After help(Engine& e) {
+  if (!item_follows(e)) {
+    list_commands(e);
+    return After::kEndCheck;
+  }
+  Word name = Word::of_text("    ");
+  if (read_failed(e, e.read(name, "AE", "Command?$"))) return After::kNext;
+  std::string upper_name = name.as_text();
+  for (char& c : upper_name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  describe_command(e, std::string(rtrim(upper_name)));
+  return After::kNext;
 }
 
 void bsf(Engine& e) {
@@ -542,115 +591,115 @@ constexpr After kE = After::kEndCheck;
 constexpr After kRead = After::kReadOptions;
 
 constexpr CommandRow kGeneralRows[] = {
-    {"AGLP", 101, glp_all, kE},
-    {"AO", 102, ao_on, kE},
-    {"BST", 103, [](Engine& e) { set_int<&S::bst>(e, "Type?$"); }},
-    {"BUFN", 104, buffers},
-    {"CC", 105, clear_codes, kE},
-    {"CE", 106, code_count},
-    {"IZA", 107, [](Engine& e) { set_int<&S::iza>(e, "0/1 off/on?$"); }},
-    {"BSN", 108, bsn},
-    {"EAE", 109, eae, kRead},
-    {"ECHO", 110, echo},
-    {"END", 111, no_action, After::kExit},
-    {"ESC", 112, escape},
-    {"F", 113, factor},
-    {"FACF", 114, [](Engine& e) { set_int<&S::facf>(e, "f?$"); }},
-    {"FLM", 115, flm},
-    {"FLMB", 116, flmb},
-    {"IMP", 117, imp, kRead},
-    {"FO", 118, set_origin},
-    {"GET", 119, get, kRead},
-    {"GLP", 120, glp},
-    {"GOPT", 121, gopt},
-    {"H", 122, height},
-    {"HEND", 123, hend, kE},
-    {"HPGL", 124, hpgl},
-    {"LCFF", 125, lcff},
-    {"LPK", 126, clear_group_list, kE},
-    {"LS", 127, clear_screen, kE},
-    {"MBUF", 128, mbuf},
-    {"NAO", 129, ao_off, kE},
-    {"NGLP", 130, nglp},
-    {"NOI", 131, oi_off, kE},
-    {"NOKD", 132, kd_off, kE},
-    {"NPCK", 133, pck_off, kE},
-    {"NPEN", 134, npen},
-    {"SLAB", 135, [](Engine& e) { set_int<&S::slab>(e, "0/1 off/on?$"); }},
-    {"NPO", 136, po_off, kE},
-    {"NPR", 137, pr_off},
-    {"NDLG", 139, ndlg, kRead},
-    {"NTSO", 139, ndlg, kRead},
-    {"NZFQ", 140, zfq_off, kE},
-    {"OH", 141, show_viewing_distance, kE},
-    {"OI", 142, oi_on, kE},
-    {"OKD", 143, kd_on, kE},
-    {"OOPN", 144, open_units},
-    {"OSF", 145, osf},
-    {"PCK", 146, pck_on, kE},
-    {"PFMT", 147, page_format},
-    {"PLT", 148, [](Engine& e) { set_int<&S::plt>(e, "Opt.?$"); }},
-    {"PO", 149, po_on, kE},
-    {"PR", 150, pr_on},
-    {"PROT", 151, prot},
-    {"PXCM", 152, user_extent},
-    {"PXLE", 153, pxle, kE},
-    {"PXLG", 154, pxlg},
-    {"X", 155, x_file},
-    {"QSF", 156, qsf},
-    {"QUIT", 157, no_action, After::kExit},
-    {"RSTR", 159, restart},
-    {"RW", 160, rewind_unit},
-    {"SF", 161, sf},
-    {"SH", 162, [](Engine& e) { set_int<&S::sh>(e, "Size of chars?$"); }},
-    {"SNS", 163, sns_on, kE},
-    {"SNW", 164, sns_off, kE},
-    {"STPO", 165, [](Engine& e) { set_int<&S::stpo>(e, "Opt?$"); }},
-    {"STRD", 166, [](Engine& e) { set_int<&S::strd>(e, "Thicknes?$"); }},
-    {"SW", 167, [](Engine& e) { set_int<&S::sw>(e, "Angle?$"); }},
-    {"SYS", 168, sys},
-    {"TAPR", 169, [](Engine& e) { set_int<&S::tapr>(e, "Factor?$"); }},
-    {"DLG", 170, dlg, kRead},
-    {"TSO", 170, dlg, kRead},
-    {"UDST", 171, udst},
-    {"VEO", 172, veo},
+    {"AGLP", 101, glp_all, kE, {"", "", "generation: every atom position, also copies of atoms already present"}},
+    {"AO", 102, ao_on, kE, {"", "", "switch on the AO lines of the generator"}},
+    {"BST", 103, [](Engine& e) { set_int<&S::bst>(e, "Type?$"); }, {"IE", "Type?$", "set the type word of BST"}},
+    {"BUFN", 104, buffers, {"2IE", "No.-vis, Nr.-act buffer? $", "choose the visible and the active picture buffer"}},
+    {"CC", 105, clear_codes, kE, {"", "", "empty the code list"}},
+    {"CE", 106, code_count, {"IE", "No.?$", "set the length of the code list"}},
+    {"IZA", 107, [](Engine& e) { set_int<&S::iza>(e, "0/1 off/on?$"); }, {"IE", "0/1 off/on?$", "switch IZA off or on"}},
+    {"BSN", 108, bsn, {"IE", "No.? $", "set the BSN number (1..4)"}},
+    {"EAE", 109, eae, kRead, {"9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$", "edit the unit numbers (input, output, ...)"}},
+    {"ECHO", 110, echo, {"18AE", "Text?$", "write a text line"}},
+    {"END", 111, no_action, After::kExit, {"", "", "end the program"}},
+    {"ESC", 112, escape, {"IE", "No.?$", "poll for an interrupt"}},
+    {"F", 113, factor, {"FE", "Factor?$", "set the drawing factor"}},
+    {"FACF", 114, [](Engine& e) { set_int<&S::facf>(e, "f?$"); }, {"FE", "f?$", "set the factor f"}},
+    {"FLM", 115, flm, {"2I70ZE", "nw,nz,pattern?$", "send a fill pattern of nw words in nz rows"}},
+    {"FLMB", 116, flmb, {"8ZE", "B1,...,B8?$", "send a fill pattern of eight bytes"}},
+    {"IMP", 117, imp, kRead, {"20AR", "Name for unit   13  ?$", "run a command file"}},
+    {"FO", 118, set_origin, {"2FE", "x,y?$", "set the drawing origin"}},
+    {"GET", 119, get, kRead, {"20AR", "Name for unit   13  ?$", "run a command or structure file (.lxf)"}},
+    {"GLP", 120, glp, {"FE", "Tol?$", "generation: skip duplicate positions within the tolerance"}},
+    {"GOPT", 121, gopt, {"AE", "A or R?$", "set the generation option A or R"}},
+    {"H", 122, height, {"2FIE", "Hight,d,ncycl?$", "set the viewing distance (negative: fit the drawing height)"}},
+    {"HEND", 123, hend, kE, {"", "", "close the plotter file"}},
+    {"HPGL", 124, hpgl, {"20AR", "Name for unit   20  ?$", "open a plotter file"}},
+    {"LCFF", 125, lcff, {"IE", "Opt?$", "load the next entry of the record file"}},
+    {"LPK", 126, clear_group_list, kE, {"", "", "empty the drawing rules"}},
+    {"LS", 127, clear_screen, kE, {"", "", "clear the drawing"}},
+    {"MBUF", 128, mbuf, {"IE", "Number of buffers?$", "set the number of picture buffers"}},
+    {"NAO", 129, ao_off, kE, {"", "", "switch off the AO lines of the generator"}},
+    {"NGLP", 130, nglp, {"FE", "Tol?$", "generation: keep every position, with the tolerance"}},
+    {"NOI", 131, oi_off, kE, {"", "", "switch OI off"}},
+    {"NOKD", 132, kd_off, kE, {"", "", "switch the control output off"}},
+    {"NPCK", 133, pck_off, kE, {"", "", "switch the plausibility check of coordinates off"}},
+    {"NPEN", 134, npen, {"IE", "Pen-No.?$", "set the current pen"}},
+    {"SLAB", 135, [](Engine& e) { set_int<&S::slab>(e, "0/1 off/on?$"); }, {"IE", "0/1 off/on?$", "switch SLAB off or on"}},
+    {"NPO", 136, po_off, kE, {"", "", "switch PO off"}},
+    {"NPR", 137, pr_off, {"IE", "Opt?$", "set the PR option (default 0)"}},
+    {"NDLG", 139, ndlg, kRead, {"", "", "switch prompting off"}},
+    {"NTSO", 139, ndlg, kRead, {"", "", "switch prompting off (older files)"}},
+    {"NZFQ", 140, zfq_off, kE, {"", "", "switch ZFQ off"}},
+    {"OH", 141, show_viewing_distance, kE, {"", "", "show the viewing distance"}},
+    {"OI", 142, oi_on, kE, {"", "", "switch OI on"}},
+    {"OKD", 143, kd_on, kE, {"", "", "switch the control output on"}},
+    {"OOPN", 144, open_units, {"", "", "list the open units"}},
+    {"OSF", 145, osf, {"", "", "polyhedron file entry OSF"}},
+    {"PCK", 146, pck_on, kE, {"", "", "switch the plausibility check of coordinates on"}},
+    {"PFMT", 147, page_format, {"IE", "0: Landscape, 1: vertical f.?$", "set the page format"}},
+    {"PLT", 148, [](Engine& e) { set_int<&S::plt>(e, "Opt.?$"); }, {"IE", "Opt.?$", "set the plot option"}},
+    {"PO", 149, po_on, kE, {"", "", "switch PO on"}},
+    {"PR", 150, pr_on, {"IE", "Opt?$", "set the PR option (default 1)"}},
+    {"PROT", 151, prot, {"IE", "No.?$", "copy every line read to a unit"}},
+    {"PXCM", 152, user_extent, {"4FE", "px(x),cm(x),px(y),cm(y)?$", "set the user extent in pixels and cm"}},
+    {"PXLE", 153, pxle, kE, {"", "", "close the pixel-graphics file"}},
+    {"PXLG", 154, pxlg, {"20AR", "Name for unit   20  ?$", "open a pixel-graphics file"}},
+    {"X", 155, x_file, {"19AE", "Datei? $", "hand a file name to the plot-file device"}},
+    {"QSF", 156, qsf, {"", "", "polyhedron file entry QSF"}},
+    {"QUIT", 157, no_action, After::kExit, {"", "", "end the program"}},
+    {"RSTR", 159, restart, {"IE", "Opt?$", "restart: set up the structure(s) again"}},
+    {"RW", 160, rewind_unit, {"IE", "Unit-No.?$", "rewind a unit"}},
+    {"SF", 161, sf, {"", "", "polyhedron file entry SF"}},
+    {"SH", 162, [](Engine& e) { set_int<&S::sh>(e, "Size of chars?$"); }, {"FE", "Size of chars?$", "set the size of characters"}},
+    {"SNS", 163, sns_on, kE, {"", "", "switch SNS on"}},
+    {"SNW", 164, sns_off, kE, {"", "", "switch SNS off"}},
+    {"STPO", 165, [](Engine& e) { set_int<&S::stpo>(e, "Opt?$"); }, {"IE", "Opt?$", "set the STPO option"}},
+    {"STRD", 166, [](Engine& e) { set_int<&S::strd>(e, "Thicknes?$"); }, {"IE", "Thicknes?$", "set the line thickness"}},
+    {"SW", 167, [](Engine& e) { set_int<&S::sw>(e, "Angle?$"); }, {"FE", "Angle?$", "set the SW angle"}},
+    {"SYS", 168, sys, {"20AE", "DOS-Cmd?$", "hand a system command to the plot-file device (never run)"}},
+    {"TAPR", 169, [](Engine& e) { set_int<&S::tapr>(e, "Factor?$"); }, {"FE", "Factor?$", "set the TAPR factor"}},
+    {"DLG", 170, dlg, kRead, {"", "", "switch prompting on"}},
+    {"TSO", 170, dlg, kRead, {"", "", "switch prompting on (older files)"}},
+    {"UDST", 171, udst, {"2FIE", "u0,u1,type?$", "set u0, u1 and the type of UDST"}},
+    {"VEO", 172, veo, {"I2FIE", "Opt,tol,st-code,veu-opt?$", "set the VEO option, tolerance, code and VEU option"}},
     {"VER", 173},
-    {"VF", 174, shift_origin},
-    {"VMOD", 175, video_mode},
-    {"WPBF", 176, pixel_format},
-    {"XC", 177, exchange_colours},
-    {"ZFQ", 178, zfq_on, kE},
-    {"EXPU", 179, expu},
-    {"EXP", 180, exp},
-    {"CLSE", 181, clse},
-    {"Y", 182, y_record},
-    {"OPEN", 183, open},
-    {"PST", 184, no_action, kE},
-    {"HELP", 185, help, kE},
-    {"IU", 186, iu_on, kE},
-    {"NIU", 187, iu_off, kE},
-    {"MORE", 188, [](Engine& e) { set_int<&S::more>(e, "MORE-Number?$"); }},
-    {"SPST", 189, [](Engine& e) { set_int<&S::spst>(e, "No?$"); }},
-    {"DFTB", 190, device_table},
-    {"GSXF", 191, [](Engine& e) { set_int<&S::gsxf>(e, "Opt?$"); }},
-    {"BSF", 192, bsf},
-    {"ORTP", 193, ortp},
-    {"WFKT", 194, wfkt},
-    {"DISP", 195, disp},
-    {"SCFF", 196, scff},
-    {"IGFA", 197, [](Engine& e) { set_int<&S::igfa>(e, "0/1: Ignore foreign atoms no/yes?$"); }},
-    {"TFL", 198, [](Engine& e) { set_int<&S::tfl>(e, "1/0: Yes/No?$"); }},
-    {"MSAV", 199, [](Engine& e) { set_int<&S::msav>(e, "0/1: Save macros no/yes?$"); }},
+    {"VF", 174, shift_origin, {"2FE", "x,y?$", "shift the drawing origin"}},
+    {"VMOD", 175, video_mode, {"IE", "No.?$", "choose the video mode"}},
+    {"WPBF", 176, pixel_format, {"IE", "0/1 (Normal/PCX)?$", "choose the pixel format"}},
+    {"XC", 177, exchange_colours, {"2IE", "c1,c2?$", "exchange colour c1 for c2"}},
+    {"ZFQ", 178, zfq_on, kE, {"", "", "switch ZFQ on"}},
+    {"EXPU", 179, expu, {"", "", "expand the plot lists (EXPU flag on)"}},
+    {"EXP", 180, exp, {"", "", "expand the plot lists (EXPU flag off)"}},
+    {"CLSE", 181, clse, {"IR", "Unit-No?$", "close a unit"}},
+    {"Y", 182, y_record, {"", "", "load the next record of the record file"}},
+    {"OPEN", 183, open, {"IR", "Unit-No?$", "open a unit"}},
+    {"PST", 184, no_action, kE, {"", "", "no action"}},
+    {"HELP", 185, help, {"AE", "Command?$", "list the commands, or describe one (HELP name)"}},
+    {"IU", 186, iu_on, kE, {"", "", "switch IU on and list U"}},
+    {"NIU", 187, iu_off, kE, {"", "", "switch IU off"}},
+    {"MORE", 188, [](Engine& e) { set_int<&S::more>(e, "MORE-Number?$"); }, {"IE", "MORE-Number?$", "set the MORE number"}},
+    {"SPST", 189, [](Engine& e) { set_int<&S::spst>(e, "No?$"); }, {"IE", "No?$", "set the first atom number of atom ranges"}},
+    {"DFTB", 190, device_table, {"16IE", "16 numbers?$", "send 16 device numbers"}},
+    {"GSXF", 191, [](Engine& e) { set_int<&S::gsxf>(e, "Opt?$"); }, {"IE", "Opt?$", "set the GSXF option"}},
+    {"BSF", 192, bsf, {"IE", "No?$", "set the label kind (BSF number)"}},
+    {"ORTP", 193, ortp, {"IE", "1=ORTEP?$", "set the ORTEP value; its sign chooses the 2D or 3D view"}},
+    {"WFKT", 194, wfkt, {"FE", "Value?$", "set the WFKT factor"}},
+    {"DISP", 195, disp, {"FE", "Value?$", "set the DISP value"}},
+    {"SCFF", 196, scff, {"", "", "append an entry to the record file"}},
+    {"IGFA", 197, [](Engine& e) { set_int<&S::igfa>(e, "0/1: Ignore foreign atoms no/yes?$"); }, {"IE", "0/1: Ignore foreign atoms no/yes?$", "ignore foreign atoms (0/1)"}},
+    {"TFL", 198, [](Engine& e) { set_int<&S::tfl>(e, "1/0: Yes/No?$"); }, {"IE", "1/0: Yes/No?$", "write displacement lines with the atoms (1/0)"}},
+    {"MSAV", 199, [](Engine& e) { set_int<&S::msav>(e, "0/1: Save macros no/yes?$"); }, {"IE", "0/1: Save macros no/yes?$", "save macros with the structure (0/1)"}},
 };
 
-constexpr CommandRow kPlotRows[] = {{"G", 7001, g_plot}, {"GG", 7002, gg_plot}};
+constexpr CommandRow kPlotRows[] = {{"G", 7001, g_plot, {"", "", "fit the drawing area and draw (not available in this version)"}}, {"GG", 7002, gg_plot, {"", "", "fit the drawing area and draw the 3D scene (not available in this version)"}}};
 constexpr CommandRow kDirectionRows[] = {{"SAR", 7101}, {"OSAR", 7102}};
-constexpr CommandRow kSwitchRows[] = {{"SYSW", 7201, sysw}};
-constexpr CommandRow kDeterminationRows[] = {{"RGS", 7501, rgs}};
-constexpr CommandRow kLogRows[] = {{"LOG", 7801, log}};
+constexpr CommandRow kSwitchRows[] = {{"SYSW", 7201, sysw, {"IE", "[0]/1: No/Yes?$", "send the SYSW switch to the device"}}};
+constexpr CommandRow kDeterminationRows[] = {{"RGS", 7501, rgs, {"IE", "Opt?$", "determine the space group (1 interactive, 2 batch)"}}};
+constexpr CommandRow kLogRows[] = {{"LOG", 7801, log, {"JR", "Nr.?$", "log the dialogue to a unit"}}};
 constexpr CommandRow kRriRows[] = {
-    {"KIG", 7900, kig, kE}, {"NRRI", 7901, nrri, kE}, {"CRRI", 7902, crri, kE}, {"RRI", 7903, rri, kE}};
-constexpr CommandRow kStructureRows[] = {{"NS", 8401, ns}};
+    {"KIG", 7900, kig, kE, {"", "", "set RRI to -1"}}, {"NRRI", 7901, nrri, kE, {"", "", "set RRI to 0"}}, {"CRRI", 7902, crri, kE, {"", "", "set RRI to 1"}}, {"RRI", 7903, rri, kE, {"", "", "set RRI to 2"}}};
+constexpr CommandRow kStructureRows[] = {{"NS", 8401, ns, {"IE", "1/2?$", "switch to the other structure (or 1/2)"}}};
 
 }  // namespace
 

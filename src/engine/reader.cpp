@@ -553,6 +553,7 @@ int ReaderImpl::run(std::string_view prompt) {
 }
 
 int Engine::read(std::span<Word> values, std::string_view type, std::string_view prompt) {
+  if (read_observer) read_observer(type, prompt);
   ReaderImpl impl(*this, values, type);
   return impl.run(prompt);
 }

@@ -415,7 +415,7 @@ void Engine::rewind_unit(int u) {
 namespace {
 
 void ofn(Engine& e) { e.show_current_name(); }
-constexpr CommandRow kUnitNameRows[] = {{"OFN", 6401, ofn}};
+constexpr CommandRow kUnitNameRows[] = {{"OFN", 6401, ofn, {"", "", "show the name of the current file"}}};
 
 }  // namespace
 

@@ -376,22 +376,22 @@ void tzp(Engine& e) { transformation_by_codes(e, false); }
 void tzpc(Engine& e) { transformation_by_codes(e, true); }
 
 constexpr CommandRow kRows[] = {
-    {"Z", 2001, z},
-    {"TZ", 2002, tz},
-    {"TZUR", 2004, origin_shift},
-    {"RZ", 2005, rz},
-    {"ZTAK", 2006, ztak},
-    {"XZ", 2007, xz},
-    {"SZ", 2008, search_cells},
-    {"TZP", 2009, tzp},
-    {"SZAT", 2010, search_tolerances},
-    {"SZA", 2011, search_target_cell},
-    {"TZUP", 2012, origin_to_code},
-    {"OTM", 2014, list_transformations},
-    {"SZXZ", 2015, exchange_target},
-    {"TZC", 2017, tzc},
-    {"TZPC", 2018, tzpc},
-    {"ZBAS", 2020, set_basis},
+    {"Z", 2001, z, {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants"}},
+    {"TZ", 2002, tz, {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix"}},
+    {"TZUR", 2004, origin_shift, {"3FE", "x,y,z?$", "shift the origin by x, y, z"}},
+    {"RZ", 2005, rz, {"", "", "restore the previous cell"}},
+    {"ZTAK", 2006, ztak, {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants keeping Cartesian coordinates"}},
+    {"XZ", 2007, xz, {"", "", "exchange the cell with its reciprocal cell"}},
+    {"SZ", 2008, search_cells, {"6I6FE", "a1,a2, ... ,ga1,ga2?$", "search cells within limits"}},
+    {"TZP", 2009, tzp, {"3CE", "c1,c2,c3?$", "transformation from three codes"}},
+    {"SZAT", 2010, search_tolerances, {"6FE", "tola,tolb,..,tolgamma?$", "set the tolerances of the cell search"}},
+    {"SZA", 2011, search_target_cell, {"6FE", "a,b,..,gamma?$", "set the target cell"}},
+    {"TZUP", 2012, origin_to_code, {"CE", "CODE?$", "move the origin to a code"}},
+    {"OTM", 2014, list_transformations, {"IE", "[0]/1: Reset?$", "list the accumulated transformation (1: reset it)"}},
+    {"SZXZ", 2015, exchange_target, {"", "", "exchange the cell and the target cell"}},
+    {"TZC", 2017, tzc, {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix, adding centring operations"}},
+    {"TZPC", 2018, tzpc, {"3CE", "c1,c2,c3?$", "transformation from three codes, adding centring operations"}},
+    {"ZBAS", 2020, set_basis, {"9FE", "bij?$", "enter the basis vectors"}},
 };
 
 }  // namespace

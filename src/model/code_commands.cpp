@@ -318,9 +318,9 @@ void dcn(Engine& e) { delete_codes_of_atoms(e, false); }
 void dcs(Engine& e) { delete_codes_of_atoms(e, true); }
 
 constexpr CommandRow kRows[] = {
-    {"ACI", 301, aci},           {"SCI", 302, subtract_codes}, {"EN", 303, erase_entries},
-    {"ACIM", 304, add_code_list}, {"DCN", 305, dcn},            {"DCS", 306, dcs},
-    {"ACT", 307, translate_codes}, {"ACIZ", 308, aciz},
+    {"ACI", 301, aci, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2) to the code list"}},           {"SCI", 302, subtract_codes, {"2CE", "c1 <,c2>?$", "remove codes c1 (to c2) from the code list"}}, {"EN", 303, erase_entries, {"2IE", "n1 <,n2>?$", "erase entries n1 to n2 of the code list"}},
+    {"ACIM", 304, add_code_list, {"72CE", "codes?$", "add a list of codes"}}, {"DCN", 305, dcn, {"2IE", "n1 <,n2>?$", "delete the codes of atoms n1 to n2"}},            {"DCS", 306, dcs, {"A2IE", "symbol <,n1,n2>?$", "delete the codes of atoms of a symbol"}},
+    {"ACT", 307, translate_codes, {"5IE", "from,to,ta,tb,tc?$", "translate the codes of entries from..to"}}, {"ACIZ", 308, aciz, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2), alternating"}},
 };
 
 }  // namespace

@@ -197,12 +197,12 @@ void atab(Engine& e) { table_command(e, false); }
 void wtab(Engine& e) { table_command(e, true); }
 void built_in_pairs(Engine& e) { e.model.bond_pairs.resize(kBuiltInBondPairs); }
 
-constexpr CommandRow kTableRows[] = {{"ATAB", 3901, atab}, {"WTAB", 3902, wtab}};
+constexpr CommandRow kTableRows[] = {{"ATAB", 3901, atab, {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances"}}, {"WTAB", 3902, wtab, {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances and angles"}}};
 constexpr CommandRow kPairRows[] = {
-    {"OFMD", 6801, list_pairs},
-    {"FMDP", 6803, set_pair},
-    {"FMDR", 6804, built_in_pairs},
-    {"FMDD", 6805, set_defaults},
+    {"OFMD", 6801, list_pairs, {"", "", "list the maximum bonding distances"}},
+    {"FMDP", 6803, set_pair, {"AAFE", "At1,At2,dmx?$", "set the maximum distance of a pair of elements"}},
+    {"FMDR", 6804, built_in_pairs, {"", "", "keep only the built-in bonding distances"}},
+    {"FMDD", 6805, set_defaults, {"2FE", "d(default),d(H-)? $", "set the default distances"}},
 };
 
 }  // namespace

@@ -307,9 +307,9 @@ void au(Engine& e) { around_entries(e, false); }
 void auw(Engine& e) { around_entries(e, true); }
 
 constexpr CommandRow kRows[] = {
-    {"ATB", 401, box},          {"AKB", 402, cartesian_box}, {"AKS", 403, sphere},
-    {"AU", 404, au},            {"AUW", 405, auw},           {"AUZ", 406, cycles},
-    {"AUS", 407, by_symbols},   {"MTRI", 408, expand_to_p1}, {"AUF", 410, overlay},
+    {"ATB", 401, box, {"C2I3FE", "org,from,to,dx,dy,dz?$", "generate copies of atoms in a box around a code"}},          {"AKB", 402, cartesian_box, {"2I3FE", "from,to,ax,ay,az?$", "generate copies of atoms in a Cartesian box"}}, {"AKS", 403, sphere, {"C2I2FE", "org,from,to,d,d2?$", "generate copies of atoms in a sphere around a code"}},
+    {"AU", 404, au, {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$", "generate the neighbours of code-list entries"}},            {"AUW", 405, auw, {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$", "generate the neighbours of code-list entries, growing with the list"}},           {"AUZ", 406, cycles, {"4IFIE", "org1,org2,tar1,tar2,d,ncycl?$", "generate neighbours in cycles"}},
+    {"AUS", 407, by_symbols, {"AAF3IE", "sorg,star,dmax <,nghb,from,to>?$", "generate neighbours by element symbols"}},   {"MTRI", 408, expand_to_p1, {"2IE", "from,to?$", "expand atoms from..to to the whole cell (P1)"}}, {"AUF", 410, overlay, {"4IFE", "u1,u2,z1,z2,d?$", "overlay atoms within a distance"}},
 };
 
 }  // namespace

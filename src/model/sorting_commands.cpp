@@ -119,17 +119,17 @@ void ul(Engine& e) { e.model.ordering_pairs.clear(); }
 void us(Engine& e) { apply_ordering_pairs(e.current(), e.model.ordering_pairs); }
 
 constexpr CommandRow kRows[] = {
-    {"SRTT", 2401, srtt},
-    {"SRT", 2402, srt},
-    {"SRTC", 2403, srtc},
-    {"SRTP", 2404, nearness},
-    {"SRTN", 2405, sort_atom_range<sort_atoms_by_type>},
-    {"HNH", 2406, sort_atom_range<move_hydrogens_back>},
-    {"UL", 2407, ul},
-    {"UA", 2408, add_pair},
-    {"US", 2409, us},
-    {"SRTL", 2410, sort_by_type_list},
-    {"SRTF", 2411, sort_atom_range<sort_atoms_by_colour>},
+    {"SRTT", 2401, srtt, {"IE", "Coordinate (1/2/3)?$", "sort the code list by a fractional coordinate"}},
+    {"SRT", 2402, srt, {"IE", "Coordinate (1/2/3)?$", "sort the code list by a view coordinate"}},
+    {"SRTC", 2403, srtc, {"", "", "sort the code list by code value"}},
+    {"SRTP", 2404, nearness, {"3IE", "n1,n2,m1?$", "order atoms by nearness"}},
+    {"SRTN", 2405, sort_atom_range<sort_atoms_by_type>, {"2IE", "from,to?$", "sort atoms from..to by type"}},
+    {"HNH", 2406, sort_atom_range<move_hydrogens_back>, {"2IE", "from,to?$", "move hydrogen atoms from..to to the back"}},
+    {"UL", 2407, ul, {"", "", "empty the ordering pairs"}},
+    {"UA", 2408, add_pair, {"2CE", "c1,cz?$", "add an ordering pair"}},
+    {"US", 2409, us, {"", "", "apply the ordering pairs"}},
+    {"SRTL", 2410, sort_by_type_list, {"2JAAAAAAAAAAAAAAAAAAE", "from,to,s1,...?$", "sort atoms from..to by a list of types"}},
+    {"SRTF", 2411, sort_atom_range<sort_atoms_by_colour>, {"2IE", "from,to?$", "sort atoms from..to by colour number"}},
 };
 
 }  // namespace

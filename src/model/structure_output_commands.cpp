@@ -134,10 +134,10 @@ void list_code_list(Engine& e) { list_codes(e, false); }
 void list_code_grid(Engine& e) { list_codes(e, true); }
 
 constexpr CommandRow kRows[] = {
-    {"OZ", 1301, list_cell},        {"OS", 1302, list_operations}, {"OA", 1303, list_atoms},
-    {"OC", 1304, list_code_list},   {"OT", 1305, list_title},      {"OCG", 1306, list_code_grid},
+    {"OZ", 1301, list_cell, {"", "", "list the cell, metric and reciprocal cell"}},        {"OS", 1302, list_operations, {"", "", "list the symmetry operations as numbers"}}, {"OA", 1303, list_atoms, {"2IE", "<from <,to>>?$", "list atoms from..to"}},
+    {"OC", 1304, list_code_list, {"2JAAAAAE", "<from <,to>> <symb,...>?$", "list the code list"}},   {"OT", 1305, list_title, {"", "", "list the title"}},      {"OCG", 1306, list_code_grid, {"2JE", "<from <,to>>?$", "list the code list with grid coordinates"}},
     {"U", 1307},                    {"OPTR", 1308},                {"OOPT", 1309},
-    {"OMAT", 1310},                 {"OSA", 1311},                 {"OAS", 1312, list_atom_selection},
+    {"OMAT", 1310},                 {"OSA", 1311},                 {"OAS", 1312, list_atom_selection, {"72IE", "n1,..,nm?$", "list selected atoms"}},
 };
 
 }  // namespace

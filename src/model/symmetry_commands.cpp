@@ -204,12 +204,12 @@ void sta(Engine& e) {
   if (e.read_int(e.model.st_append, "IE", "1/0: Add ST symmetrie yes/no?$") < 0) e.abort_silently();
 }
 
-constexpr CommandRow kInputRows[] = {{"SY", 2101, symmetry_input}};
-constexpr CommandRow kOutputRows[] = {{"OSY", 2201, symmetry_output}};
-constexpr CommandRow kLatticeRows[] = {{"GTY", 801, lattice_type}};
+constexpr CommandRow kInputRows[] = {{"SY", 2101, symmetry_input, {"18AE", "Symmetry?$", "add a symmetry operation in symbolic form"}}};
+constexpr CommandRow kOutputRows[] = {{"OSY", 2201, symmetry_output, {"3IE", "from,to,opt?$", "list and analyse symmetry operations"}}};
+constexpr CommandRow kLatticeRows[] = {{"GTY", 801, lattice_type, {"AE", "Type?$", "apply a lattice type"}}};
 constexpr CommandRow kCompletionRows[] = {
-    {"GRTS", 2801, group_check}, {"C", 2802, centring}, {"EDS", 2803, eds}};
-constexpr CommandRow kTableRows[] = {{"ST", 6101, symmetry_element}, {"STA", 6102, sta}};
+    {"GRTS", 2801, group_check, {"IE", "opt [0]? $", "complete the operations to a group"}}, {"C", 2802, centring, {"3FE", "x,y,z?$", "add a centring translation"}}, {"EDS", 2803, eds, {"", "", "remove duplicate operations"}}};
+constexpr CommandRow kTableRows[] = {{"ST", 6101, symmetry_element, {"5I6FE", "type,no,axis,pnt,gld?$", "analyse a symmetry operation"}}, {"STA", 6102, sta, {"IE", "1/0: Add ST symmetrie yes/no?$", "add the operations of ST (1/0)"}}};
 
 }  // namespace
 

@@ -21,9 +21,9 @@ void ehms(Engine& e) { with_sub(e, 1, extended_symbol_handler); }
 void init(Engine& e) { with_sub(e, 1, init_handler); }
 
 constexpr CommandRow kSymbolRows[] = {
-    {"HMS", 3101, hms}, {"RG", 3102, rg}, {"TRSY", 3103, trsy}, {"HMSO", 3104, hmso}};
-constexpr CommandRow kExtendedRows[] = {{"EHMS", 6901, ehms}};
-constexpr CommandRow kInitRows[] = {{"INIT", 7301, init}};
+    {"HMS", 3101, hms, {"2AE", "Symbol?$", "load a space group by its symbol"}}, {"RG", 3102, rg, {"2AE", "Spg-no.?$", "load a space group by its number"}}, {"TRSY", 3103, trsy, {"9FE", "s11,s21, ..., s33?$", "transform the symmetry operations"}}, {"HMSO", 3104, hmso, {"IE", "No.?$", "set the setting option of the symbol loader"}}};
+constexpr CommandRow kExtendedRows[] = {{"EHMS", 6901, ehms, {"2AE", "Symbol?$", "load a space group by an extended symbol"}}};
+constexpr CommandRow kInitRows[] = {{"INIT", 7301, init, {"2AE", "Spg-no.?$", "start the structure afresh: space group by number, then the cell"}}};
 
 }  // namespace
 

@@ -42,3 +42,38 @@ TEST(CommandTable, EachRowBelongsToItsModuleAndEachNameIsFoundOnce) {
 }
 
 }  // namespace
+
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+#include "temp_dir.h"
+
+// HELP NAME shows what a command reads; that text must be what the command really asks for.
+// Each command runs once in a fresh program whose input then ends; its first reader call (after
+// the command name) gives the types and the prompt.
+TEST_F(InTempDir, HelpOfEveryBuiltCommandMatchesItsFirstReaderCall) {
+  for (const latix::CommandRow* row : latix::command_rows()) {
+    if (!row->available()) continue;
+    // HELP reads a name only when one follows it.
+    latix::ScriptFrontEnd fe({std::string(row->name) + (row->name == "HELP" ? " cc" : "")});
+    latix::Engine e(fe);
+    bool name_read = false, seen = false;
+    std::string types, prompt;
+    e.read_observer = [&](std::string_view t, std::string_view p) {
+      if (!name_read) {
+        name_read = true;  // the command name itself
+        return;
+      }
+      if (seen) return;
+      seen = true;
+      const bool nothing = t == "E" || (t == "AR" && p.size() >= 2 && p[p.size() - 2] == '>');
+      if (!nothing) {
+        types = t;
+        prompt = p;
+      }
+    };
+    e.run();
+    EXPECT_EQ(row->help.types, types) << row->name;
+    EXPECT_EQ(row->help.prompt, prompt) << row->name;
+    EXPECT_FALSE(row->help.purpose.empty()) << row->name;
+  }
+}
