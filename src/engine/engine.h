@@ -170,6 +170,15 @@ class Engine {
   // Reads one line of a unit file; false at end of file or on a read error.
   bool read_unit_line(int unit, std::string& line);
   void close_all_units();
+  // A sub-program's own file on a unit, outside the open-unit table and the input stack:
+  // attach_unit_file opens `name` at once for reading or (emptied) for writing and puts it in
+  // place of the unit's file, which is closed; false, and the unit unchanged, when it cannot be
+  // opened. detach_unit_file closes the unit's file and forgets it.
+  bool attach_unit_file(int unit, const std::string& name, UnitFile::Mode mode);
+  void detach_unit_file(int unit);
+  // The reader takes the current line again from its first column, with `text` written over
+  // it from column `column` (1-based) on: a command hands its line over to another.
+  void reread_line(int column, std::string_view text);
 
   // ---- structures ----
   Structure& current() { return structures[static_cast<size_t>(cur - 1)]; }
