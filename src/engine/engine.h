@@ -18,6 +18,7 @@
 #include "engine/frontend.h"
 #include "engine/word.h"
 #include "model/structure.h"
+#include "spacegroup/state.h"
 
 namespace latix {
 
@@ -199,7 +200,7 @@ class Engine {
   std::array<Word, 20> scratch{};
   std::array<std::array<Word, kStyleFields>, kStyleBlocks> style_blocks{};
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
-  std::shared_ptr<void> spacegroup_state;  // private tables of the space-group handlers
+  SpaceGroupState spacegroup;  // space-group commands and the detection program
 
   // dispatcher state
   std::string command_name = "    ";

@@ -8,7 +8,6 @@
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
-#include "spacegroup/state.h"
 #include "spacegroup/symbols.h"
 #include "spacegroup/tables.h"
 
@@ -58,7 +57,7 @@ TEST_F(Loader, EveryRecordLoadsItsExpandedOperations) {
 }
 
 TEST_F(Loader, EverySettingSymbolLoadsItsSetting) {
-  spacegroup_state(e).setting_option = 2;
+  e.spacegroup.setting_option = 2;
   for (const auto& entry : spacegroup::kSymbolIndex) {
     ASSERT_TRUE(load_symbol(e, entry.symbol)) << entry.symbol;
     int code = e.current().space_group_number;
