@@ -8,10 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "model/numeric.h"
 #include "engine/format.h"
+#include "model/numeric.h"
 #include "model/structure.h"
 #include "spacegroup/analysis.h"
 
