@@ -14,7 +14,6 @@
 #include "frontend/script/script_frontend.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/determination.h"
-#include "spacegroup/state.h"
 #include "spacegroup/symbols.h"
 #include "spacegroup/tables.h"
 
@@ -53,7 +52,7 @@ void BM_LoadBySymbol(benchmark::State& state) {
   ScriptFrontEnd fe;
   Engine e(fe);
   e.run();
-  spacegroup_state(e).setting_option = 2;  // numbers with several settings load setting 2
+  e.spacegroup.setting_option = 2;  // numbers with several settings load setting 2
   size_t i = 0;
   for (auto _ : state) {
     const auto& entry = spacegroup::kSymbolIndex[i++ % spacegroup::kSymbolIndex.size()];
@@ -94,16 +93,13 @@ double cctbx_seconds() {
 
 void BM_DetermineAllSettings(benchmark::State& state) {
   std::vector<Setting> settings = load_settings();
-  ScriptFrontEnd fe;
-  Engine e(fe);
-  e.run();
   int found = 0;
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     found = 0;
-    for (const Setting& s : settings) found += determine(e, s.cell, s.ops).number != 0;
+    for (const Setting& s : settings) found += determine(s.cell, s.ops).number != 0;
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++runs;
   }

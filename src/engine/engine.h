@@ -19,6 +19,7 @@
 #include "engine/frontend.h"
 #include "engine/word.h"
 #include "model/structure.h"
+#include "spacegroup/state.h"
 
 namespace latix {
 
@@ -114,9 +115,6 @@ struct ProgramExit {
   bool quit_from_front_end = false;
 };
 
-class Engine;
-using Handler = void (*)(Engine&);
-
 class Engine {
  public:
   explicit Engine(FrontEnd& front_end, std::string argument = {});
@@ -191,14 +189,21 @@ class Engine {
   void list_open_units();          // OOPN
   void show_current_name();        // OFN
   void rewind_unit(int u);         // RW: the next use opens the file from its start
+  // A sub-program's own file on a unit, outside the open-unit table and the input stack:
+  // attach_unit_file opens `name` at once for reading or (emptied) for writing and puts it in
+  // place of the unit's file, which is closed; false, and the unit unchanged, when it cannot be
+  // opened. detach_unit_file closes the unit's file and forgets it.
+  bool attach_unit_file(int unit, const std::string& name, UnitFile::Mode mode);
+  void detach_unit_file(int unit);
+  // The reader takes the current line again from its first column, with `text` written over
+  // it from column `column` (1-based) on: a command hands its line over to another.
+  void reread_line(int column, std::string_view text);
 
   // ---- structures ----
   Structure& current() { return structures[static_cast<size_t>(cur - 1)]; }
   Structure& other() { return structures[static_cast<size_t>(2 - cur)]; }
   void structure_reset();
   void set_up_structure();
-  // Runs the handler of module `module` with sub-command `sub` (space-group loader only).
-  bool call_module(int module, int sub);
 
   // ---- state (plain records, read and written by every handler) ----
   FrontEnd& fe;
@@ -208,14 +213,13 @@ class Engine {
   std::array<Structure, 2> structures;
   ModelState model;  // engine-wide state of the cell and symmetry commands
   int cur = 0;  // current structure (0 before set-up)
-  std::array<Word, 20> scratch{};
   std::array<std::array<Word, kStyleFields>, kStyleBlocks> style_blocks{};
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
-  std::shared_ptr<void> spacegroup_state;  // private tables of the space-group handlers
+  SpaceGroupState spacegroup;  // space-group commands and the detection program
 
   // dispatcher state
   std::string command_name = "    ";
-  int32_t command_code = 0, subcommand = 0;
+  int32_t command_code = 0;
   int32_t error = 0;
   int32_t blank_budget = 100, error_budget = 100;
   int32_t pending_record_load = -1;

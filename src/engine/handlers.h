@@ -1,4 +1,4 @@
-// Handlers shared by the command modules.
+// What every command module may answer when a command is not built.
 #pragma once
 
 namespace latix {
@@ -7,10 +7,5 @@ class Engine;
 
 // Writes " Command 'NAME' not available in this version." and ends the command silently.
 void not_available(Engine& e);
-
-void spacegroup_symbol_handler(Engine& e);  // HMS, RG, TRSY, HMSO
-void extended_symbol_handler(Engine& e);    // EHMS
-void init_handler(Engine& e);               // INIT
-void determination_handler(Engine& e);      // RGS
 
 }  // namespace latix

@@ -317,6 +317,29 @@ void Engine::close_all_units() {
   units.log_unit = 0;
 }
 
+bool Engine::attach_unit_file(int unit, const std::string& name, UnitFile::Mode mode) {
+  std::FILE* fp = std::fopen(name.c_str(), mode == UnitFile::kWrite ? "w" : "r");
+  if (!fp) return false;
+  detach_unit_file(unit);
+  units.files.push_back(UnitFile{unit, name, fp, mode});
+  return true;
+}
+
+void Engine::detach_unit_file(int unit) {
+  for (auto it = units.files.begin(); it != units.files.end(); ++it) {
+    if (it->unit == unit) {
+      if (it->fp) std::fclose(it->fp);
+      units.files.erase(it);
+      return;
+    }
+  }
+}
+
+void Engine::reread_line(int column, std::string_view text) {
+  reader.line.replace(static_cast<size_t>(column - 1), text.size(), text);
+  reader.pos = 0;
+}
+
 void Engine::open_command_file(CommandFile kind, std::string name) {
   int u = 0;
   for (int k = 13; k <= 19; ++k) {

@@ -361,9 +361,10 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring) {
   return true;
 }
 
+void enter_cell_constants(Engine& e) { enter_cell(e, false); }
+
 namespace {
 
-void z(Engine& e) { enter_cell(e, false); }
 void ztak(Engine& e) { enter_cell(e, true); }
 void tz(Engine& e) { read_transformation(e, false); }
 void tzc(Engine& e) { read_transformation(e, true); }
@@ -376,7 +377,7 @@ void tzp(Engine& e) { transformation_by_codes(e, false); }
 void tzpc(Engine& e) { transformation_by_codes(e, true); }
 
 constexpr CommandRow kRows[] = {
-    {"Z", 2001, z, {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants"}},
+    {"Z", 2001, enter_cell_constants, {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants"}},
     {"TZ", 2002, tz, {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix"}},
     {"TZUR", 2004, origin_shift, {"3FE", "x,y,z?$", "shift the origin by x, y, z"}},
     {"RZ", 2005, rz, {"", "", "restore the previous cell"}},

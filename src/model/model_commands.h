@@ -18,6 +18,8 @@ class Engine;
 // After the cell of the current structure changed: the view is recomputed and the position
 // caches of both structures are invalidated.
 void cell_changed(Engine& e);
+// Z: reads the cell constants of the current structure.
+void enter_cell_constants(Engine& e);
 
 // The basis transformation of TZ (centring: TZC) with the matrix t (columns = new basis vectors
 // in old fractional coordinates). False when it was refused.

@@ -7,18 +7,12 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
-#include "engine/handlers.h"
+#include "model/model_commands.h"
 #include "model/cell.h"
 #include "model/symmetry_group.h"
-#include "spacegroup/state.h"
 #include "spacegroup/tables.h"
 
 namespace latix {
-
-SpaceGroupState& spacegroup_state(Engine& e) {
-  if (!e.spacegroup_state) e.spacegroup_state = std::make_shared<SpaceGroupState>();
-  return *static_cast<SpaceGroupState*>(e.spacegroup_state.get());
-}
 
 std::string normalise_symbol(std::string_view symbol) {
   std::string s(rtrim(symbol));
@@ -28,6 +22,9 @@ std::string normalise_symbol(std::string_view symbol) {
 }
 
 namespace {
+
+// TRSY snaps the entries of the new matrices to the grid of the integer operations.
+constexpr float kGrid = static_cast<float>(spacegroup::kTranslationDenominator);
 
 std::string field8(std::string_view s) {
   std::string f(s.substr(0, std::min<size_t>(s.size(), 8)));
@@ -78,20 +75,10 @@ void begin_load(Structure& s) {
   s.clear_space_group();
 }
 
-SymOp symop_of(const spacegroup::IntOp& op) {
-  SymOp s;
-  for (int r = 0; r < 3; ++r) {
-    s.t(r) = static_cast<float>(op.t[static_cast<size_t>(r)]) / 12.0f;
-    for (int c = 0; c < 3; ++c) s.w(r, c) = static_cast<float>(op.w[static_cast<size_t>(3 * r + c)]);
-  }
-  return s;
-}
-
 // Loads the generator record of a code into the (already reset) current structure. `symbol`
 // names the group in the messages (empty: the index symbol of the code).
 bool load_record(Engine& e, int code, std::string symbol) {
   Structure& s = e.current();
-  SpaceGroupState& st = spacegroup_state(e);
   while (true) {
     if (code == 3101 || code == 3301 || code == 6101 || code == 6201) code /= 100;
     e.displayf("(12X,A,I6,A)", {"*** Trying spg.", code, " ***"});
@@ -115,11 +102,11 @@ bool load_record(Engine& e, int code, std::string symbol) {
           e.fail(Routine::HMS, 150, kMsgSymFull);
           return false;
         }
-        s.op(++s.op_count) = symop_of(spacegroup::unpack_generator(entry));
+        s.op(++s.op_count) = spacegroup::real_op(spacegroup::unpack_generator(entry));
       } else if (entry == 11) {
         e.display(unique_line);
         e.displayf("(12X,A)", {"*** not unique (setting) ***"});
-        int option = st.setting_option;
+        int option = e.spacegroup.setting_option;
         if (option >= 1 && code <= 230 && spacegroup::find_generators(code * 100 + option)) {
           code = code * 100 + option;
           symbol.clear();
@@ -137,7 +124,6 @@ bool load_record(Engine& e, int code, std::string symbol) {
         if (r.error != 0) {
           for (const std::string& line : r.lines) e.display(line);
           e.display(unique_line);
-          e.subcommand = -1;
           return false;
         }
       }
@@ -157,6 +143,17 @@ std::string read_symbol(Engine& e, bool& ok) {
   return words_text(w.data(), 2);
 }
 
+// Asks for a symbol (the current one as the default) and loads it with `load`.
+void load_typed_symbol(Engine& e, bool (*load)(Engine&, std::string_view)) {
+  bool ok = false;
+  std::string symbol = read_symbol(e, ok);
+  if (!ok) {
+    e.abort_silently();
+    return;
+  }
+  load(e, symbol);
+}
+
 std::optional<int> as_integer(std::string_view text) {
   std::string_view t = rtrim(text);
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
@@ -166,57 +163,6 @@ std::optional<int> as_integer(std::string_view text) {
   for (size_t j = i; j < t.size(); ++j)
     if (!std::isdigit(static_cast<unsigned char>(t[j]))) return std::nullopt;
   return std::atoi(std::string(t).c_str());
-}
-
-void hms_command(Engine& e) {
-  bool ok = false;
-  std::string symbol = read_symbol(e, ok);
-  if (!ok) {
-    e.abort_silently();
-    return;
-  }
-  load_symbol(e, symbol);
-}
-
-void rg_command(Engine& e) {
-  Structure& s = e.current();
-  std::string cur = std::to_string(s.space_group_number);
-  std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)),
-                        Word::of_text(cur.size() > 4 ? cur.substr(4) : "")};
-  if (e.read(w, "2AE", "Spg-no.?$") < 0) {
-    e.abort_silently();
-    return;
-  }
-  std::string text = words_text(w.data(), 2);
-  if (std::optional<int> n = as_integer(text)) {
-    load_code(e, *n);
-  } else {
-    load_symbol(e, text);
-  }
-}
-
-void trsy_command(Engine& e) {
-  std::array<Word, 9> v;
-  for (Word& x : v) x = Word::of_real(0.0f);
-  int n = e.read(v, "9FE", "s11,s21, ..., s33?$");
-  if (n < 0) {
-    e.abort_silently();
-    return;
-  }
-  if (n < 9) {
-    e.fail(Routine::HMS, 300, kMsgParams);
-    return;
-  }
-  Mat3 t;
-  for (int i = 0; i < 9; ++i) t.a[static_cast<size_t>(i)] = v[static_cast<size_t>(i)].as_real();
-  if (!transform_operations(e, t)) e.fail(Routine::HMS, 310, kMsgCoplanar);
-}
-
-void init_command(Engine& e) {
-  e.structure_reset();
-  e.call_module(31, 2);
-  if (e.error != 0) return;
-  e.call_module(20, 1);
 }
 
 }  // namespace
@@ -229,7 +175,7 @@ bool transform_operations(Engine& e, const Mat3& t) {
     SymOp& op = s.op(k);
     Mat3 w = inv * op.rotation() * t;
     Vec3 tr = inv * op.translation();
-    for (float& x : w.a) x = std::round(x * 12.0f) / 12.0f + 0.0f;
+    for (float& x : w.a) x = std::round(x * kGrid) / kGrid + 0.0f;
     for (float& x : tr) x = reduce_translation(x);
     op.set(w, tr);
   }
@@ -252,16 +198,17 @@ bool load_symbol(Engine& e, std::string_view typed) {
     }
   }
   if (entry == nullptr) {
-    std::string& line = e.reader.line;
+    // The symbol line the CIF reader writes asks for the alternative symbols when the symbol is
+    // none of the table: its HMS becomes EHMS and the line is read again.
+    const std::string& line = e.reader.line;
     if (line.size() >= 12 && line.compare(0, 12, "HMSO 2;  HMS") == 0) {
-      line.replace(8, 4, "EHMS");
-      e.reader.pos = 0;
+      e.reread_line(9, "EHMS");
       return false;
     }
     std::string sym8 = field8(normalise_symbol(typed));
     e.displayf("(A,2A4,A)",
                {"ZVHMS0180 - Symbol ", sym8.substr(0, 4), sym8.substr(4, 4), " not found."});
-    if (spacegroup_state(e).setting_option == 2 && symbol == "P21/N") {
+    if (e.spacegroup.setting_option == 2 && symbol == "P21/N") {
       begin_load(s);
       return load_record(e, 1404, "P21/N");
     }
@@ -314,37 +261,54 @@ bool load_extended_symbol(Engine& e, std::string_view typed) {
   return true;
 }
 
-void spacegroup_symbol_handler(Engine& e) {
-  switch (e.subcommand) {
-    case 1: hms_command(e); break;
-    case 2: rg_command(e); break;
-    case 3: trsy_command(e); break;
-    case 4:
-      if (e.read_int(spacegroup_state(e).setting_option, "IE", "No.?$") < 0) e.abort_silently();
-      break;
-    case 101:  // no prompt: the symbol in scratch words 1-2
-      load_symbol(e, words_text(e.scratch.data(), 2));
-      break;
-    default: break;
+void hms_command(Engine& e) { load_typed_symbol(e, load_symbol); }
+
+void rg_command(Engine& e) {
+  Structure& s = e.current();
+  std::string cur = std::to_string(s.space_group_number);
+  std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)),
+                        Word::of_text(cur.size() > 4 ? cur.substr(4) : "")};
+  if (e.read(w, "2AE", "Spg-no.?$") < 0) {
+    e.abort_silently();
+    return;
+  }
+  std::string text = words_text(w.data(), 2);
+  if (std::optional<int> n = as_integer(text)) {
+    load_code(e, *n);
+  } else {
+    load_symbol(e, text);
   }
 }
 
-void extended_symbol_handler(Engine& e) {
-  if (e.subcommand == 1) {
-    bool ok = false;
-    std::string symbol = read_symbol(e, ok);
-    if (!ok) {
-      e.abort_silently();
-      return;
-    }
-    load_extended_symbol(e, symbol);
-  } else if (e.subcommand == 101) {  // no prompt: the symbol in scratch words 3-4
-    load_extended_symbol(e, words_text(e.scratch.data() + 2, 2));
+void trsy_command(Engine& e) {
+  std::array<Word, 9> v;
+  for (Word& x : v) x = Word::of_real(0.0f);
+  int n = e.read(v, "9FE", "s11,s21, ..., s33?$");
+  if (n < 0) {
+    e.abort_silently();
+    return;
   }
+  if (n < 9) {
+    e.fail(Routine::HMS, 300, kMsgParams);
+    return;
+  }
+  Mat3 t;
+  for (int i = 0; i < 9; ++i) t.a[static_cast<size_t>(i)] = v[static_cast<size_t>(i)].as_real();
+  if (!transform_operations(e, t)) e.fail(Routine::HMS, 310, kMsgCoplanar);
 }
 
-void init_handler(Engine& e) {
-  if (e.subcommand == 1) init_command(e);
+void hmso_command(Engine& e) {
+  if (e.read_int(e.spacegroup.setting_option, "IE", "No.?$") < 0) e.abort_silently();
 }
+
+void ehms_command(Engine& e) { load_typed_symbol(e, load_extended_symbol); }
+
+void init_command(Engine& e) {
+  e.structure_reset();
+  rg_command(e);
+  if (e.error != 0) return;
+  enter_cell_constants(e);
+}
+
 
 }  // namespace latix

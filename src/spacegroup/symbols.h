@@ -29,4 +29,12 @@ bool transform_operations(Engine& e, const Mat3& t);
 // Upper case (a-z only), trailing blanks removed.
 std::string normalise_symbol(std::string_view symbol);
 
+// The commands (each reads its parameters and reports as the command does).
+void hms_command(Engine& e);   // HMS symbol
+void rg_command(Engine& e);    // RG number, code or symbol
+void trsy_command(Engine& e);  // TRSY s11 s21 ... s33
+void hmso_command(Engine& e);  // HMSO option: the setting loaded for a number with several
+void ehms_command(Engine& e);  // EHMS alternative symbol
+void init_command(Engine& e);  // INIT: structure reset, RG, then the cell (Z)
+
 }  // namespace latix

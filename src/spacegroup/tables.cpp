@@ -7,7 +7,9 @@ namespace latix::spacegroup {
 
 namespace {
 
-int mod12(int v) { return ((v % 12) + 12) % 12; }
+constexpr int kDen = kTranslationDenominator;
+
+int mod12(int v) { return ((v % kDen) + kDen) % kDen; }
 
 IntOp translated(const IntOp& op, const std::array<int, 3>& d) {
   IntOp out = op;
@@ -30,6 +32,15 @@ std::vector<std::array<int, 3>> centring(LatticeEntry e) {
 }
 
 }  // namespace
+
+SymOp real_op(const IntOp& op) {
+  SymOp s;
+  for (int r = 0; r < 3; ++r) {
+    s.t(r) = static_cast<float>(op.t[static_cast<size_t>(r)]) / static_cast<float>(kDen);
+    for (int c = 0; c < 3; ++c) s.w(r, c) = static_cast<float>(op.w[static_cast<size_t>(3 * r + c)]);
+  }
+  return s;
+}
 
 IntOp unpack_generator(int32_t packed) {
   IntOp op;

@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "model/structure.h"
 #include "spacegroup/tables_sizes.h"
 
 namespace latix::spacegroup {
+
+// The integer operations count their translations in twelfths of the cell edges.
+inline constexpr int kTranslationDenominator = 12;
 
 // One operation in exact integers: rows of W and the translation in twelfths, each in [0, 12).
 struct IntOp {
@@ -19,6 +23,9 @@ struct IntOp {
   std::array<int, 3> t{0, 0, 0};
   auto operator<=>(const IntOp&) const = default;
 };
+
+// The real operation of an integer one: W as it is, t divided by the denominator.
+SymOp real_op(const IntOp& op);
 
 // Packed generator: from the least significant end s33, s32, s31 (base-4 digits, entry =
 // digit - 2), t3 (base-16 digit, twelfths), then the second and the first row the same way.

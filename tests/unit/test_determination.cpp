@@ -9,10 +9,9 @@
 #include <set>
 #include <sstream>
 
-#include "engine/engine.h"
-#include "frontend/script/script_frontend.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/determination.h"
+#include "spacegroup/determination_commands.h"
 
 namespace latix {
 namespace {
@@ -110,27 +109,25 @@ std::set<Key> keys_of(const std::vector<SymOp>& ops) {
 TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
   std::vector<Setting> settings = load_settings();
   ASSERT_EQ(settings.size(), 530u);
-  ScriptFrontEnd fe;
-  Engine e(fe);
-  e.run();
   std::ofstream results;
   if (const char* path = std::getenv("LATIX_RGS_RESULTS")) results.open(path);
   int passed = 0;
   std::vector<std::string> failures;
   for (const Setting& s : settings) {
-    Determination d = determine(e, s.cell, s.ops);
-    bool ok = d.error == 0 && d.number == s.number &&
-              transformed(s.ops, d.shift, d.p) == keys_of(s.standard);
+    Determination d = determine(s.cell, s.ops);
+    bool ok = d.error() == 0 && d.number == s.number &&
+              transformed(s.ops, d.origin_shift, d.transformation) == keys_of(s.standard);
     passed += ok;
     if (!ok)
       failures.push_back(s.symbol + " (" + std::to_string(s.number) + ") found " +
-                         std::to_string(d.number) + " error " + std::to_string(d.error));
+                         std::to_string(d.number) + " error " + std::to_string(d.error()));
     if (results.is_open()) {
       std::string tz;
-      for (float x : d.p.a) tz += fmt("(F8.4)", {x});
+      for (float x : d.transformation.a) tz += fmt("(F8.4)", {x});
       results << s.index << '\t' << s.symbol << '\t' << s.number << '\t' << d.number << '\t'
-              << d.error << '\t' << (ok ? "ok" : (d.number == s.number ? "wrong transformation" : "not identified"))
-              << '\t' << fmt("(3F9.5)", {d.shift[0], d.shift[1], d.shift[2]}) << '\t' << tz << '\n';
+              << d.error() << '\t' << (ok ? "ok" : (d.number == s.number ? "wrong transformation" : "not identified"))
+              << '\t' << fmt("(3F9.5)", {d.origin_shift[0], d.origin_shift[1], d.origin_shift[2]})
+              << '\t' << tz << '\n';
     }
   }
   // R3 in hexagonal axes: after the change to rhombohedral axes the retry looks up the key pair
@@ -147,14 +144,120 @@ TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
 TEST(DeterminationCrossCheck, NonStandardCellsAreReducedAndSearched) {
   std::vector<Setting> settings = load_settings("rgs_nonstandard.txt");
   ASSERT_GE(settings.size(), 10u);
-  ScriptFrontEnd fe;
-  Engine e(fe);
-  e.run();
   for (const Setting& s : settings) {
-    Determination d = determine(e, s.cell, s.ops);
+    Determination d = determine(s.cell, s.ops);
     EXPECT_EQ(d.number, s.number) << s.symbol;
-    EXPECT_EQ(transformed(s.ops, d.shift, d.p), keys_of(s.standard)) << s.symbol;
+    EXPECT_EQ(transformed(s.ops, d.origin_shift, d.transformation), keys_of(s.standard))
+        << s.symbol;
   }
+}
+
+// The setting a determination leads to: the second origin choice, hexagonal axes for a
+// rhombohedral group, unique axis b; the result file's code is built from it.
+TEST(DeterminationResult, SettingOfTheStandardReached) {
+  struct Case {
+    const char* what;
+    std::array<float, 6> cell;
+    std::vector<const char*> ops;
+    int number, setting, code;
+  };
+  const Case cases[] = {
+      {"one setting", {5, 6, 7, 80, 85, 95}, {"-x,-y,-z"}, 2, 0, 2},
+      {"unique axis b", {5, 6, 7, 90, 100, 90}, {"-x,y+1/2,-z+1/2", "-x,-y,-z"}, 14, 2, 1402},
+      {"two origins",
+       {5, 6, 7, 90, 90, 90},
+       {"x,-y+1/2,-z+1/2", "-x+1/2,y,-z+1/2", "-x,-y,-z"},
+       48, 2, 4802},
+      {"rhombohedral",
+       {10, 10, 12, 90, 90, 120},
+       {"-y,x-y,z", "-x,-y,-z", "x+2/3,y+1/3,z+1/3"},
+       148, 1, 14801},
+  };
+  for (const Case& c : cases) {
+    std::vector<SymOp> ops;
+    for (const char* text : c.ops) ops.push_back(parse_symop(text).op);
+    Determination d = determine(c.cell, ops);
+    EXPECT_EQ(d.error(), 0) << c.what;
+    EXPECT_EQ(d.number, c.number) << c.what;
+    EXPECT_EQ(d.setting, c.setting) << c.what;
+    EXPECT_EQ(d.code(), c.code) << c.what;
+  }
+}
+
+TEST(DeterminationResult, FailuresCarryTheErrorNumberOfTheResultFile) {
+  Determination bad_cell = determine({0.5f, 6, 7, 90, 90, 90}, {});
+  ASSERT_TRUE(bad_cell.failure.has_value());
+  EXPECT_EQ(bad_cell.error(), 1);
+  EXPECT_EQ(bad_cell.number, 0);
+  // A determinant of 2 is no symmetry operation: a batch run fails on its analysis.
+  SymOp doubled;
+  doubled.w(0, 0) = 2;
+  EXPECT_EQ(determine({5, 6, 7, 90, 90, 90}, {doubled}).error(), 4);
+}
+
+// The result file the main program executes, for determinations of the standard axes.
+TEST(DeterminationResult, ResultFileLines) {
+  const std::vector<std::string> identity{
+      "TZ    1.0000000   0.0000000   0.0000000 =", "      0.0000000   1.0000000   0.0000000 =",
+      "      0.0000000   0.0000000   1.0000000"};
+  auto head = [&](bool mtri, const char* tzur) {
+    std::vector<std::string> lines{"NDLG"};
+    if (mtri) lines.push_back("MTRI;");
+    lines.push_back(tzur);
+    lines.insert(lines.end(), identity.begin(), identity.end());
+    return lines;
+  };
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const char* kNoShift = "TZUR   0.00000   0.00000   0.00000";
+  const char* kRpsy = "RPSY * * -2.0 -1; NPZ * *";
+  struct Case {
+    const char* what;
+    int number, setting;
+    Vec3 shift;
+    const char* symbol;
+    ResultFileOptions options;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one setting, shifted", 2, 0, {0.25f, 0, 0}, "P-1", {false, 1, false},
+       join(head(true, "TZUR   0.25000   0.00000   0.00000"),
+            {"RG     2 (Following Int. Tables 3rd edition; HMS: P-1     )", kRpsy, "CLSE;DLG"})},
+      {"second origin, no MTRI and RPSY", 48, 2, {0, 0, 0}, "PNNN", {false, 0, false},
+       join(head(false, kNoShift),
+            {"RG  4802 (Following Int. Tables 3rd edition; HMS: PNNN    )", "CLSE;DLG"})},
+      {"first origin, MTRI alone", 48, 2, {0, 0, 0}, "PNNN", {true, 2, false},
+       join(head(true, kNoShift),
+            {"TZUR   0.25000   0.25000   0.25000",
+             "RG  4801 (Following Int. Tables 3rd edition; HMS: PNNN    )", "CLSE;DLG"})},
+      {"hexagonal axes", 148, 1, {0, 0, 0}, "R-3", {false, 1, false},
+       join(head(true, kNoShift),
+            {"RG 14801 (Following Int. Tables 3rd edition; HMS: R-3     )", kRpsy, "CLSE;DLG"})},
+      {"rhombohedral axes", 148, 1, {0, 0, 0}, "R-3", {true, 1, false},
+       join(head(true, kNoShift),
+            {"RTHO", "RG 14802 (Following Int. Tables 3rd edition; HMS: R-3     )", kRpsy,
+             "CLSE;DLG"})},
+      {"first setting of a group with one origin", 62, 0, {0, 0, 0}, "PNMA", {true, 1, false},
+       join(head(true, kNoShift),
+            {"RG    62 (Following Int. Tables 3rd edition; HMS: PNMA    )", kRpsy, "CLSE;DLG"})},
+      {"unique axis c", 14, 2, {0, 0, 0}, "P21/C", {false, 1, true},
+       join(head(true, kNoShift), {"TZ 1 0 0  0 0 1  0 -1 0; RG  1401", kRpsy, "CLSE;DLG"})},
+  };
+  for (const Case& c : cases) {
+    Determination d;
+    d.number = c.number;
+    d.setting = c.setting;
+    d.origin_shift = c.shift;
+    d.symbol = c.symbol;
+    d.symbol.resize(12, ' ');
+    EXPECT_EQ(result_file_lines(d, c.options), c.lines) << c.what;
+  }
+  Determination failed;
+  failed.failure = DeterminationFailure::kNotIdentified;
+  EXPECT_EQ(result_file_lines(failed, {}),
+            (std::vector<std::string>{"ECHO 'RGS: Error 5'", "CLSE;DLG"}));
 }
 
 }  // namespace

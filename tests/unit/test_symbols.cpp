@@ -8,7 +8,6 @@
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
-#include "spacegroup/state.h"
 #include "spacegroup/symbols.h"
 #include "spacegroup/tables.h"
 
@@ -58,7 +57,7 @@ TEST_F(Loader, EveryRecordLoadsItsExpandedOperations) {
 }
 
 TEST_F(Loader, EverySettingSymbolLoadsItsSetting) {
-  spacegroup_state(e).setting_option = 2;
+  e.spacegroup.setting_option = 2;
   for (const auto& entry : spacegroup::kSymbolIndex) {
     ASSERT_TRUE(load_symbol(e, entry.symbol)) << entry.symbol;
     int code = e.current().space_group_number;
@@ -90,15 +89,11 @@ TEST_F(Loader, FailedLoadsLeaveNoOperations) {
   }
 }
 
-TEST_F(Loader, NoPromptEntriesTakeTheSymbolFromTheScratchRecord) {
-  e.scratch[0] = Word::of_text("P-1 ");
-  e.scratch[1] = Word::of_text("    ");
-  e.call_module(31, 101);
+TEST_F(Loader, CallsWithoutPromptTakeTheSymbolAsArgument) {
+  load_symbol(e, "P-1     ");
   EXPECT_EQ(e.current().space_group_number, 2);
   EXPECT_EQ(e.current().op_count, 2);
-  e.scratch[2] = Word::of_text("PM11");
-  e.scratch[3] = Word::of_text("    ");
-  e.call_module(69, 101);
+  load_extended_symbol(e, "PM11    ");
   ASSERT_EQ(e.current().op_count, 2);
   EXPECT_EQ(e.current().op(2).w(0, 0), -1.0f);  // the mirror is perpendicular to a
   EXPECT_EQ(e.current().op(2).w(1, 1), 1.0f);

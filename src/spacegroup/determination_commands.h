@@ -1,0 +1,24 @@
+// The space-group detection program started by RGS: its own command loop over a table of
+// operations (src/spacegroup/determination.h does the work), its batch input FOR007.DAT or the
+// file of G/GET, and its result file RGS.OUT, a command file for the main program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "spacegroup/determination.h"
+#include "spacegroup/state.h"
+
+namespace latix {
+
+class Engine;
+
+// RGS with its option: <= 0 interactive, >= 1 batch on FOR007.DAT, >= 2 also the monoclinic
+// permutation. A batch run that wrote its result file has the main program execute it next.
+void rgs_command(Engine& e, int option);
+
+// The lines of the result file: the transformation, the group and what the options ask for;
+// for a failed determination the line that reports its error number.
+std::vector<std::string> result_file_lines(const Determination& d, const ResultFileOptions& o);
+
+}  // namespace latix
