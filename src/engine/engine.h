@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/style.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/frontend.h"
@@ -24,8 +25,6 @@ namespace latix {
 inline constexpr int kMaxOpenUnits = 10;
 inline constexpr int kLineLength = 80;
 inline constexpr int kOutputLength = 120;
-inline constexpr int kStyleBlocks = 20;
-inline constexpr int kStyleFields = 17;
 inline constexpr int kMaxGroupCodes = 120;
 
 // Run-wide settings: constants set once at start, and the words the structure reset restores.
@@ -188,7 +187,7 @@ class Engine {
   ModelState model;  // engine-wide state of the cell and symmetry commands
   int cur = 0;  // current structure (0 before set-up)
   std::array<Word, 20> scratch{};
-  std::array<std::array<Word, kStyleFields>, kStyleBlocks> style_blocks{};
+  std::array<StyleBlock, kStyleBlocks> style_blocks{};
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   std::shared_ptr<void> spacegroup_state;  // private tables of the space-group handlers
 

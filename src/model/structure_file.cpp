@@ -145,13 +145,10 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
     const auto used = style_blocks_in_use(e);
     for (int b = 1; b <= kStyleBlocks; ++b) {
       if (!used[static_cast<size_t>(b)]) continue;
-      const auto& w = e.style_blocks[static_cast<size_t>(b - 1)];
-      std::vector<FmtArg> args{"ATF", b, "   "};
-      for (size_t i = 0; i < 14; ++i) args.emplace_back(w[i].as_int());
-      args.emplace_back(w[14].as_real());
-      args.emplace_back(w[15].as_real());
-      args.emplace_back(w[16].as_real());
-      lines.push_back(fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)", args));
+      const StyleBlock& k = e.style_blocks[static_cast<size_t>(b - 1)];
+      lines.push_back(fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
+                          {"ATF", b, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns, k.nl, k.fi,
+                           k.si, k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z}));
     }
   }
   return lines;
