@@ -51,7 +51,6 @@ Structure::Structure()
       displacement_axes(kMaxAtoms),
       code_positions(kMaxCodes) {
   codes.reserve(kMaxCodes);
-  group_list.reserve(kGroupListWords);
   reset();
 }
 

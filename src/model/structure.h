@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/plot_rules.h"
 #include "model/numeric.h"
 
 namespace latix {
@@ -15,7 +16,6 @@ namespace latix {
 inline constexpr int kMaxAtoms = 9999;
 inline constexpr int kMaxCodes = 9999;
 inline constexpr int kMaxSymOps = 192;
-inline constexpr int kGroupListWords = 2400;
 inline constexpr int kTitleLength = 72;
 
 // Four characters, blank-padded, never terminated.
@@ -92,7 +92,7 @@ struct Structure {
   int32_t first_code_of_set = 1;
   int32_t positions_valid = 0;        // code-list entries whose positions are cached
   int32_t frame_positions_valid = 0;  // entries whose view-frame positions are cached
-  std::vector<int32_t> group_list;    // drawing rules (group list words)
+  GroupList group_list;               // drawing rules
 
   SymOp& op(int k) { return ops[static_cast<size_t>(k - 1)]; }
   const SymOp& op(int k) const { return ops[static_cast<size_t>(k - 1)]; }
