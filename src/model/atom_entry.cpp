@@ -38,13 +38,7 @@ void delete_atoms(Structure& s, int32_t from, int32_t to) {
     }
     if (disabled) rule.kind = -rule.kind;
   }
-  for (int32_t m = to + 1; m <= s.atom_count; ++m) {
-    const size_t src = static_cast<size_t>(m - 1), dst = static_cast<size_t>(m - 1 - n);
-    s.atoms[dst] = s.atoms[src];
-    s.colour[dst] = s.colour[src];
-    s.displacement_kind[dst] = s.displacement_kind[src];
-    s.displacement_axes[dst] = s.displacement_axes[src];
-  }
+  for (int32_t m = to + 1; m <= s.atom_count; ++m) s.atom(m - n) = s.atom(m);
   s.atom_count -= n;
   s.positions_valid = 0;
   s.frame_positions_valid = 0;
@@ -56,7 +50,7 @@ std::array<bool, kStyleBlocks + 1> style_blocks_in_use(const Engine& e) {
     if (block >= 1 && block <= kStyleBlocks) used[static_cast<size_t>(block)] = true;
   };
   for (const Structure& s : e.structures) {
-    for (int32_t n = 1; n <= s.atom_count; ++n) mark(s.colour[static_cast<size_t>(n - 1)]);
+    for (int32_t n = 1; n <= s.atom_count; ++n) mark(s.atom(n).colour);
     for (const PlotRule& rule : s.group_list) {
       if (rule.disabled()) continue;
       if (const BondRule* bond = rule.as<BondRule>()) mark(bond->colp);

@@ -100,8 +100,8 @@ bool store_atom(Engine& e, int32_t n, Vec3 x, float r, const Text4& name, const 
   a.name = name;
   a.type = upper(name);
   a.ext = ext;
-  s.colour[static_cast<size_t>(n - 1)] = colour;
-  if (!keep_kind) s.displacement_kind[static_cast<size_t>(n - 1)] = 0;
+  a.colour = colour;
+  if (!keep_kind) a.displacement.kind = 0;
   return true;
 }
 
@@ -169,7 +169,7 @@ void edit_atom(Engine& e) {
     return;
   }
   const Atom& a = s.atom(n);
-  StagedAtom st{a.x, a.y, a.z, a.r, a.name, a.ext, s.colour[static_cast<size_t>(n - 1)]};
+  StagedAtom st{a.x, a.y, a.z, a.r, a.name, a.ext, a.colour};
   if (!read_staged(e, true, st)) return;
   store_atom(e, n, {st.x, st.y, st.z}, st.r, st.name, st.ext, st.colour, true);
 }
@@ -278,7 +278,7 @@ void colour_by_range(Engine& e) {
   if (read_failed(e, n)) return;
   int32_t from = v[1].as_int(), to = n == 2 ? from : v[2].as_int();
   if (!atom_range(e, from, to, 393)) return;
-  for (int32_t a = from; a <= to; ++a) s.colour[static_cast<size_t>(a - 1)] = v[0].as_int();
+  for (int32_t a = from; a <= to; ++a) s.atom(a).colour = v[0].as_int();
 }
 
 void colour_by_symbol(Engine& e) {
@@ -290,7 +290,7 @@ void colour_by_symbol(Engine& e) {
   if (!atom_range(e, from, to, 411)) return;
   const Text4 symbol = upper(text4(v[1].as_text()));
   for (int32_t a = from; a <= to; ++a)
-    if (s.atom(a).type == symbol) s.colour[static_cast<size_t>(a - 1)] = v[0].as_int();
+    if (s.atom(a).type == symbol) s.atom(a).colour = v[0].as_int();
 }
 
 void radii_by_colour(Engine& e) {
@@ -302,7 +302,7 @@ void radii_by_colour(Engine& e) {
   int32_t from = v[3].as_int(), to = v[4].as_int();
   if (!atom_range(e, from, to, 438)) return;
   for (int32_t a = from; a <= to; ++a) {
-    int32_t c = s.colour[static_cast<size_t>(a - 1)];
+    int32_t c = s.atom(a).colour;
     if (c >= c1 && c <= c2) s.atom(a).r = v[0].as_real();
   }
 }
@@ -322,7 +322,7 @@ void rename_by_colour(Engine& e) {
   if (!atom_range(e, from, to, 465)) return;
   const Text4 symbol = text4(v[0].as_text());
   for (int32_t a = from; a <= to; ++a) {
-    int32_t c = s.colour[static_cast<size_t>(a - 1)];
+    int32_t c = s.atom(a).colour;
     if (c < c1 || c > c2) continue;
     if (number > 9999) {
       e.fail(Routine::FNIN, 465, kMsgParams);
@@ -362,7 +362,7 @@ void assign_block(Engine& e) {
   const int32_t from = std::max(v[3].as_int(), 1), to = std::min(v[4].as_int(), s.atom_count);
   const Text4 symbol = upper(text4(v[0].as_text()));
   for (int32_t a = from; a <= to; ++a)
-    if (s.atom(a).type == symbol) s.colour[static_cast<size_t>(a - 1)] = block;
+    if (s.atom(a).type == symbol) s.atom(a).colour = block;
 }
 
 void block_parameters(Engine& e) {

@@ -13,7 +13,7 @@ TEST(DeleteAtoms, CodesAndChainsFollowTheAtomsThatMoveDown) {
   for (int n = 1; n <= 10; ++n) {
     s.atom(n).set_name("A");
     s.atom(n).ext = text4(std::to_string(n));
-    s.colour[static_cast<size_t>(n - 1)] = n;
+    s.atom(n).colour = n;
   }
   s.codes = {identity_code(9), identity_code(5), make_code(3, 4, 5, 6, 2), identity_code(7),
              make_code(10, 5, 5, 5, 3)};
@@ -26,7 +26,7 @@ TEST(DeleteAtoms, CodesAndChainsFollowTheAtomsThatMoveDown) {
   delete_atoms(s, 5, 7);
   EXPECT_EQ(s.atom_count, 7);
   EXPECT_EQ(to_string(s.atom(5).ext), "8   ");
-  EXPECT_EQ(s.colour[6], 10);
+  EXPECT_EQ(s.atom(7).colour, 10);
   EXPECT_EQ(s.codes, (std::vector<int32_t>{identity_code(6), make_code(3, 4, 5, 6, 2),
                                            make_code(7, 5, 5, 5, 3)}));
   EXPECT_EQ(s.positions_valid, 0);
