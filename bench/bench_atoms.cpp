@@ -7,7 +7,7 @@
 #include <random>
 
 #include "engine/engine.h"
-#include "engine/handlers.h"
+#include "engine/command_table.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
@@ -88,11 +88,11 @@ void BM_AtabCommand(benchmark::State& state) {
   e.structures[0] = structure_of(300, 25, 27, 32.5, 2);
   e.cur = 1;
   size_t lines = 0;
+  const CommandRow* atab = find_command("ATAB");
   for (auto _ : state) {
     fe.output.clear();
     e.inject_line("1 300 1 300 3");
-    e.subcommand = 1;
-    distance_table_handler(e);
+    atab->run(e);
     lines = fe.output.size();
   }
   state.counters["lines"] = static_cast<double>(lines);

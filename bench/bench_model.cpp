@@ -38,7 +38,7 @@ void BM_TransformFullStructure(benchmark::State& state) {
   s.atom_count = kMaxAtoms;
   for (int n = 3; n <= s.atom_count; ++n) {
     s.atom(n).set_position({0.001f * static_cast<float>(n % 997), 0.37f, 0.5f});
-    if (n % 3 == 0) s.displacement_kind[static_cast<size_t>(n - 1)] = 8;
+    if (n % 3 == 0) s.atom(n).displacement.kind = 8;
   }
   ModelState ms;
   ms.init_cell_state();

@@ -20,10 +20,10 @@ void set_style_block(Engine& e) {
     e.fail(Routine::LPK, 1010, kMsgRange);
     return;
   }
-  auto& block = e.style_blocks[static_cast<size_t>(number - 1)];
-  std::array<Word, kStyleFields> v = block;
+  StyleBlock& block = e.style_blocks[static_cast<size_t>(number - 1)];
+  StyleWords v = to_words(block);
   if (read_failed(e, e.read(v, "14I3FE", kPrompt))) return;
-  block = v;
+  block = from_words(v);
 }
 
 }  // namespace

@@ -33,12 +33,8 @@ void Engine::startup() {
   Settings& s = settings;
   device(14, {Word::of_real(0.0f), Word::of_real(s.field_width), Word::of_real(0.0f),
                Word::of_real(s.field_height)});
-  for (auto& block : style_blocks) {
-    const int32_t ints[14] = {15, 3, 15, 0, 15, 3, 1000, 0, 15, 3, 4, 0, 8, 0};
-    for (int i = 0; i < 14; ++i) block[static_cast<size_t>(i)] = Word::of_int(ints[i]);
-    for (int i = 14; i < 17; ++i) block[static_cast<size_t>(i)] = Word::of_real(0.0f);
-  }
-  for (int b = 10; b < kStyleBlocks; ++b) style_blocks[static_cast<size_t>(b)][10] = Word::of_int(1);
+  for (int b = 1; b <= kStyleBlocks; ++b)
+    style_blocks[static_cast<size_t>(b - 1)] = default_style_block(b);
   cur = 0;
   for (int i = 1; i <= 5; ++i) {
     float c = std::cos(kPi / static_cast<float>(1 << i));

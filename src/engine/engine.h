@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/style.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/frontend.h"
@@ -26,8 +27,6 @@ namespace latix {
 inline constexpr int kMaxOpenUnits = 10;
 inline constexpr int kLineLength = 80;
 inline constexpr int kOutputLength = 120;
-inline constexpr int kStyleBlocks = 20;
-inline constexpr int kStyleFields = 17;
 inline constexpr int kMaxGroupCodes = 120;
 
 // The run-wide words that the per-structure reset restores: their start values are written
@@ -213,7 +212,7 @@ class Engine {
   std::array<Structure, 2> structures;
   ModelState model;  // engine-wide state of the cell and symmetry commands
   int cur = 0;  // current structure (0 before set-up)
-  std::array<std::array<Word, kStyleFields>, kStyleBlocks> style_blocks{};
+  std::array<StyleBlock, kStyleBlocks> style_blocks{};
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   SpaceGroupState spacegroup;  // space-group commands and the detection program
 

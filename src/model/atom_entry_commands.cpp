@@ -88,8 +88,8 @@ bool store_atom(Engine& e, int32_t n, Vec3 x, float r, const Text4& name, const 
   a.name = name;
   a.type = upper(name);
   a.ext = ext;
-  s.colour[static_cast<size_t>(n - 1)] = colour;
-  if (!keep_kind) s.displacement_kind[static_cast<size_t>(n - 1)] = 0;
+  a.colour = colour;
+  if (!keep_kind) a.displacement.kind = 0;
   return true;
 }
 
@@ -157,7 +157,7 @@ void edit_atom(Engine& e) {
     return;
   }
   const Atom& a = s.atom(n);
-  StagedAtom st{a.x, a.y, a.z, a.r, a.name, a.ext, s.colour[static_cast<size_t>(n - 1)]};
+  StagedAtom st{a.x, a.y, a.z, a.r, a.name, a.ext, a.colour};
   if (!read_staged(e, true, st)) return;
   store_atom(e, n, {st.x, st.y, st.z}, st.r, st.name, st.ext, st.colour, true);
 }
@@ -266,7 +266,7 @@ void colour_by_range(Engine& e) {
   if (read_failed(e, n)) return;
   int32_t from = v[1].as_int(), to = n == 2 ? from : v[2].as_int();
   if (!atom_range(e, from, to, 393)) return;
-  for (int32_t a = from; a <= to; ++a) s.colour[static_cast<size_t>(a - 1)] = v[0].as_int();
+  for (int32_t a = from; a <= to; ++a) s.atom(a).colour = v[0].as_int();
 }
 
 void colour_by_symbol(Engine& e) {
@@ -278,7 +278,7 @@ void colour_by_symbol(Engine& e) {
   if (!atom_range(e, from, to, 411)) return;
   const Text4 symbol = upper(text4(v[1].as_text()));
   for (int32_t a = from; a <= to; ++a)
-    if (s.atom(a).type == symbol) s.colour[static_cast<size_t>(a - 1)] = v[0].as_int();
+    if (s.atom(a).type == symbol) s.atom(a).colour = v[0].as_int();
 }
 
 void radii_by_colour(Engine& e) {
@@ -290,7 +290,7 @@ void radii_by_colour(Engine& e) {
   int32_t from = v[3].as_int(), to = v[4].as_int();
   if (!atom_range(e, from, to, 438)) return;
   for (int32_t a = from; a <= to; ++a) {
-    int32_t c = s.colour[static_cast<size_t>(a - 1)];
+    int32_t c = s.atom(a).colour;
     if (c >= c1 && c <= c2) s.atom(a).r = v[0].as_real();
   }
 }
@@ -310,7 +310,7 @@ void rename_by_colour(Engine& e) {
   if (!atom_range(e, from, to, 465)) return;
   const Text4 symbol = text4(v[0].as_text());
   for (int32_t a = from; a <= to; ++a) {
-    int32_t c = s.colour[static_cast<size_t>(a - 1)];
+    int32_t c = s.atom(a).colour;
     if (c < c1 || c > c2) continue;
     if (number > 9999) {
       e.fail(Routine::FNIN, 465, kMsgParams);
@@ -330,7 +330,7 @@ void assign_block(Engine& e) {
   if (read_failed(e, e.read(v, "A4IE", "Symbol,No.,Block-No.,from,to? $"))) return;
   int32_t block = v[1].as_int();
   int32_t value = v[2].as_int();
-  const int32_t word5 = value < 0 ? 0 : 15;
+  const int32_t label_colour = value < 0 ? 0 : 15;
   value = std::abs(value);
   if (block < 1 || block > kStyleBlocks) {
     auto used = style_blocks_in_use(e);
@@ -342,15 +342,15 @@ void assign_block(Engine& e) {
       return;
     }
   }
-  auto& words = e.style_blocks[static_cast<size_t>(block - 1)];
-  words[0] = Word::of_int(value);
-  words[2] = Word::of_int(value);
-  words[3] = Word::of_int(1);
-  words[4] = Word::of_int(word5);
+  StyleBlock& style = e.style_blocks[static_cast<size_t>(block - 1)];
+  style.fr = value;
+  style.fm = value;
+  style.nm = 1;
+  style.fs = label_colour;
   const int32_t from = std::max(v[3].as_int(), 1), to = std::min(v[4].as_int(), s.atom_count);
   const Text4 symbol = upper(text4(v[0].as_text()));
   for (int32_t a = from; a <= to; ++a)
-    if (s.atom(a).type == symbol) s.colour[static_cast<size_t>(a - 1)] = block;
+    if (s.atom(a).type == symbol) s.atom(a).colour = block;
 }
 
 void block_parameters(Engine& e) {
@@ -361,19 +361,22 @@ void block_parameters(Engine& e) {
     e.fail(Routine::FNIN, 490, kMsgParams);
     return;
   }
-  auto& block = e.style_blocks[static_cast<size_t>(nr - 1)];
+  StyleBlock& block = e.style_blocks[static_cast<size_t>(nr - 1)];
   static const int32_t kPresets[4][4] = {{4, 0, 8, 0}, {4, 0, 0, 0}, {3, -5, 1, 5}, {1, 0, 0, 0}};
-  std::array<Word, 6> p;
-  for (size_t i = 0; i < 4; ++i)
-    p[i] = type == 5 ? block[10 + i] : Word::of_int(kPresets[type - 1][i]);
-  p[4] = block[14];
-  p[5] = block[15];
+  std::array<Word, 6> p{Word::of_int(block.n1), Word::of_int(block.n2), Word::of_int(block.n3),
+                        Word::of_int(block.n4), Word::of_real(block.a0), Word::of_real(block.a1)};
   if (type == 5) {
     if (read_failed(e, e.read(p, "4I2FE", "n1,n2,n3,n4, a0,a1?$"))) return;
   } else {
+    for (size_t i = 0; i < 4; ++i) p[i] = Word::of_int(kPresets[type - 1][i]);
     if (read_failed(e, e.read(std::span<Word>(p).subspan(4), "2FE", "a0,a1?$"))) return;
   }
-  for (size_t i = 0; i < 6; ++i) block[10 + i] = p[i];
+  block.n1 = p[0].as_int();
+  block.n2 = p[1].as_int();
+  block.n3 = p[2].as_int();
+  block.n4 = p[3].as_int();
+  block.a0 = p[4].as_real();
+  block.a1 = p[5].as_real();
 }
 
 void type_by_name(Engine& e) {

@@ -128,7 +128,7 @@ bool set_cell(Structure& s, const Cell& entered, bool keep_cartesian, int first_
     // x_new = B_new^T M_old x_old keeps the Cartesian position.
     Mat3 to_new = transpose(s.reciprocal_basis) * old_basis;
     for (int n = std::max(first_atom, 1); n <= s.atom_count; ++n) {
-      s.displacement_kind[static_cast<size_t>(n - 1)] = 0;
+      s.atom(n).displacement.kind = 0;
       s.atom(n).set_position(to_new * s.atom(n).position());
     }
   }
@@ -172,10 +172,10 @@ void apply_basis_transformation(Structure& s, ModelState& ms, const Mat3& t, con
   derive_from_basis(s, new_basis);
 
   for (int n = std::max(first_atom, 1); n <= s.atom_count; ++n) {
-    size_t i = static_cast<size_t>(n - 1);
-    s.atoms[i].set_position(inverse * s.atoms[i].position());
-    if (s.displacement_kind[i] == 8) {
-      auto& axes = s.displacement_axes[i];
+    Atom& a = s.atom(n);
+    a.set_position(inverse * a.position());
+    if (a.displacement.kind == 8) {
+      auto& axes = a.displacement.axes;
       for (size_t k = 0; k < 3; ++k) {
         Vec3 v = inverse * Vec3{axes[3 * k], axes[3 * k + 1], axes[3 * k + 2]};
         axes[3 * k] = v[0];

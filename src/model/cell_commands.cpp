@@ -226,8 +226,6 @@ void search_target_cell(Engine& e) {
   null_atom.ext = text4("");
   null_atom.set_position({0, 0, 0});
   null_atom.r = 0.3f;
-  s.colour[static_cast<size_t>(origin - 1)] = 0;
-  s.displacement_kind[static_cast<size_t>(origin - 1)] = 0;
   std::array<int32_t, 6> range{};
   const char* const kAxes[3] = {"a", "b", "c"};
   for (size_t axis = 0; axis < 3; ++axis) {
@@ -248,8 +246,6 @@ void search_target_cell(Engine& e) {
       a.set_name(kAxes[axis]);
       a.ext = text4("");
       a.set_position(s.code_positions[i]);
-      s.colour[static_cast<size_t>(m - 1)] = 0;
-      s.displacement_kind[static_cast<size_t>(m - 1)] = 0;
     }
     range[2 * axis + 1] = s.atom_count;
     s.codes.clear();

@@ -238,10 +238,8 @@ void expand_to_p1(Engine& e) {
       const int32_t m = ++s.atom_count;
       s.atom(m) = s.atom(n);
       s.atom(m).set_position(p);
-      s.colour[static_cast<size_t>(m - 1)] = s.colour[static_cast<size_t>(n - 1)];
-      s.displacement_kind[static_cast<size_t>(m - 1)] = s.displacement_kind[static_cast<size_t>(n - 1)];
-      const auto& axes = s.displacement_axes[static_cast<size_t>(n - 1)];
-      auto& out = s.displacement_axes[static_cast<size_t>(m - 1)];
+      const auto& axes = s.atom(n).displacement.axes;
+      auto& out = s.atom(m).displacement.axes;
       const Mat3 w = op.rotation();
       for (size_t a = 0; a < 3; ++a) {
         Vec3 r = w * Vec3{axes[3 * a], axes[3 * a + 1], axes[3 * a + 2]};

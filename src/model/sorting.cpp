@@ -9,41 +9,33 @@ namespace latix {
 
 namespace {
 
-struct AtomRecord {
-  Atom atom;
-  int32_t colour;
-  int32_t kind;
-  std::array<float, 9> axes;
-};
-
-AtomRecord record(const Structure& s, int32_t n) {
-  const size_t i = static_cast<size_t>(n - 1);
-  return {s.atoms[i], s.colour[i], s.displacement_kind[i], s.displacement_axes[i]};
-}
-
-void put(Structure& s, int32_t n, const AtomRecord& r) {
-  const size_t i = static_cast<size_t>(n - 1);
-  s.atoms[i] = r.atom;
-  s.colour[i] = r.colour;
-  s.displacement_kind[i] = r.kind;
-  s.displacement_axes[i] = r.axes;
-}
-
-// Insertion sort of atoms from..to: an atom moves back past the atoms before it while
-// `before(moving, other)` holds.
+// Insertion sort of atoms from..to (whole records): an atom moves back past the atoms before
+// it while `before(moving, other)` holds.
 template <typename Before>
 void insertion_sort_atoms(Structure& s, int32_t from, int32_t to, Before before) {
   for (int32_t i = from + 1; i <= to; ++i) {
-    AtomRecord moving = record(s, i);
+    const Atom moving = s.atom(i);
     int32_t j = i;
     while (j > from) {
-      AtomRecord other = record(s, j - 1);
+      const Atom& other = s.atom(j - 1);
       if (!before(moving, other)) break;
-      put(s, j, other);
+      s.atom(j) = other;
       --j;
     }
-    if (j != i) put(s, j, moving);
+    if (j != i) s.atom(j) = moving;
   }
+}
+
+// Exchanges the eight words of two atoms; colour numbers and displacements stay with their slots.
+void swap_atom_words(Atom& a, Atom& b) {
+  std::swap(a.x, b.x);
+  std::swap(a.y, b.y);
+  std::swap(a.z, b.z);
+  std::swap(a.r, b.r);
+  std::swap(a.name, b.name);
+  std::swap(a.ext, b.ext);
+  std::swap(a.type, b.type);
+  std::swap(a.aux, b.aux);
 }
 
 bool text_less(const Text4& a, const Text4& b) {
@@ -136,22 +128,22 @@ void apply_ordering_pairs(Structure& s, const std::vector<std::array<int32_t, 2>
 }
 
 void sort_atoms_by_type(Structure& s, int32_t from, int32_t to) {
-  insertion_sort_atoms(s, from, to, [](const AtomRecord& m, const AtomRecord& o) {
-    if (text_less(m.atom.type, o.atom.type)) return true;
-    return m.atom.type == o.atom.type && text_less(m.atom.ext, o.atom.ext);
+  insertion_sort_atoms(s, from, to, [](const Atom& m, const Atom& o) {
+    if (text_less(m.type, o.type)) return true;
+    return m.type == o.type && text_less(m.ext, o.ext);
   });
 }
 
 void move_hydrogens_back(Structure& s, int32_t from, int32_t to) {
   const Text4 h = text4("H");
-  insertion_sort_atoms(s, from, to, [&h](const AtomRecord& m, const AtomRecord& o) {
-    return m.atom.type != h && o.atom.type == h;
+  insertion_sort_atoms(s, from, to, [&h](const Atom& m, const Atom& o) {
+    return m.type != h && o.type == h;
   });
 }
 
 void sort_atoms_by_colour(Structure& s, int32_t from, int32_t to) {
   insertion_sort_atoms(s, from, to,
-                       [](const AtomRecord& m, const AtomRecord& o) { return o.colour > m.colour; });
+                       [](const Atom& m, const Atom& o) { return o.colour > m.colour; });
 }
 
 void sort_atoms_by_types(Structure& s, int32_t from, int32_t to, const std::vector<Text4>& symbols) {
@@ -159,9 +151,9 @@ void sort_atoms_by_types(Structure& s, int32_t from, int32_t to, const std::vect
   for (const Text4& symbol : symbols) {
     for (int32_t i = front; i <= to; ++i) {
       if (s.atom(i).type != symbol) continue;
-      AtomRecord moving = record(s, i);
-      for (int32_t j = i; j > front; --j) put(s, j, record(s, j - 1));
-      put(s, front, moving);
+      const Atom moving = s.atom(i);
+      for (int32_t j = i; j > front; --j) s.atom(j) = s.atom(j - 1);
+      s.atom(front) = moving;
       ++front;
     }
   }
@@ -182,7 +174,7 @@ void order_by_nearness(Structure& s, int32_t n1, int32_t n2, int32_t m1) {
         at = q;
       }
     }
-    std::swap(s.atom(m), s.atom(at));
+    swap_atom_words(s.atom(m), s.atom(at));
   }
 }
 

@@ -45,13 +45,8 @@ Vec3 SymOp::apply(const Vec3& x) const {
 }
 
 Structure::Structure()
-    : atoms(kMaxAtoms),
-      colour(kMaxAtoms),
-      displacement_kind(kMaxAtoms),
-      displacement_axes(kMaxAtoms),
-      code_positions(kMaxCodes) {
+    : atoms(kMaxAtoms), code_positions(kMaxCodes) {
   codes.reserve(kMaxCodes);
-  group_list.reserve(kGroupListWords);
   reset();
 }
 
@@ -66,20 +61,18 @@ void Structure::reset() {
   ops[0] = SymOp::identity();
   atom_count = 0;
   std::fill(atoms.begin(), atoms.end(), Atom{});
-  std::fill(colour.begin(), colour.end(), 0);
-  std::fill(displacement_kind.begin(), displacement_kind.end(), 0);
   Atom& origin = atoms[0];
   origin.set_name("ORGN");
   origin.ext = text4("");
   origin.set_position({0.5f, 0.5f, 0.5f});
   origin.r = 0.01f;
-  colour[0] = 1;
+  origin.colour = 1;
   Atom& null_atom = atoms[1];
   null_atom.set_name("NULL");
   null_atom.ext = text4("");
   null_atom.set_position({0, 0, 0});
   null_atom.r = 0.1f;
-  colour[1] = 1;
+  null_atom.colour = 1;
   codes.clear();
   first_code_of_set = 1;
   positions_valid = 0;

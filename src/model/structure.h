@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/plot_rules.h"
 #include "model/numeric.h"
 
 namespace latix {
@@ -15,7 +16,6 @@ namespace latix {
 inline constexpr int kMaxAtoms = 9999;
 inline constexpr int kMaxCodes = 9999;
 inline constexpr int kMaxSymOps = 192;
-inline constexpr int kGroupListWords = 2400;
 inline constexpr int kTitleLength = 72;
 
 // Four characters, blank-padded, never terminated.
@@ -49,6 +49,15 @@ struct SymOp {
   bool operator==(const SymOp&) const = default;
 };
 
+// The displacement ellipsoid of an atom: its three principal semi-axes, each as fractional
+// components scaled to the root-mean-square displacement along it, one after the other.
+struct Displacement {
+  int32_t kind = 0;  // 0 none, 8 axes held
+  std::array<float, 9> axes{};
+};
+
+// One atom slot: the eight words x, y, z, r, Name, ext, type and aux, then the colour number
+// and the displacement ellipsoid.
 struct Atom {
   float x = 0, y = 0, z = 0;
   float r = 0.3f;
@@ -56,6 +65,8 @@ struct Atom {
   Text4 ext = text4("FINI");
   Text4 type = text4("UNDE");
   float aux = 0;
+  int32_t colour = 0;  // colour number: the atom's style block 1..20, 0 none
+  Displacement displacement;
   Vec3 position() const { return {x, y, z}; }
   void set_position(const Vec3& p) { x = p[0]; y = p[1]; z = p[2]; }
   // Sets Name and its upper-cased type.
@@ -82,17 +93,14 @@ struct Structure {
   std::array<SymOp, kMaxSymOps> ops;  // slot k (1..192) is ops[k-1]
 
   int32_t atom_count = 0;
-  std::vector<Atom> atoms;                           // slot n (1..9999) is atoms[n-1]
-  std::vector<int32_t> colour;                       // ncol per atom slot
-  std::vector<int32_t> displacement_kind;            // 0 none, 8 axes held
-  std::vector<std::array<float, 9>> displacement_axes;  // three fractional vectors per atom
+  std::vector<Atom> atoms;  // slot n (1..9999) is atoms[n-1]
 
   std::vector<int32_t> codes;         // code list
   std::vector<Vec3> code_positions;   // cache beside the code list (kMaxCodes slots)
   int32_t first_code_of_set = 1;
   int32_t positions_valid = 0;        // code-list entries whose positions are cached
   int32_t frame_positions_valid = 0;  // entries whose view-frame positions are cached
-  std::vector<int32_t> group_list;    // drawing rules (group list words)
+  GroupList group_list;               // drawing rules
 
   SymOp& op(int k) { return ops[static_cast<size_t>(k - 1)]; }
   const SymOp& op(int k) const { return ops[static_cast<size_t>(k - 1)]; }

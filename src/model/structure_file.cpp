@@ -33,7 +33,7 @@ bool empty_structure(const Structure& s) { return s.op_count == 0 && s.atom_coun
 }  // namespace
 
 std::array<float, 6> displacement_components(const Structure& s, int32_t n) {
-  const auto& axes = s.displacement_axes[static_cast<size_t>(n - 1)];
+  const auto& axes = s.atom(n).displacement.axes;
   // U_cart = sum of c c^T over the axes taken to Cartesian coordinates; back to the
   // fractional tensor with M^-1 and scaled by the reciprocal lengths.
   Mat3 u_cart;
@@ -55,12 +55,11 @@ std::array<float, 6> displacement_components(const Structure& s, int32_t n) {
 std::vector<std::string> displacement_section(const Engine& e, const Structure& s) {
   std::vector<std::string> lines;
   for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
-    if (s.displacement_kind[static_cast<size_t>(n - 1)] != 8) continue;
     const Atom& a = s.atom(n);
+    if (a.displacement.kind != 8) continue;
     bool seen = false;
     for (int32_t m = std::max(e.settings.spst, 1); m < n && !seen; ++m)
-      seen = s.displacement_kind[static_cast<size_t>(m - 1)] == 8 && s.atom(m).name == a.name &&
-             s.atom(m).ext == a.ext;
+      seen = s.atom(m).displacement.kind == 8 && s.atom(m).name == a.name && s.atom(m).ext == a.ext;
     if (seen) continue;
     const auto u = displacement_components(s, n);
     lines.push_back("TF " + name_field(a) + fmt("(6F8.5,A)", {u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
@@ -134,9 +133,9 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
     line += format_fixed(a.y, 10, 6);
     line += format_fixed(a.z, 10, 6);
     line += format_fixed(a.r, 10, 4);
-    line += format_int(s.colour[static_cast<size_t>(n - 1)], 5);
+    line += format_int(a.colour, 5);
     lines.push_back(std::move(line));
-    if (e.settings.tfl != 0 && s.displacement_kind[static_cast<size_t>(n - 1)] == 8) {
+    if (e.settings.tfl != 0 && a.displacement.kind == 8) {
       const auto u = displacement_components(s, n);
       lines.push_back(fmt("(A,6F10.6,A)", {"TL ", u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
     }
@@ -145,13 +144,10 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
     const auto used = style_blocks_in_use(e);
     for (int b = 1; b <= kStyleBlocks; ++b) {
       if (!used[static_cast<size_t>(b)]) continue;
-      const auto& w = e.style_blocks[static_cast<size_t>(b - 1)];
-      std::vector<FmtArg> args{"ATF", b, "   "};
-      for (size_t i = 0; i < 14; ++i) args.emplace_back(w[i].as_int());
-      args.emplace_back(w[14].as_real());
-      args.emplace_back(w[15].as_real());
-      args.emplace_back(w[16].as_real());
-      lines.push_back(fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)", args));
+      const StyleBlock& k = e.style_blocks[static_cast<size_t>(b - 1)];
+      lines.push_back(fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
+                          {"ATF", b, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns, k.nl, k.fi,
+                           k.si, k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z}));
     }
   }
   return lines;

@@ -68,7 +68,7 @@ void cartesian_file(Engine& e) {
       const Vec3 v = view_frame(s, s.code_positions[i]);
       e.output_line(unit, "AKRT (" + format_int(static_cast<int32_t>(i + 1), 4) + ") " +
                               name_field(a) + fmt("(3F10.5,F10.4,I5)", {v[0], v[1], v[2], a.r,
-                                                   s.colour[static_cast<size_t>(atom - 1)]}));
+                                                   a.colour}));
     }
   }
   e.output_line(unit, "CLSE ; DLG");

@@ -35,7 +35,7 @@ void atom_line(Engine& e, int32_t n) {
   const Atom& a = s.atom(n);
   e.displayf("(I5,2X,2A4,3F10.6,F9.4,I8,1X,A4)",
              {n, to_string(a.name), to_string(a.ext), a.x, a.y, a.z, a.r,
-              s.colour[static_cast<size_t>(n - 1)], to_string(a.type)});
+              a.colour, to_string(a.type)});
 }
 
 void list_atoms(Engine& e) {

@@ -13,26 +13,28 @@ TEST(DeleteAtoms, CodesAndChainsFollowTheAtomsThatMoveDown) {
   for (int n = 1; n <= 10; ++n) {
     s.atom(n).set_name("A");
     s.atom(n).ext = text4(std::to_string(n));
-    s.colour[static_cast<size_t>(n - 1)] = n;
+    s.atom(n).colour = n;
   }
   s.codes = {identity_code(9), identity_code(5), make_code(3, 4, 5, 6, 2), identity_code(7),
              make_code(10, 5, 5, 5, 3)};
   s.positions_valid = 5;
   // a bond rule, a chain through atoms 3 and 9, a chain through atom 6
-  s.group_list = {13, 2, 1, 10, 1, 10, 0, 0, 0, 11, 0, 0, 0,
-                  10, 12, 0, 11, 0, 0, 0, identity_code(3), identity_code(9), 0,
-                  9,  13, 0, 11, 0, 0, 0, identity_code(6), 0};
+  GroupList& g = s.group_list;
+  ASSERT_TRUE(g.add({2, BondRule{.u1 = 1, .u2 = 10, .z1 = 1, .z2 = 10, .colp = 11}}));
+  ASSERT_TRUE(g.add({12, ChainRule{.colp = 11, .codes = {identity_code(3), identity_code(9), 0}}}));
+  ASSERT_TRUE(g.add({13, ChainRule{.colp = 11, .codes = {identity_code(6), 0}}}));
   delete_atoms(s, 5, 7);
   EXPECT_EQ(s.atom_count, 7);
   EXPECT_EQ(to_string(s.atom(5).ext), "8   ");
-  EXPECT_EQ(s.colour[6], 10);
+  EXPECT_EQ(s.atom(7).colour, 10);
   EXPECT_EQ(s.codes, (std::vector<int32_t>{identity_code(6), make_code(3, 4, 5, 6, 2),
                                            make_code(7, 5, 5, 5, 3)}));
   EXPECT_EQ(s.positions_valid, 0);
-  EXPECT_EQ(s.group_list[14], 12);
-  EXPECT_EQ(s.group_list[20], identity_code(3));
-  EXPECT_EQ(s.group_list[21], identity_code(6));
-  EXPECT_EQ(s.group_list[24], -13);  // its atom is gone
+  EXPECT_EQ(g[0].kind, 2);
+  EXPECT_EQ(g[1].kind, 12);
+  EXPECT_EQ(g[1].as<ChainRule>()->codes,
+            (std::vector<int32_t>{identity_code(3), identity_code(6), 0}));
+  EXPECT_EQ(g[2].kind, -13);  // its atom is gone
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(StructureModel, InitialContents) {
   EXPECT_EQ(s.atom(1).r, 0.01f);
   EXPECT_EQ(to_string(s.atom(2).type), "NULL");
   EXPECT_EQ(s.atom(2).r, 0.1f);
-  EXPECT_EQ(s.colour[1], 1);
+  EXPECT_EQ(s.atom(2).colour, 1);
   EXPECT_EQ(to_string(s.atom(3).name), "UNDE");
   EXPECT_EQ(to_string(s.atom(3).ext), "FINI");
   EXPECT_EQ(s.atom(3).r, 0.3f);
@@ -159,13 +159,13 @@ TEST(CellEntry, KeepCartesianReexpressesAtomsFromFirstAtom) {
   Structure s = with_cell({5, 5, 5, 90, 90, 90});
   s.atom_count = 3;
   s.atom(3).set_position({0.2f, 0.4f, 0.6f});
-  s.displacement_kind[2] = 8;
+  s.atom(3).displacement.kind = 8;
   Vec3 reserved = s.atom(2).position();
   ASSERT_TRUE(set_cell(s, {10, 5, 2.5f, 90, 90, 90}, true, 3));
   EXPECT_NEAR(s.atom(3).x, 0.1f, 1e-6);
   EXPECT_NEAR(s.atom(3).y, 0.4f, 1e-6);
   EXPECT_NEAR(s.atom(3).z, 1.2f, 1e-6);
-  EXPECT_EQ(s.displacement_kind[2], 0);
+  EXPECT_EQ(s.atom(3).displacement.kind, 0);
   EXPECT_EQ(s.atom(2).position(), reserved);
   // Z keeps fractional coordinates.
   ASSERT_TRUE(set_cell(s, {7, 7, 7, 90, 90, 90}, false, 3));
@@ -210,8 +210,8 @@ TEST(BasisTransformation, MovesCellAtomsOperationsAndAccumulates) {
   ModelState ms;
   s.atom_count = 3;
   s.atom(3).set_position({0.5f, 0.25f, 0.1f});
-  s.displacement_kind[2] = 8;
-  s.displacement_axes[2] = {0.1f, 0, 0, 0, 0.1f, 0, 0, 0, 0.1f};
+  s.atom(3).displacement.kind = 8;
+  s.atom(3).displacement.axes = {0.1f, 0, 0, 0, 0.1f, 0, 0, 0, 0.1f};
   s.op_count = 2;
   s.op(2) = parse_symop("-x,-y,1/2+z").op;
   s.view_centre = {0.5f, 0.5f, 0.5f};
@@ -226,7 +226,7 @@ TEST(BasisTransformation, MovesCellAtomsOperationsAndAccumulates) {
   EXPECT_NEAR(s.cell.volume, 192.0f, 1e-3);
   EXPECT_NEAR(s.atom(3).x, 0.125f, 1e-6);
   EXPECT_NEAR(s.atom(3).y, 0.375f, 1e-6);
-  EXPECT_NEAR(s.displacement_axes[2][0], 0.05f, 1e-6);
+  EXPECT_NEAR(s.atom(3).displacement.axes[0], 0.05f, 1e-6);
   EXPECT_NEAR(s.view_centre[0], 0.0f, 1e-6);
   EXPECT_EQ(write_symop(s.op(2)).text, "-X, -Y, 1/2+Z");
   EXPECT_EQ(s.space_group_number, 0);

@@ -34,7 +34,7 @@ void expect_same(const Structure& a, const Structure& b, int which) {
     EXPECT_EQ(x.name, y.name) << n;
     EXPECT_EQ(x.ext, y.ext) << n;
     EXPECT_EQ(x.type, y.type) << n;
-    EXPECT_EQ(a.colour[static_cast<size_t>(n - 1)], b.colour[static_cast<size_t>(n - 1)]) << n;
+    EXPECT_EQ(a.atom(n).colour, b.atom(n).colour) << n;
   }
   EXPECT_EQ(a.codes, b.codes);
   EXPECT_EQ(a.view_centre, b.view_centre);
@@ -98,9 +98,9 @@ TEST_F(StructureFile, DisplacementAxesAreWrittenAsTensorComponents) {
   e.run();
   Structure& s = e.structures[0];
   for (int n : {1, 2}) {
-    s.displacement_kind[static_cast<size_t>(n - 1)] = 8;
+    s.atom(n).displacement.kind = 8;
     // rms displacements 0.1, 0.2 and 0.3 A along a, b and c
-    s.displacement_axes[static_cast<size_t>(n - 1)] = {0.01f, 0, 0, 0, 0.02f, 0, 0, 0, 0.03f};
+    s.atom(n).displacement.axes = {0.01f, 0, 0, 0, 0.02f, 0, 0, 0, 0.03f};
   }
   auto u = displacement_components(s, 1);
   const float want[6] = {0.01f, 0.04f, 0.09f, 0, 0, 0};

@@ -1,0 +1,33 @@
+// The atom style blocks and their word view.
+#include <gtest/gtest.h>
+
+#include "drawing/style.h"
+
+namespace latix {
+namespace {
+
+TEST(StyleBlock, WordViewHoldsTheFieldsInPromptOrder) {
+  const StyleBlock b{.fr = 1, .sr = -2, .fm = 3, .nm = -4, .fs = 5, .ss = 6, .ns = 1000, .nl = 8,
+                     .fi = 9, .si = 10, .n1 = 11, .n2 = 12, .n3 = 13, .n4 = -14,
+                     .a0 = 0.25f, .a1 = -1.5f, .z = 30.0f};
+  const int32_t ints[14] = {1, -2, 3, -4, 5, 6, 1000, 8, 9, 10, 11, 12, 13, -14};
+  const StyleWords w = to_words(b);
+  for (size_t i = 0; i < 14; ++i) EXPECT_EQ(w[i].as_int(), ints[i]) << i;
+  EXPECT_EQ(w[14].as_real(), 0.25f);
+  EXPECT_EQ(w[15].as_real(), -1.5f);
+  EXPECT_EQ(w[16].as_real(), 30.0f);
+  EXPECT_EQ(from_words(w), b);
+}
+
+TEST(StyleBlock, StartValuesDifferOnlyInN1FromBlock11On) {
+  StyleBlock b10 = default_style_block(10), b11 = default_style_block(11);
+  EXPECT_EQ(b10.n1, 4);
+  EXPECT_EQ(b11.n1, 1);
+  b11.n1 = 4;
+  EXPECT_EQ(b11, b10);
+  EXPECT_EQ(default_style_block(1), b10);
+  EXPECT_EQ(default_style_block(20).n1, 1);
+}
+
+}  // namespace
+}  // namespace latix
