@@ -1,5 +1,5 @@
 // The primitive router: every plotting primitive leaves the engine here and goes to the
-// screen (the front end), to the plot-file device, to both, or nowhere, by its code.
+// screen (the front end), to the plot-file device, to both, or nowhere, by its kind.
 #include <algorithm>
 #include <vector>
 
@@ -9,58 +9,120 @@ namespace latix {
 
 namespace {
 
-bool is_pxlg(const Word& w) { return w.bits == Word::of_text("PXLG").bits; }
-
-// The plot-file device writes nothing; it accepts every primitive (a fill pattern, code 15,
-// is acknowledged with 0 in the first word).
-void plot_file_device(std::vector<Word>& data, int code) {
-  if (code == 15) data[0] = Word::of_int(0);
+bool names_pxlg(const PrimitiveCall& call) {
+  const DeviceNames* d = call.get<DeviceNames>();
+  return d != nullptr && !d->names.empty() &&
+         Word::of_text(d->names.front()).bits == Word::of_text("PXLG").bits;
 }
 
 enum class PlotFile { kNever, kIfOpen, kAlways };
 
+struct Route {
+  bool screen = false;
+  PlotFile plot_file = PlotFile::kIfOpen;
+};
+
+Route route(Primitive kind) {
+  const int32_t code = static_cast<int32_t>(kind);
+  if (code < 0) return {false, PlotFile::kIfOpen};
+  if (code > kLastPrimitiveCode) return {false, PlotFile::kNever};
+  switch (kind) {
+    case Primitive::kDeviceEnd: return {false, PlotFile::kIfOpen};
+    case Primitive::kSetOrigin:
+    case Primitive::kShiftOrigin:
+    case Primitive::kDeviceSettings: return {true, PlotFile::kAlways};
+    case Primitive::kReserved12: return {false, PlotFile::kNever};
+    case Primitive::kReserved13:
+    case Primitive::kFillPattern:
+    case Primitive::kPageFormat: return {false, PlotFile::kAlways};
+    case Primitive::kSystemQuery:
+    case Primitive::kBufferQuery:
+    case Primitive::kReserved18:
+    case Primitive::kPixelFormat:
+    case Primitive::kSystemCommand: return {false, PlotFile::kIfOpen};
+    case Primitive::kEndPicture:
+    case Primitive::kDeviceStart:
+    case Primitive::kDrawTo:
+    case Primitive::kMoveTo:
+    case Primitive::kBeginPicture:
+    case Primitive::kPointMark:
+    case Primitive::kPointerInput:
+    case Primitive::kReserved9:
+    case Primitive::kColour:
+    case Primitive::kLineThickness:
+    case Primitive::kUserExtent:
+    case Primitive::kFillPolygon:
+    case Primitive::kAddPolygonPoint:
+    case Primitive::kStartPolygon:
+    case Primitive::kOutlineFlag:
+    case Primitive::kCursor:
+    case Primitive::kReserved26:
+    case Primitive::kDrawingArea:
+    case Primitive::kVideoMode:
+    case Primitive::kBuffers:
+    case Primitive::kViewSwitch:
+    case Primitive::kSceneSize:
+    case Primitive::kSphere:
+    case Primitive::kStick:
+    case Primitive::kScenePoint:
+    case Primitive::kScenePolygon: break;
+  }
+  return {true, PlotFile::kIfOpen};
+}
+
 }  // namespace
 
-int Engine::device(int code, std::span<Word> data) {
-  // The screen always sees at least eight words.
-  std::vector<Word> buffer(data.begin(), data.end());
-  if (buffer.size() < 8) buffer.resize(8, Word::of_int(0));
-  bool to_screen = false;
-  PlotFile to_plot = PlotFile::kIfOpen;
-  if (code < 0) {
-    if (is_pxlg(buffer[0])) {
+void plot_file_hook(PrimitiveCall& call) {
+  if (FillPattern* p = call.get<FillPattern>()) p->answer = 0;
+}
+
+int Engine::draw(PrimitiveCall& call) {
+  Route r = route(call.kind);
+  if (call.code() < 0) {
+    // Device end: a pixel-graphics file is closed, whatever the flag says.
+    if (names_pxlg(call)) {
       plot_file = false;
-      to_plot = PlotFile::kAlways;
+      r.plot_file = PlotFile::kAlways;
     }
-  } else if (code == 1) {
-    if (is_pxlg(buffer[0])) {
-      plot_file = true;
-      to_plot = PlotFile::kAlways;
-    } else {
-      to_screen = true;
-    }
-  } else if (code == 4 || code == 5 || code == 19) {
-    to_screen = true;
-    to_plot = PlotFile::kAlways;
-  } else if (code == 8) {
-    std::fill(buffer.begin(), buffer.begin() + 4, Word::of_int(0));
-    to_screen = true;
-  } else if (code == 12 || code > 37) {
-    to_plot = PlotFile::kNever;
-  } else if (code == 13 || code == 15 || code == 16) {
-    to_plot = PlotFile::kAlways;
-  } else if (code == 17 || code == 30) {
-    buffer[0] = Word::of_int(1);
-  } else if (code == 18 || code == 20 || code == 29) {
-    // plot-file device only
-  } else {
-    to_screen = true;  // 0, 2, 3, 6, 7, 9, 10, 11, 14, 21-28, 31-37
+  } else if (call.kind == Primitive::kDeviceStart && names_pxlg(call)) {
+    // A pixel-graphics file starts; the screen is not told.
+    plot_file = true;
+    r = {false, PlotFile::kAlways};
+  } else if (call.kind == Primitive::kPointerInput) {
+    call.payload = PointerAnswer{};
+  } else if (call.kind == Primitive::kSystemQuery || call.kind == Primitive::kBufferQuery) {
+    call.payload = DeviceQuery{1};
   }
-  if (to_screen) fe.graphics(reinterpret_cast<int32_t*>(buffer.data()), code);
-  if (to_plot == PlotFile::kAlways || (to_plot == PlotFile::kIfOpen && plot_file)) {
-    plot_file_device(buffer, code);
+  if (r.screen) fe.graphics(call);
+  if (r.plot_file == PlotFile::kAlways || (r.plot_file == PlotFile::kIfOpen && plot_file)) {
+    if (plot_file_device) plot_file_device(call);
   }
-  std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(data.size()), data.begin());
+  return 0;
+}
+
+int Engine::draw(Primitive kind) {
+  PrimitiveCall call(kind);
+  return draw(call);
+}
+
+int Engine::draw(Primitive kind, Payload payload) {
+  PrimitiveCall call(kind, std::move(payload));
+  return draw(call);
+}
+
+PointerAnswer Engine::pointer_input() {
+  PrimitiveCall call(Primitive::kPointerInput);
+  draw(call);
+  return *call.get<PointerAnswer>();
+}
+
+int Engine::device(int code, std::span<Word> data) {
+  PrimitiveCall call = from_words(static_cast<Primitive>(code), data);
+  draw(call);
+  if (answers(call.kind)) {
+    const std::vector<Word> answer = to_words(call);
+    std::copy_n(answer.begin(), std::min(answer.size(), data.size()), data.begin());
+  }
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/frontend.h"
+#include "engine/primitive.h"
 #include "engine/word.h"
 #include "model/structure.h"
 #include "spacegroup/state.h"
@@ -114,6 +115,10 @@ struct ProgramExit {
   bool quit_from_front_end = false;
 };
 
+// The plot-file device of this program: it writes nothing, takes every primitive and
+// acknowledges a fill pattern with 0.
+void plot_file_hook(PrimitiveCall& call);
+
 class Engine {
  public:
   explicit Engine(FrontEnd& front_end, std::string argument = {});
@@ -161,6 +166,14 @@ class Engine {
 
   // ---- front end ----
   int poll_interrupt();  // 27 when an interrupt is pending (error := -1)
+  // Routes one plotting primitive to the screen, the plot-file device, both or neither, by its
+  // kind (src/drawing/device.cpp); answers are left in its record. Returns 0.
+  int draw(PrimitiveCall& call);
+  int draw(Primitive kind);  // a kind without data, or its record's defaults
+  int draw(Primitive kind, Payload payload);
+  // Pointer input: the page position of a click (key kPointerClick) or a cancel.
+  PointerAnswer pointer_input();
+  // The same in the word layout of the primitive (see to_words); answers are copied back.
   int device(int code, std::span<Word> data);
   int device(int code, std::initializer_list<Word> data);
 
@@ -226,6 +239,8 @@ class Engine {
   std::array<int32_t, 8> options{5, 6, 0, 1, 0, 0, 1, 80};
   int32_t macro_depth = 0, macro_level = 0, saved_macro_depth = 0;
   bool plot_file = false;  // a PXLG plot file is open
+  // The router's second output (tests watch it).
+  std::function<void(PrimitiveCall&)> plot_file_device = plot_file_hook;
   bool first_start = true;
   int restart_option = 0;  // option of the last RSTR (0 at start)
 

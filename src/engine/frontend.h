@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/primitive.h"
+
 namespace latix {
 
 // Result codes of FrontEnd::read_line.
@@ -25,9 +27,9 @@ class FrontEnd {
   virtual ~FrontEnd();
   // Processes pending events once; returns kInterruptCode if the user asked for an interrupt.
   virtual int poll() = 0;
-  // Hands one plotting primitive to the drawing surface. `data` has at least 4 words and may
-  // be written (pointer input answers in it). Returns 1.
-  virtual int graphics(int32_t* data, int code) = 0;
+  // Hands one plotting primitive to the drawing surface. Pointer input answers in its
+  // PointerAnswer (the router has cleared it).
+  virtual void graphics(PrimitiveCall& primitive) = 0;
   // Appends one line (at most 120 characters, trailing blanks already removed; at least 1).
   virtual void write_line(std::string_view text) = 0;
   // Waits for the next command line; fills `line` (at most 80 characters).

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -14,6 +13,10 @@
 #include "frontend/qt/latix_2d.h"
 #include "gui_test_main.h"
 
+using latix::Point2;
+using latix::PointerAnswer;
+using latix::Primitive;
+using latix::PrimitiveCall;
 using latix::qt::CanvasHost;
 using latix::qt::CLatix2D;
 using latix::qt::WaitLoop;
@@ -39,42 +42,34 @@ class TestHost : public CanvasHost {
   int waits = 0;
 };
 
-int32_t f(float v) {
-  int32_t w;
-  std::memcpy(&w, &v, 4);
-  return w;
+// Sends one primitive: with its record's defaults, or with the record given.
+void send(CLatix2D& c, Primitive kind) {
+  PrimitiveCall call(kind);
+  c.primitive(call);
 }
 
-float real(int32_t w) {
-  float v;
-  std::memcpy(&v, &w, 4);
-  return v;
+void send(CLatix2D& c, Primitive kind, latix::Payload payload) {
+  PrimitiveCall call(kind, std::move(payload));
+  c.primitive(call);
 }
 
-// Sends one primitive with up to 8 words (floats given as float, ints as int).
-struct Words {
-  std::vector<int32_t> w;
-  Words(std::initializer_list<float> reals) {
-    for (float r : reals) w.push_back(f(r));
-    w.resize(8, 0);
-  }
-  static Words ints(std::initializer_list<int> v) {
-    Words x({});
-    x.w.clear();
-    for (int i : v) x.w.push_back(i);
-    x.w.resize(8, 0);
-    return x;
-  }
-};
-
-void send(CLatix2D& c, int code, Words words = Words({})) { c.primitive(words.w.data(), code); }
+void pen(CLatix2D& c, int n) { send(c, Primitive::kColour, latix::PenColour{n}); }
 
 void polygon(CLatix2D& c, std::initializer_list<QPointF> points, int n) {
   auto it = points.begin();
-  send(c, 23, Words({static_cast<float>(it->x()), static_cast<float>(it->y())}));
+  send(c, Primitive::kStartPolygon,
+       Point2{static_cast<float>(it->x()), static_cast<float>(it->y())});
   for (++it; it != points.end(); ++it)
-    send(c, 22, Words({static_cast<float>(it->x()), static_cast<float>(it->y())}));
-  send(c, 21, Words::ints({n}));
+    send(c, Primitive::kAddPolygonPoint,
+         Point2{static_cast<float>(it->x()), static_cast<float>(it->y())});
+  send(c, Primitive::kFillPolygon, latix::FillPolygon{n});
+}
+
+// Pointer input as the router sends it: the answer cleared.
+PointerAnswer ask_pointer(CLatix2D& c) {
+  PrimitiveCall call(Primitive::kPointerInput);
+  c.primitive(call);
+  return *call.get<PointerAnswer>();
 }
 
 }  // namespace
@@ -95,8 +90,8 @@ class CanvasTest : public QObject {
     canvas->show();
     QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
     QCoreApplication::processEvents();
-    send(*canvas, 14, Words({0, 30, 0, 20}));
-    send(*canvas, 6);
+    send(*canvas, Primitive::kUserExtent, latix::Extent{0, 30, 0, 20});
+    send(*canvas, Primitive::kBeginPicture);
   }
 
  private slots:
@@ -114,69 +109,69 @@ class CanvasTest : public QObject {
 
   void originMapping() {
     make();
-    send(*canvas, 14, Words({0, 40, 0, 40}));
-    send(*canvas, 6);
+    send(*canvas, Primitive::kUserExtent, latix::Extent{0, 40, 0, 40});
+    send(*canvas, Primitive::kBeginPicture);
     QCOMPARE(canvas->scale(), QPointF(10, 10));
-    send(*canvas, 4, Words({-1, -1}));
+    send(*canvas, Primitive::kSetOrigin, Point2{-1, -1});
     QCOMPARE(canvas->map(2, 3), QPoint(10, 380));
-    send(*canvas, 5, Words({1, 1}));  // origin (1,1) - (1,1) = (0,0)
+    send(*canvas, Primitive::kShiftOrigin, Point2{1, 1});  // origin (1,1) - (1,1) = (0,0)
     QCOMPARE(canvas->map(2, 3), QPoint(20, 370));
   }
 
   void colourAppliedRule() {
     make();
     // The first colour primitive after start changes pen and brush, not the painter.
-    send(*canvas, 10, Words::ints({4}));
+    pen(*canvas, 4);
     QCOMPARE(canvas->pen().color(), QColor("red"));
     QCOMPARE(canvas->painter_pen().color(), QColor(Qt::black));
-    send(*canvas, 10, Words::ints({4}));
+    pen(*canvas, 4);
     QCOMPARE(canvas->painter_pen().color(), QColor("red"));
     // Colours are taken modulo 16.
-    send(*canvas, 10, Words::ints({18}));
+    pen(*canvas, 18);
     QCOMPARE(canvas->current_colour(), 2);
   }
 
   void linesOnTheBackBuffer() {
     make();
-    send(*canvas, 10, Words::ints({4}));
-    send(*canvas, 10, Words::ints({4}));
-    send(*canvas, 3, Words({3, 10}));
-    send(*canvas, 2, Words({27, 10}));  // y = 10 -> pixel row 200
+    pen(*canvas, 4);
+    pen(*canvas, 4);
+    send(*canvas, Primitive::kMoveTo, Point2{3, 10});
+    send(*canvas, Primitive::kDrawTo, Point2{27, 10});  // y = 10 -> pixel row 200
     const QImage& img = canvas->back_buffer();
     QCOMPARE(img.pixelColor(200, 200), QColor("red"));
     QCOMPARE(img.pixelColor(200, 190), QColor("black"));
     // Buffered: the screen image is not drawn on.
     QVERIFY(canvas->screen_image().pixelColor(200, 200) != QColor("red"));
-    send(*canvas, 0);
+    send(*canvas, Primitive::kEndPicture);
   }
 
   void unbufferedDrawing() {
     make(false);
-    send(*canvas, 10, Words::ints({14}));
-    send(*canvas, 10, Words::ints({14}));
-    send(*canvas, 3, Words({0, 5}));
-    send(*canvas, 2, Words({30, 5}));
+    pen(*canvas, 14);
+    pen(*canvas, 14);
+    send(*canvas, Primitive::kMoveTo, Point2{0, 5});
+    send(*canvas, Primitive::kDrawTo, Point2{30, 5});
     QCOMPARE(canvas->screen_image().pixelColor(100, 300), QColor("yellow"));
   }
 
   void polygonFillAndErase() {
     make();
-    send(*canvas, 10, Words::ints({2}));
-    send(*canvas, 10, Words::ints({2}));
+    pen(*canvas, 2);
+    pen(*canvas, 2);
     // Square 5..15 x 5..15 -> pixels x 66..199, y 100..300.
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 1);
     const QColor green("green");
     QCOMPARE(canvas->back_buffer().pixelColor(130, 200), green);
     QCOMPARE(canvas->back_buffer().pixelColor(66, 200), green);  // outline
     // n = 0, outline flag 0: erased completely (fill and outline in colour 0).
-    send(*canvas, 24, Words::ints({0}));
+    send(*canvas, Primitive::kOutlineFlag, latix::OutlineFlag{0});
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
     QCOMPARE(canvas->back_buffer().pixelColor(130, 200), QColor("black"));
     QCOMPARE(canvas->back_buffer().pixelColor(66, 200), QColor("black"));
     // Again filled, then erased with outline flag 1: the outline stays in the current colour.
-    send(*canvas, 10, Words::ints({2}));
+    pen(*canvas, 2);
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 1);
-    send(*canvas, 24, Words::ints({1}));
+    send(*canvas, Primitive::kOutlineFlag, latix::OutlineFlag{1});
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
     QCOMPARE(canvas->back_buffer().pixelColor(130, 200), QColor("black"));
     QCOMPARE(canvas->back_buffer().pixelColor(66, 200), green);
@@ -184,8 +179,8 @@ class CanvasTest : public QObject {
 
   void brushStyles() {
     make();
-    send(*canvas, 10, Words::ints({15}));
-    send(*canvas, 10, Words::ints({15}));
+    pen(*canvas, 15);
+    pen(*canvas, 15);
     // n = 17 -> style 1 (solid): every interior pixel set.
     polygon(*canvas, {{1, 1}, {9, 1}, {9, 9}, {1, 9}}, 17);
     QCOMPARE(canvas->brush().style(), Qt::SolidPattern);
@@ -211,7 +206,7 @@ class CanvasTest : public QObject {
     QCOMPARE(canvas->colour(0), QColor("white"));
     QCOMPARE(canvas->colour(15), QColor("black"));
     QCOMPARE(canvas->back_buffer().pixelColor(10, 10), QColor("black"));  // not before begin
-    send(*canvas, 6);
+    send(*canvas, Primitive::kBeginPicture);
     QCOMPARE(canvas->back_buffer().pixelColor(10, 10), QColor("white"));
     QCOMPARE(canvas->back_buffer().pixelColor(590, 390), QColor("white"));
   }
@@ -219,34 +214,32 @@ class CanvasTest : public QObject {
   void cursors() {
     make();
     QVERIFY(canvas->cross_cursor());
-    send(*canvas, 25, Words({1.5f}));
+    send(*canvas, Primitive::kCursor, latix::Cursor{1.5f});
     QVERIFY(!canvas->cross_cursor());
-    send(*canvas, 25, Words({0.7f}));
+    send(*canvas, Primitive::kCursor, latix::Cursor{0.7f});
     QVERIFY(canvas->cross_cursor());
   }
 
   void pointerLeftClick() {
     make();
-    std::vector<int32_t> data(8, 0);
     QTimer::singleShot(20, canvas.get(), [this] {
       QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(100, 200));
     });
-    canvas->primitive(data.data(), 8);
-    QCOMPARE(data[3], 32);
-    QVERIFY(qAbs(real(data[0]) - 100.0f / (400.0f / 30.0f)) < 1e-4);
-    QVERIFY(qAbs(real(data[1]) - 10.0f) < 1e-4);  // (400 - 200) / 20
+    const PointerAnswer answer = ask_pointer(*canvas);
+    QCOMPARE(answer.key, 32);
+    QVERIFY(qAbs(answer.x - 100.0f / (400.0f / 30.0f)) < 1e-4);
+    QVERIFY(qAbs(answer.y - 10.0f) < 1e-4);  // (400 - 200) / 20
     QVERIFY(!canvas->waiting_for_pointer());
   }
 
   void pointerRightClickCancels() {
     make();
-    std::vector<int32_t> data(8, 0);
     QTimer::singleShot(20, canvas.get(), [this] {
       QTest::mouseClick(canvas.get(), Qt::RightButton, {}, QPoint(100, 200));
     });
     QSignalSpy spy(canvas.get(), &CLatix2D::interrupt);
-    canvas->primitive(data.data(), 8);
-    QCOMPARE(data[3], 33);
+    const PointerAnswer answer = ask_pointer(*canvas);
+    QCOMPARE(answer.key, 33);
     QCOMPARE(spy.count(), 0);
     // Without pointer input a right click asks for an interrupt.
     QTest::mouseClick(canvas.get(), Qt::RightButton, {}, QPoint(10, 10));
@@ -255,38 +248,35 @@ class CanvasTest : public QObject {
 
   void pointerTypedLinesAreDropped() {
     make();
-    std::vector<int32_t> data(8, 0);
     QTimer::singleShot(20, canvas.get(), [this] { host.end_wait(1); });
     QTimer::singleShot(60, canvas.get(), [this] {
       QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(300, 100));
     });
     const int before = host.waits;
-    canvas->primitive(data.data(), 8);
+    const PointerAnswer answer = ask_pointer(*canvas);
     QCOMPARE(host.waits - before, 2);
-    QCOMPARE(data[3], 32);
-    QVERIFY(qAbs(real(data[1]) - 15.0f) < 1e-4);
+    QCOMPARE(answer.key, 32);
+    QVERIFY(qAbs(answer.y - 15.0f) < 1e-4);
   }
 
   void pointerCancelledByRepaint() {
     make();
-    std::vector<int32_t> data(8, 0);
     QTimer::singleShot(20, canvas.get(), [this] { canvas->repaint(); });
-    canvas->primitive(data.data(), 8);
-    QCOMPARE(data[3], 33);
+    const PointerAnswer answer = ask_pointer(*canvas);
+    QCOMPARE(answer.key, 33);
   }
 
   void ownDrawingDoesNotCancelPointerInput() {
     make(false);
-    send(*canvas, 10, Words::ints({4}));
-    send(*canvas, 10, Words::ints({4}));
-    send(*canvas, 3, Words({0, 0}));
-    send(*canvas, 2, Words({10, 10}));  // schedules a repaint of the screen image
-    std::vector<int32_t> data(8, 0);
+    pen(*canvas, 4);
+    pen(*canvas, 4);
+    send(*canvas, Primitive::kMoveTo, Point2{0, 0});
+    send(*canvas, Primitive::kDrawTo, Point2{10, 10});  // schedules a repaint of the screen image
     QTimer::singleShot(100, canvas.get(), [this] {
       QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(40, 40));
     });
-    canvas->primitive(data.data(), 8);
-    QCOMPARE(data[3], 32);
+    const PointerAnswer answer = ask_pointer(*canvas);
+    QCOMPARE(answer.key, 32);
   }
 
   void resizeAsksForRedraw() {
@@ -329,14 +319,14 @@ class CanvasTest : public QObject {
     const QString file = dir.filePath("picture." + format.toLower());
     canvas->start_export(file, format);
     QVERIFY(canvas->exporting());
-    send(*canvas, 6);
+    send(*canvas, Primitive::kBeginPicture);
     QCOMPARE(canvas->pixel_extent(), QSize(2000, 2000));
     QVERIFY(qAbs(canvas->scale().x() - 2000.0 / 30) < 1e-3);
     QCOMPARE(canvas->scale().y(), 100.0);
-    send(*canvas, 10, Words::ints({4}));
-    send(*canvas, 10, Words::ints({4}));
+    pen(*canvas, 4);
+    pen(*canvas, 4);
     polygon(*canvas, {{3, 3}, {12, 3}, {12, 12}, {3, 12}}, 1);
-    send(*canvas, 0);
+    send(*canvas, Primitive::kEndPicture);
     QVERIFY(!canvas->exporting());
     QImageReader reader(file);
     QImage img = reader.read();
@@ -357,13 +347,13 @@ class CanvasTest : public QObject {
     printer->setOutputFileName(file);
     canvas->start_print(std::move(printer));
     QVERIFY(canvas->printing());
-    send(*canvas, 6);
+    send(*canvas, Primitive::kBeginPicture);
     QCOMPARE(canvas->pixel_extent(), QSize(400, 400));
-    send(*canvas, 10, Words::ints({4}));
-    send(*canvas, 10, Words::ints({4}));
-    send(*canvas, 3, Words({0, 0}));
-    send(*canvas, 2, Words({30, 20}));
-    send(*canvas, 0);
+    pen(*canvas, 4);
+    pen(*canvas, 4);
+    send(*canvas, Primitive::kMoveTo, Point2{0, 0});
+    send(*canvas, Primitive::kDrawTo, Point2{30, 20});
+    send(*canvas, Primitive::kEndPicture);
     QVERIFY(!canvas->printing());
     QFile pdf(file);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -373,17 +363,18 @@ class CanvasTest : public QObject {
 
   void unknownCodesIgnored() {
     make();
-    for (int code : {7, 9, 11, 12, 13, 15, 20, 26, 33, 34, 35, 36, 37, 38, -1}) send(*canvas, code);
+    for (int code : {7, 9, 11, 12, 13, 15, 20, 26, 33, 34, 35, 36, 37, 38, -1})
+      send(*canvas, static_cast<Primitive>(code));
     QCOMPARE(canvas->back_buffer().pixelColor(300, 200), QColor("black"));
   }
 
   void resetSurface() {
     make();
-    send(*canvas, 10, Words::ints({15}));
-    send(*canvas, 10, Words::ints({15}));
+    pen(*canvas, 15);
+    pen(*canvas, 15);
     polygon(*canvas, {{1, 1}, {9, 1}, {9, 9}, {1, 9}}, 1);
     QVERIFY(canvas->painter_active());
-    send(*canvas, 1);
+    send(*canvas, Primitive::kDeviceStart);
     QVERIFY(!canvas->painter_active());
     QCOMPARE(canvas->back_buffer().pixelColor(60, 300), QColor("black"));
   }

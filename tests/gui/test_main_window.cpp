@@ -20,7 +20,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -31,10 +30,18 @@
 #include "frontend/qt/view3d.h"
 #include "gui_test_main.h"
 
+using latix::Primitive;
+using latix::PrimitiveCall;
 using latix::qt::AppOptions;
 using latix::qt::CLatixApp;
 
 namespace {
+
+// One primitive through the window's routing; returns what the bridge call returns.
+int send(CLatixApp& w, Primitive kind, latix::Payload payload = latix::NoData{}) {
+  PrimitiveCall call(kind, std::move(payload));
+  return w.graphics(call);
+}
 
 QStringList entry_texts(QMenu* menu) {
   QStringList l;
@@ -437,19 +444,19 @@ class MainWindowTest : public QObject {
 
   void primitive32SwitchesWithoutPosting() {
     make();
-    int32_t data[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
-    w->graphics(data, 32);
+    send(*w, Primitive::kViewSwitch, latix::ViewSwitch{-1});
     QCOMPARE(w->view_mode(), -1);
     QVERIFY(w->container_3d()->isVisible());
     QVERIFY(w->command_line()->text().isEmpty());
     auto* placeholder = dynamic_cast<latix::qt::View3DPlaceholder*>(w->view3d());
     QVERIFY(placeholder != nullptr);
     const int dropped = placeholder->dropped();
-    int32_t sphere[8] = {1, 0, 0, 0, 4, 0, 0, 0};
-    w->graphics(sphere, 34);
+    latix::Sphere sphere;
+    sphere.key = 1;
+    sphere.colour = 4;
+    send(*w, Primitive::kSphere, sphere);
     QCOMPARE(placeholder->dropped(), dropped + 1);
-    data[0] = 0;
-    w->graphics(data, 32);
+    send(*w, Primitive::kViewSwitch, latix::ViewSwitch{0});
     QVERIFY(w->container_2d()->isVisible());
     QVERIFY(!w->container_3d()->isVisible());
     QVERIFY(w->command_line()->text().isEmpty());
@@ -465,8 +472,7 @@ class MainWindowTest : public QObject {
     QVERIFY(w->action("actionBuffered")->isEnabled());
     QVERIFY(w->status_label()->text().startsWith("3D view disabled"));
     QVERIFY(w->output()->lines().join('\n').contains("3D view not available"));
-    int32_t data[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
-    w->graphics(data, 32);
+    send(*w, Primitive::kViewSwitch, latix::ViewSwitch{-1});
     QVERIFY(w->container_2d()->isVisible());
     QVERIFY(!w->container_3d()->isVisible());
   }
@@ -604,16 +610,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(result, 1);
     QCOMPARE(line, std::string("rdrw"));  // code 2: the engine redraws into the printer
     QVERIFY(w->canvas()->printing());
-    int32_t data[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    w->graphics(data, 6);
-    float xy[2] = {0, 0};
-    std::memcpy(data, xy, 8);
-    w->graphics(data, 3);
-    xy[0] = 20;
-    xy[1] = 20;
-    std::memcpy(data, xy, 8);
-    w->graphics(data, 2);
-    w->graphics(data, 0);
+    send(*w, Primitive::kBeginPicture);
+    send(*w, Primitive::kMoveTo, latix::Point2{0, 0});
+    send(*w, Primitive::kDrawTo, latix::Point2{20, 20});
+    send(*w, Primitive::kEndPicture);
     QVERIFY(!w->canvas()->printing());
     QFile pdf(file);
     QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(printers));
@@ -622,11 +622,7 @@ class MainWindowTest : public QObject {
 
   void primitivesReachTheCanvas() {
     make();
-    int32_t extent[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    float w30 = 30, h20 = 20;
-    std::memcpy(&extent[1], &w30, 4);
-    std::memcpy(&extent[3], &h20, 4);
-    QCOMPARE(w->graphics(extent, 14), 1);
+    QCOMPARE(send(*w, Primitive::kUserExtent, latix::Extent{0, 30, 0, 20}), 1);
     QCOMPARE(w->canvas()->user_extent(), QSizeF(30, 20));
   }
 };

@@ -12,30 +12,26 @@
 #include "temp_dir.h"
 
 using latix::Engine;
+using latix::Extent;
+using latix::PenColour;
+using latix::Primitive;
 using latix::ScriptFrontEnd;
 namespace fs = std::filesystem;
-
-namespace {
-
-float real(int32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
-}  // namespace
 
 TEST_F(InTempDir, StartUpSendsExtentThenDeviceStartThenPen) {
   ScriptFrontEnd fe;
   Engine e(fe);
   EXPECT_EQ(e.run(), 0);
   ASSERT_GE(fe.primitives.size(), 3u);
-  EXPECT_EQ(fe.primitives[0].code, 14);
-  EXPECT_FLOAT_EQ(real(fe.primitives[0].data[1]), 24.0f);
-  EXPECT_FLOAT_EQ(real(fe.primitives[0].data[3]), 24.0f);
-  EXPECT_EQ(fe.primitives[1].code, 1);
-  EXPECT_EQ(fe.primitives[2].code, 10);
-  EXPECT_EQ(fe.primitives[2].data[0], 15);
+  EXPECT_EQ(fe.primitives[0].kind, Primitive::kUserExtent);
+  const Extent* extent = fe.primitives[0].get<Extent>();
+  ASSERT_NE(extent, nullptr);
+  EXPECT_FLOAT_EQ(extent->cm_x, 24.0f);
+  EXPECT_FLOAT_EQ(extent->cm_y, 24.0f);
+  EXPECT_EQ(fe.primitives[1].kind, Primitive::kDeviceStart);
+  EXPECT_EQ(fe.primitives[2].kind, Primitive::kColour);
+  ASSERT_NE(fe.primitives[2].get<PenColour>(), nullptr);
+  EXPECT_EQ(fe.primitives[2].get<PenColour>()->pen, 15);
   EXPECT_EQ(fe.output, std::vector<std::string>({"1>"}));
 }
 

@@ -37,10 +37,11 @@ int ConsoleFrontEnd::poll() {
   return 0;
 }
 
-int ConsoleFrontEnd::graphics(int32_t* data, int code) {
+void ConsoleFrontEnd::graphics(PrimitiveCall& primitive) {
   // Pictures are not shown on a terminal; pointer input is answered with a cancel.
-  if (code == 8) data[3] = 33;
-  return 1;
+  if (primitive.kind == Primitive::kPointerInput) {
+    primitive.payload = PointerAnswer{0, 0, kPointerCancel};
+  }
 }
 
 void ConsoleFrontEnd::write_line(std::string_view text) {

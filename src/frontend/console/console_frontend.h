@@ -13,7 +13,7 @@ class ConsoleFrontEnd : public FrontEnd {
   ConsoleFrontEnd(std::FILE* in, std::FILE* out);
   ~ConsoleFrontEnd() override;
   int poll() override;
-  int graphics(int32_t* data, int code) override;
+  void graphics(PrimitiveCall& primitive) override;
   void write_line(std::string_view text) override;
   int read_line(std::string& line) override;
 

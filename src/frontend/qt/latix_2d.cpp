@@ -9,7 +9,6 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "frontend/qt/event_wait.h"
@@ -17,18 +16,6 @@
 namespace latix::qt {
 
 namespace {
-
-float real_of(int32_t w) {
-  float f;
-  std::memcpy(&f, &w, sizeof f);
-  return f;
-}
-
-int32_t bits_of(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
 
 // Truncation toward zero, kept inside the range QPainter handles.
 int trunc_to_int(float v) {
@@ -160,9 +147,10 @@ void CLatix2D::set_buffered(bool on) {
 
 void CLatix2D::toggle_background() { std::swap(colours_[0], colours_[15]); }
 
-void CLatix2D::primitive(int32_t* words, int code) {
-  switch (code) {
-    case 0:  // end of picture
+void CLatix2D::primitive(PrimitiveCall& primitive) {
+  const Point2* point = primitive.get<Point2>();
+  switch (primitive.kind) {
+    case Primitive::kEndPicture:
       if (printing_) {
         // The page is finished here, at the end of its picture (the described program finished
         // it at the next begin or paint event).
@@ -175,7 +163,7 @@ void CLatix2D::primitive(int32_t* words, int code) {
         update();
       }
       break;
-    case 1:  // reset surface
+    case Primitive::kDeviceStart:  // reset the surface
       end_painter();
       resize_surfaces();
       if (begin_on_target()) {
@@ -184,29 +172,31 @@ void CLatix2D::primitive(int32_t* words, int code) {
         end_painter();
       }
       break;
-    case 2: {  // draw to
-      const float x = real_of(words[0]), y = real_of(words[1]);
+    case Primitive::kDrawTo:
+      if (point == nullptr) break;
       if (painter_.isActive()) {
-        painter_.drawLine(map(last_x_, last_y_), map(x, y));
+        painter_.drawLine(map(last_x_, last_y_), map(point->x, point->y));
         drew();
       }
-      last_x_ = x;
-      last_y_ = y;
+      last_x_ = point->x;
+      last_y_ = point->y;
       break;
-    }
-    case 3:
-      last_x_ = real_of(words[0]);
-      last_y_ = real_of(words[1]);
+    case Primitive::kMoveTo:
+      if (point == nullptr) break;
+      last_x_ = point->x;
+      last_y_ = point->y;
       break;
-    case 4:
-      origin_x_ = -real_of(words[0]);
-      origin_y_ = -real_of(words[1]);
+    case Primitive::kSetOrigin:
+      if (point == nullptr) break;
+      origin_x_ = -point->x;
+      origin_y_ = -point->y;
       break;
-    case 5:
-      origin_x_ -= real_of(words[0]);
-      origin_y_ -= real_of(words[1]);
+    case Primitive::kShiftOrigin:
+      if (point == nullptr) break;
+      origin_x_ -= point->x;
+      origin_y_ -= point->y;
       break;
-    case 6:  // begin picture
+    case Primitive::kBeginPicture:
       end_painter();
       if (begin_on_target()) {
         compute_pixel_extent();
@@ -216,11 +206,13 @@ void CLatix2D::primitive(int32_t* words, int code) {
       }
       recompute_scale();
       break;
-    case 8:
-      pointer_input(words);
+    case Primitive::kPointerInput:
+      if (PointerAnswer* answer = primitive.get<PointerAnswer>()) pointer_input(*answer);
       break;
-    case 10: {
-      const int n = words[0];
+    case Primitive::kColour: {
+      const PenColour* pen = primitive.get<PenColour>();
+      if (pen == nullptr) break;
+      const int n = pen->pen;
       current_colour_ = ((n % 16) + 16) % 16;
       const QColor& c = colours_[static_cast<size_t>(current_colour_)];
       pen_.setColor(c);
@@ -232,32 +224,35 @@ void CLatix2D::primitive(int32_t* words, int code) {
       colour_applied_ = true;
       break;
     }
-    case 14:
-      user_w_ = real_of(words[1]);
-      user_h_ = real_of(words[3]);
-      recompute_scale();
+    case Primitive::kUserExtent:
+      if (const Extent* e = primitive.get<Extent>()) {
+        user_w_ = e->cm_x;
+        user_h_ = e->cm_y;
+        recompute_scale();
+      }
       break;
-    case 21:
-      fill_polygon(words[0]);
+    case Primitive::kFillPolygon:
+      if (const FillPolygon* f = primitive.get<FillPolygon>()) fill_polygon(f->pattern);
       break;
-    case 22:
-      polygon_ << map(real_of(words[0]), real_of(words[1]));
+    case Primitive::kAddPolygonPoint:
+      if (point != nullptr) polygon_ << map(point->x, point->y);
       break;
-    case 23:
+    case Primitive::kStartPolygon:
+      if (point == nullptr) break;
       polygon_.clear();
-      polygon_ << map(real_of(words[0]), real_of(words[1]));
+      polygon_ << map(point->x, point->y);
       break;
-    case 24:
-      outline_flag_ = words[0];
+    case Primitive::kOutlineFlag:
+      if (const OutlineFlag* f = primitive.get<OutlineFlag>()) outline_flag_ = f->flag;
       break;
-    case 25: {
-      const float v = real_of(words[0]);
-      const bool cross = std::isfinite(v) && std::trunc(v) == 0.0f;
-      setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
+    case Primitive::kCursor:
+      if (const Cursor* c = primitive.get<Cursor>()) {
+        const bool cross = std::isfinite(c->shape) && std::trunc(c->shape) == 0.0f;
+        setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
+      }
       break;
-    }
     default:
-      break;  // 7, 9, 11-13, 15-20, 26-37 and others: not for the canvas
+      break;  // point mark, thickness, the plot-file settings, the 3D scene: not drawn here
   }
 }
 
@@ -275,7 +270,7 @@ void CLatix2D::fill_polygon(int n) {
   drew();
 }
 
-void CLatix2D::pointer_input(int32_t* words) {
+void CLatix2D::pointer_input(PointerAnswer& answer) {
   waiting_ = true;
   int result = kWaitCancel;
   if (host_ != nullptr) {
@@ -286,15 +281,14 @@ void CLatix2D::pointer_input(int32_t* words) {
   }
   waiting_ = false;
   if (result != kWaitClick) {
-    words[3] = 33;  // cancel (right button, repaint, quit)
+    answer.key = kPointerCancel;  // right button, repaint, quit
     return;
   }
-  words[3] = 32;
+  answer.key = kPointerClick;
   const float sx = scale_x_ != 0.0f ? scale_x_ : 1.0f;
   const float sy = scale_y_ != 0.0f ? scale_y_ : 1.0f;
-  words[0] = bits_of(static_cast<float>(pointer_.x()) / sx + origin_x_);
-  words[1] = bits_of((static_cast<float>(extent_h_) - static_cast<float>(pointer_.y())) / sy +
-                    origin_y_);
+  answer.x = static_cast<float>(pointer_.x()) / sx + origin_x_;
+  answer.y = (static_cast<float>(extent_h_) - static_cast<float>(pointer_.y())) / sy + origin_y_;
 }
 
 void CLatix2D::finish_export() {

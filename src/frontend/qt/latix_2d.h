@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/primitive.h"
+
 class QPrinter;
 
 namespace latix::qt {
@@ -39,9 +41,9 @@ class CLatix2D : public QFrame {
 
   void set_host(CanvasHost* host) { host_ = host; }
 
-  // Handles one primitive (by its code); codes it does not know are ignored. Primitive 8
-  // waits for a click and answers in data[0], data[1] and data[3].
-  void primitive(int32_t* words, int code);
+  // Handles one primitive (by its kind); kinds it does not draw are ignored. Pointer input
+  // waits for a click and answers in the primitive's PointerAnswer.
+  void primitive(PrimitiveCall& primitive);
 
   void set_buffered(bool on);
   bool buffered() const { return buffered_; }
@@ -96,7 +98,7 @@ class CLatix2D : public QFrame {
   void resize_surfaces();
   void drew();  // after drawing on the screen image: show it
   void fill_polygon(int n);
-  void pointer_input(int32_t* words);
+  void pointer_input(PointerAnswer& answer);
   void finish_export();
 
   CanvasHost* host_ = nullptr;

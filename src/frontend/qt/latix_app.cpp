@@ -404,15 +404,15 @@ int CLatixApp::poll() {
   return interrupt_flag_ || quit_requested_ ? 27 : 0;
 }
 
-int CLatixApp::graphics(int32_t* words, int code) {
-  if (code == 32) {
-    view_mode_ = words[0];
+int CLatixApp::graphics(PrimitiveCall& primitive) {
+  if (const ViewSwitch* v = primitive.get<ViewSwitch>()) {
+    view_mode_ = v->mode;
     switch_view(view_mode_ < 0);
   }
   if (view_mode_ < 0) {
-    view3d_->primitive(words, code);
+    view3d_->primitive(primitive);
   } else {
-    canvas_->primitive(words, code);
+    canvas_->primitive(primitive);
   }
   return 1;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/primitive.h"
 #include "frontend/qt/event_wait.h"
 #include "frontend/qt/styles.h"
 
@@ -55,8 +56,9 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   int read_line(std::string& line) override;
   // fe_poll: processes pending events once; 27 if an interrupt was asked for meanwhile.
   int poll();
-  // fe_graphics: primitive routing; returns 1.
-  int graphics(int32_t* words, int code);
+  // fe_graphics: primitive routing (the view switch here, the rest to the shown view);
+  // returns 1.
+  int graphics(PrimitiveCall& primitive);
   // Ends the running wait with `code` (the first code wins; nothing when no wait runs).
   void end_wait(int code) override;
   bool waiting() const { return wait_.running(); }
@@ -81,7 +83,7 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   bool opengl_ok() const { return opengl_ok_; }
   int view_mode() const { return view_mode_; }
   WindowStyle window_style() const { return style_; }
-  // The view switch without posting a command (shared by the buttons and primitive 32).
+  // The view switch without posting a command (the buttons and the view-switch primitive).
   void switch_view(bool to_3d);
 
  public slots:

@@ -9,7 +9,7 @@ static_assert(int{kReadQuit} == int{kWaitQuit} && int{kReadLine} == int{kWaitLin
 
 int QtFrontEnd::poll() { return window_.poll(); }
 
-int QtFrontEnd::graphics(int32_t* data, int code) { return window_.graphics(data, code); }
+void QtFrontEnd::graphics(PrimitiveCall& primitive) { window_.graphics(primitive); }
 
 void QtFrontEnd::write_line(std::string_view text) { window_.write_line(text); }
 

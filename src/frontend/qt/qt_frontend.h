@@ -12,7 +12,7 @@ class QtFrontEnd : public FrontEnd {
  public:
   explicit QtFrontEnd(CLatixApp& window) : window_(window) {}
   int poll() override;
-  int graphics(int32_t* data, int code) override;
+  void graphics(PrimitiveCall& primitive) override;
   void write_line(std::string_view text) override;
   int read_line(std::string& line) override;
 

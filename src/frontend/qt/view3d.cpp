@@ -11,7 +11,7 @@ View3DPlaceholder::View3DPlaceholder(QWidget* parent) : QWidget(parent) {
   setObjectName("OpenGl");
 }
 
-void View3DPlaceholder::primitive(int32_t* /*data*/, int /*code*/) { ++dropped_; }
+void View3DPlaceholder::primitive(PrimitiveCall& /*primitive*/) { ++dropped_; }
 
 bool View3DPlaceholder::write_eps(const QString& /*file*/) { return false; }
 

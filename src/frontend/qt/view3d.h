@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "engine/primitive.h"
+
 namespace latix::qt {
 
 // What the main window asks of the 3D view (menu toggles, primitives, EPS export). The real
@@ -14,7 +16,7 @@ class View3D {
  public:
   virtual ~View3D() = default;
   virtual QWidget* widget() = 0;
-  virtual void primitive(int32_t* data, int code) = 0;  // codes 0, 6, 33-37
+  virtual void primitive(PrimitiveCall& primitive) = 0;  // end and begin picture, scene
   virtual void set_double_buffer(bool on) = 0;
   virtual void swap_background() = 0;
   virtual void set_rotation(bool on) = 0;
@@ -31,7 +33,7 @@ class View3DPlaceholder : public QWidget, public View3D {
  public:
   explicit View3DPlaceholder(QWidget* parent = nullptr);
   QWidget* widget() override { return this; }
-  void primitive(int32_t* data, int code) override;
+  void primitive(PrimitiveCall& primitive) override;
   void set_double_buffer(bool on) override { double_buffer_ = on; }
   void swap_background() override { black_background_ = !black_background_; }
   void set_rotation(bool on) override { rotation_ = on; }

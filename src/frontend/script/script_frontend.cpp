@@ -1,7 +1,5 @@
 #include "frontend/script/script_frontend.h"
 
-#include <cstring>
-
 namespace latix {
 
 int ScriptFrontEnd::poll() {
@@ -10,14 +8,9 @@ int ScriptFrontEnd::poll() {
   return 0;
 }
 
-int ScriptFrontEnd::graphics(int32_t* data, int code) {
-  if (code == 8) {
-    std::memcpy(&data[0], &pointer_x, 4);
-    std::memcpy(&data[1], &pointer_y, 4);
-    data[3] = pointer_key;
-  }
-  primitives.push_back(Primitive{code, std::vector<int32_t>(data, data + 8)});
-  return 1;
+void ScriptFrontEnd::graphics(PrimitiveCall& primitive) {
+  if (primitive.kind == Primitive::kPointerInput) primitive.payload = pointer;
+  primitives.push_back(primitive);
 }
 
 int ScriptFrontEnd::read_line(std::string& line) {

@@ -10,29 +10,23 @@
 
 namespace latix {
 
-struct Primitive {
-  int code;
-  std::vector<int32_t> data;
-};
-
 class ScriptFrontEnd : public FrontEnd {
  public:
   explicit ScriptFrontEnd(std::vector<std::string> lines = {}) : input_(lines.begin(), lines.end()) {}
 
   int poll() override;
-  int graphics(int32_t* data, int code) override;
+  void graphics(PrimitiveCall& primitive) override;
   void write_line(std::string_view text) override { output.emplace_back(text); }
   int read_line(std::string& line) override;
 
   void add_input(std::string line) { input_.push_back(std::move(line)); }
 
   std::vector<std::string> output;       // every line written
-  std::vector<Primitive> primitives;     // every primitive received
+  std::vector<PrimitiveCall> primitives;  // every primitive received, answers included
   int interrupt_after_polls = -1;        // > 0: the n-th poll reports an interrupt
   bool end_with_end_of_input = false;    // true: end of the list is end of input, not quit
-  // Answer to pointer input (primitive 8): x, y and key (32 click, 33 cancel).
-  float pointer_x = 0, pointer_y = 0;
-  int pointer_key = 33;
+  // Answer to pointer input: x, y and key (kPointerClick or kPointerCancel).
+  PointerAnswer pointer{0, 0, kPointerCancel};
 
  private:
   std::deque<std::string> input_;
