@@ -116,19 +116,4 @@ PointerAnswer Engine::pointer_input() {
   return *call.get<PointerAnswer>();
 }
 
-int Engine::device(int code, std::span<Word> data) {
-  PrimitiveCall call = from_words(static_cast<Primitive>(code), data);
-  draw(call);
-  if (answers(call.kind)) {
-    const std::vector<Word> answer = to_words(call);
-    std::copy_n(answer.begin(), std::min(answer.size(), data.size()), data.begin());
-  }
-  return 0;
-}
-
-int Engine::device(int code, std::initializer_list<Word> data) {
-  std::vector<Word> words(data);
-  return device(code, std::span<Word>(words));
-}
-
 }  // namespace latix

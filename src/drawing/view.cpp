@@ -12,7 +12,7 @@ void update_views(Engine& e) {
   for (Structure& s : e.structures) {
     s.view = o * s.basis;
     s.view_inverse = o * s.reciprocal_basis;
-    s.frame_positions_valid = 0;
+    s.invalidate_frame_positions();
   }
   if (e.settings.pr > 1) {
     const Structure& s = e.current();

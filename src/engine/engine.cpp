@@ -31,8 +31,7 @@ void not_available(Engine& e) {
 // Program-wide values, set once.
 void Engine::startup() {
   Settings& s = settings;
-  device(14, {Word::of_real(0.0f), Word::of_real(s.field_width), Word::of_real(0.0f),
-               Word::of_real(s.field_height)});
+  draw(Primitive::kUserExtent, Extent{0.0f, s.field_width, 0.0f, s.field_height});
   for (int b = 1; b <= kStyleBlocks; ++b)
     style_blocks[static_cast<size_t>(b - 1)] = default_style_block(b);
   cur = 0;
@@ -90,7 +89,7 @@ int Engine::run() {
 }
 
 void Engine::end_program() {
-  device(-1, {Word::of_text("SCRE"), Word::of_text("HPGL"), Word::of_text("PXLG")});
+  draw(Primitive::kDeviceEnd, DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0});
   close_units_for_restart();
   close_all_units();
 }
@@ -101,7 +100,7 @@ void Engine::main_loop() {
   options[0] = settings.ntin;
   options[1] = settings.ntout;
   settings.ntdisp = settings.ntout;
-  device(1, {Word::of_text("SCRE"), Word::of_text("HPGL"), Word::of_text("PXLG")});
+  draw(Primitive::kDeviceStart, DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0});
   if (!rtrim(units.argument).empty()) open_command_file(CommandFile::kArgument);
   if (settings.ntin != 5) reader_options(options);
   restart_option = 0;
@@ -116,7 +115,7 @@ void Engine::main_loop() {
     } else {
       set_up_structure();
     }
-    device(10, {Word::of_int(settings.npen)});
+    draw(Primitive::kColour, PenColour{settings.npen});
     settings.last_pen = settings.npen;
     struct stat st {};
     if ((first_start || restart_option <= 0) && ::stat("LATIX.STP", &st) == 0) {

@@ -173,9 +173,6 @@ class Engine {
   int draw(Primitive kind, Payload payload);
   // Pointer input: the page position of a click (key kPointerClick) or a cancel.
   PointerAnswer pointer_input();
-  // The same in the word layout of the primitive (see to_words); answers are copied back.
-  int device(int code, std::span<Word> data);
-  int device(int code, std::initializer_list<Word> data);
 
   // ---- units ----
   bool unit_is_open(int unit) const;

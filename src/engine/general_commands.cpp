@@ -62,7 +62,7 @@ void clear_codes(Engine& e) {
 void clear_group_list(Engine& e) { e.current().group_list.clear(); }
 
 void clear_screen(Engine& e) {
-  e.device(6, {});
+  e.draw(Primitive::kBeginPicture);
   e.settings.g_mode = 0;
 }
 
@@ -74,7 +74,7 @@ void show_viewing_distance(Engine& e) {
 
 void set_sns(Engine& e, int32_t value) {
   e.settings.sns = value;
-  e.device(19, {Word::of_real(5.0f), Word::of_int(value)});
+  e.draw(Primitive::kDeviceSettings, DeviceSettings{5.0f, {value}});
 }
 void sns_on(Engine& e) { set_sns(e, 1); }
 void sns_off(Engine& e) { set_sns(e, 0); }
@@ -94,7 +94,7 @@ void buffers(Engine& e) {
   };
   s.buffers[1] = step(s.buffers[1], v[0].as_int());
   s.buffers[2] = step(s.buffers[2], v[1].as_int());
-  e.device(31, {Word::of_int(s.buffers[0]), Word::of_int(s.buffers[1]), Word::of_int(s.buffers[2])});
+  e.draw(Primitive::kBuffers, Buffers{s.buffers[0], s.buffers[1], s.buffers[2]});
 }
 
 void code_count(Engine& e) {
@@ -166,16 +166,21 @@ void fill_pattern(Engine& e, bool bytes) {
       v[2 + i] = w;
     }
   }
-  v.resize(static_cast<size_t>(2 + nw * nz));
-  e.device(15, std::span<Word>(v));
-  if (v[0].as_int() != 0) e.fail(Routine::MAIN, 3130, kMsgParams);
+  FillPattern pattern{nw, nz, {}, std::nullopt};
+  for (size_t i = 0; i < static_cast<size_t>(nw * nz); ++i) pattern.bits.push_back(v[2 + i].bits);
+  PrimitiveCall call(Primitive::kFillPattern, pattern);
+  e.draw(call);
+  // The device acknowledges a pattern it takes with 0.
+  const FillPattern& answer = *call.get<FillPattern>();
+  if (answer.answer.value_or(answer.columns) != 0) e.fail(Routine::MAIN, 3130, kMsgParams);
 }
 void flm(Engine& e) { fill_pattern(e, false); }
 void flmb(Engine& e) { fill_pattern(e, true); }
 
 void set_origin(Engine& e) {
   std::array<Word, 2> v{Word::of_real(0.0f), Word::of_real(0.0f)};
-  if (e.read(v, "2FE", "x,y?$") >= 0) e.device(4, std::span<Word>(v));
+  if (e.read(v, "2FE", "x,y?$") >= 0)
+    e.draw(Primitive::kSetOrigin, Point2{v[0].as_real(), v[1].as_real()});
 }
 
 void glp_tolerance(Engine& e, int32_t mode) {
@@ -204,25 +209,24 @@ void height(Engine& e) {
   } else if (s.f_factor > 0) {
     for (int i = 0; i < ncycl && e.error == 0; ++i) {
       s.viewing_distance = -h / s.f_factor;
-      e.current().frame_positions_valid = 0;
+      e.current().invalidate_frame_positions();
       fit_drawing_area(e);
     }
     s.sw = 2 * kDegreesPerRadian * std::atan(s.h_d / (2 * s.viewing_distance * s.f_factor));
   } else {
     return;
   }
-  e.structures[0].frame_positions_valid = 0;
-  e.structures[1].frame_positions_valid = 0;
-  e.device(33, {Word::of_real(s.viewing_distance)});
+  for (Structure& st : e.structures) st.invalidate_frame_positions();
+  e.draw(Primitive::kSceneSize, SceneSize{s.viewing_distance});
 }
 
 void open_graphic_file(Engine& e, const char* name) {
   if (!e.open_unit(20, Engine::OpenKind::kPlain, "", false)) return;
-  e.device(1, {Word::of_text(name), Word::of_int(1)});
-  e.device(19, {Word::of_real(4.0f), Word::of_int(e.settings.pixel_format != 0 ? 2 : 1)});
+  e.draw(Primitive::kDeviceStart, DeviceNames{{name}, 1});
+  e.draw(Primitive::kDeviceSettings, DeviceSettings{4.0f, {e.settings.pixel_format != 0 ? 2 : 1}});
 }
 void close_graphic_file(Engine& e, const char* name) {
-  e.device(-1, {Word::of_text(name), Word::of_int(-1)});
+  e.draw(Primitive::kDeviceEnd, DeviceNames{{name}, -1});
   e.fe.graphic_file("", -2);
 }
 void hpgl(Engine& e) { open_graphic_file(e, "HPGL"); }
@@ -245,9 +249,9 @@ void scff(Engine& e) {
 void mbuf(Engine& e) {
   Settings& s = e.settings;
   read_setting(e, s.buffers[0], "Number of buffers?$");
-  std::array<Word, 4> v{Word::of_int(s.buffers[0])};
-  e.device(30, std::span<Word>(v));
-  s.buffers[0] = v[0].as_int();
+  PrimitiveCall query(Primitive::kBufferQuery, DeviceQuery{s.buffers[0]});
+  e.draw(query);
+  s.buffers[0] = query.get<DeviceQuery>()->value;
   s.buffers[1] = s.buffers[2] = 1;
   e.display(fmt("(A,I3,A)", {" ", s.buffers[0], " buffer available."}));
 }
@@ -255,7 +259,7 @@ void mbuf(Engine& e) {
 void npen(Engine& e) {
   Settings& s = e.settings;
   read_setting(e, s.npen, "Pen-No.?$");
-  e.device(10, {Word::of_int(s.npen)});
+  e.draw(Primitive::kColour, PenColour{s.npen});
   s.last_pen = s.npen;
 }
 
@@ -288,7 +292,7 @@ void page_format(Engine& e) {
     e.fail(Routine::MAIN, 3130, kMsgParams);
     return;
   }
-  e.device(16, {v});
+  e.draw(Primitive::kPageFormat, PageFormat{v.as_int()});
 }
 
 void user_extent(Engine& e) {
@@ -299,7 +303,8 @@ void user_extent(Engine& e) {
     e.fail(Routine::MAIN, 3130, kMsgParams);
     return;
   }
-  e.device(14, std::span<Word>(v));
+  e.draw(Primitive::kUserExtent,
+         Extent{v[0].as_real(), v[1].as_real(), v[2].as_real(), v[3].as_real()});
 }
 
 void exchange_colours(Engine& e) {
@@ -334,7 +339,9 @@ void system_words(Engine& e, bool file) {
   } else if (e.read(v, "20AE", "DOS-Cmd?$") < 0) {
     return;
   }
-  e.device(29, std::span<Word>(v));
+  std::string text;
+  for (const Word& w : v) text += w.as_text();
+  e.draw(Primitive::kSystemCommand, SystemCommand{text});
 }
 void x_file(Engine& e) { system_words(e, true); }
 void sys(Engine& e) { system_words(e, false); }
@@ -380,7 +387,8 @@ void shift_origin(Engine& e) {
   const Settings& s = e.settings;
   std::array<Word, 2> v{Word::of_real(s.stpo == 0 ? s.field_width : 0.0f),
                         Word::of_real(s.stpo == 0 ? 0.0f : s.field_height)};
-  if (e.read(v, "2FE", "x,y?$") >= 0) e.device(5, std::span<Word>(v));
+  if (e.read(v, "2FE", "x,y?$") >= 0)
+    e.draw(Primitive::kShiftOrigin, Point2{v[0].as_real(), v[1].as_real()});
 }
 
 void video_mode(Engine& e) {
@@ -391,19 +399,20 @@ void video_mode(Engine& e) {
     n = e.read(v, "IE", "No.?$");
   }
   if (n <= 0) return;
-  e.device(28, {v});
-  e.device(19, {Word::of_real(5.0f), Word::of_int(e.settings.sns)});
+  e.draw(Primitive::kVideoMode, VideoMode{v.as_int()});
+  e.draw(Primitive::kDeviceSettings, DeviceSettings{5.0f, {e.settings.sns}});
 }
 
 void pixel_format(Engine& e) {
   Word v = Word::of_int(e.settings.pixel_format);
-  if (e.read(v, "IE", "0/1 (Normal/PCX)?$") >= 0) e.device(20, {v});
+  if (e.read(v, "IE", "0/1 (Normal/PCX)?$") >= 0)
+    e.draw(Primitive::kPixelFormat, PixelFormat{v.as_int()});
 }
 
 After expand(Engine& e, int32_t value) {
   e.settings.expu = value;
   const bool done = expand_plot_lists(e);
-  e.device(0, {});
+  e.draw(Primitive::kEndPicture);
   return done ? After::kEndCheck : After::kNext;
 }
 After expu(Engine& e) { return expand(e, 1); }
@@ -491,12 +500,13 @@ void bsf(Engine& e) {
 
 // DFTB: 16 device numbers (device setting 6) or fewer (setting 7).
 void device_table(Engine& e) {
-  std::vector<Word> v(17, Word::of_int(0));
-  int n = e.read(std::span<Word>(v.data() + 1, 16), "16IE", "16 numbers?$");
+  std::array<Word, 16> v;
+  v.fill(Word::of_int(0));
+  const int n = e.read(v, "16IE", "16 numbers?$");
   if (n < 0) return;
-  v[0] = Word::of_real(n == 16 ? 6.0f : 7.0f);
-  v.resize(static_cast<size_t>(1 + n));
-  e.device(19, std::span<Word>(v));
+  DeviceSettings settings{n == 16 ? 6.0f : 7.0f, {}};
+  for (int i = 0; i < n; ++i) settings.values.push_back(v[static_cast<size_t>(i)].as_int());
+  e.draw(Primitive::kDeviceSettings, settings);
 }
 
 void ortp(Engine& e) {
@@ -505,7 +515,7 @@ void ortp(Engine& e) {
   if (e.read_int(v, "IE", "1=ORTEP?$") < 0) return;
   const bool changed = (v < 0) != (s.ortp < 0);
   s.ortp = v;
-  if (changed) e.device(32, {Word::of_int(v)});
+  if (changed) e.draw(Primitive::kViewSwitch, ViewSwitch{v});
 }
 
 void wfkt(Engine& e) {
@@ -550,7 +560,8 @@ void gg_plot(Engine& e) { plot(e, true); }
 
 void sysw(Engine& e) {
   Word v = Word::of_int(0);
-  if (e.read(v, "IE", "[0]/1: No/Yes?$") >= 0) e.device(17, {v});
+  if (e.read(v, "IE", "[0]/1: No/Yes?$") >= 0)
+    e.draw(Primitive::kSystemQuery, DeviceQuery{v.as_int()});
 }
 
 void rgs(Engine& e) {
@@ -582,7 +593,7 @@ void ns(Engine& e) {
   if (e.read_int(v, "IE", "1/2?$") < 0) return;
   if (v == 1 || v == 2) {
     e.cur = v;
-    e.current().frame_positions_valid = 0;
+    e.current().invalidate_frame_positions();
   }
 }
 

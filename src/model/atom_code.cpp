@@ -133,7 +133,7 @@ void refresh_positions(Structure& s) {
   for (int32_t i = s.positions_valid < 0 ? 0 : s.positions_valid; i < count; ++i)
     s.code_positions[static_cast<size_t>(i)] = code_position(s, s.codes[static_cast<size_t>(i)]);
   s.positions_valid = count;
-  s.frame_positions_valid = 0;
+  s.invalidate_frame_positions();
 }
 
 }  // namespace latix

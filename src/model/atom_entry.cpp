@@ -40,8 +40,7 @@ void delete_atoms(Structure& s, int32_t from, int32_t to) {
   }
   for (int32_t m = to + 1; m <= s.atom_count; ++m) s.atom(m - n) = s.atom(m);
   s.atom_count -= n;
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
+  s.invalidate_positions();
 }
 
 std::array<bool, kStyleBlocks + 1> style_blocks_in_use(const Engine& e) {

@@ -221,8 +221,7 @@ void set_atom_count(Engine& e) {
   int32_t n = s.atom_count;
   if (read_failed(e, e.read_int(n, "IE", "No.?$"))) return;
   s.atom_count = std::clamp(n, 0, kMaxAtoms);
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
+  s.invalidate_positions();
 }
 
 void set_radius_factor(Engine& e) {

@@ -69,8 +69,7 @@ void origin_shift(Engine& e) {
   if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
   Structure& s = e.current();
   shift_origin(s, e.model, {v[0].as_real(), v[1].as_real(), v[2].as_real()}, e.settings.spst);
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
+  s.invalidate_positions();
 }
 
 void set_basis(Engine& e) {
@@ -190,8 +189,7 @@ void origin_to_code(Engine& e) {
   Structure& s = e.current();
   shift_origin(s, e.model, code_position(s, c.parts), e.settings.spst);
   s.clear_space_group();
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
+  s.invalidate_positions();
 }
 
 // SZA: candidates for the three axes of a target cell among the lattice vectors to the atoms,
@@ -211,8 +209,7 @@ void search_target_cell(Engine& e) {
   }
   s.codes.clear();
   s.first_code_of_set = 1;
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
+  s.invalidate_positions();
   if (s.op_count == 0) s.op_count = 1;
   if (s.atom_count >= kMaxAtoms) {
     e.fail(Routine::Z, 579, kMsgParamsFull);
@@ -249,7 +246,7 @@ void search_target_cell(Engine& e) {
     }
     range[2 * axis + 1] = s.atom_count;
     s.codes.clear();
-    s.positions_valid = 0;
+    s.invalidate_positions();
     if (range[2 * axis + 1] < range[2 * axis]) {
       e.display(std::string("No candidate found for ") + kAxes[axis] + ".");
       return;

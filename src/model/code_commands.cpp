@@ -112,11 +112,6 @@ std::unordered_set<int32_t> codes_of_set(const Structure& s) {
   return set;
 }
 
-void invalidate(Structure& s) {
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
-}
-
 // Appends every code whose five parts lie between those of c1 and c2; with `alternate` the
 // atom is that of c1 when t1 + t2 + t3 is odd and that of c2 otherwise. False when the list
 // filled up.
@@ -182,7 +177,7 @@ void subtract_codes(Engine& e) {
     return true;
   };
   s.codes.erase(std::remove_if(s.codes.begin(), s.codes.end(), inside), s.codes.end());
-  invalidate(s);
+  s.invalidate_positions();
 }
 
 void add_code_list(Engine& e) {
@@ -237,7 +232,7 @@ void erase_entries(Engine& e) {
     return;
   }
   s.codes.erase(s.codes.begin() + n1 - 1, s.codes.begin() + n2);
-  invalidate(s);
+  s.invalidate_positions();
 }
 
 void delete_codes_of_atoms(Engine& e, bool by_symbol) {
@@ -266,7 +261,7 @@ void delete_codes_of_atoms(Engine& e, bool by_symbol) {
     return !by_symbol || s.atom(atom).type == symbol;
   };
   s.codes.erase(std::remove_if(s.codes.begin(), s.codes.end(), doomed), s.codes.end());
-  invalidate(s);
+  s.invalidate_positions();
 }
 
 void translate_codes(Engine& e) {

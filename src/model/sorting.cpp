@@ -77,16 +77,14 @@ void sort_codes_by_coordinate(Structure& s, int k, bool view) {
       sift(0, end - 1);
     }
   }
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
+  s.invalidate_positions();
 }
 
 void sort_codes_by_value(Structure& s) {
   const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
   if (first < s.codes.size())
     std::stable_sort(s.codes.begin() + static_cast<std::ptrdiff_t>(first), s.codes.end());
-  s.positions_valid = 0;
-  s.frame_positions_valid = 0;
+  s.invalidate_positions();
 }
 
 void apply_ordering_pairs(Structure& s, const std::vector<std::array<int32_t, 2>>& pairs) {

@@ -75,8 +75,7 @@ void Structure::reset() {
   null_atom.colour = 1;
   codes.clear();
   first_code_of_set = 1;
-  positions_valid = 0;
-  frame_positions_valid = 0;
+  invalidate_positions();
   group_list.clear();
 }
 

@@ -112,6 +112,8 @@ struct Structure {
     positions_valid = 0;
     frame_positions_valid = 0;
   }
+  // Only the view-frame positions are stale (the view or the viewing distance changed).
+  void invalidate_frame_positions() { frame_positions_valid = 0; }
 
   void clear_space_group() {
     space_group_symbol = "        ";

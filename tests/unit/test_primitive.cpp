@@ -2,6 +2,8 @@
 // interface and the typed entry, and the word layout of the primitive records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <utility>
 #include <string>
@@ -13,6 +15,18 @@
 using namespace latix;
 
 namespace {
+
+// A primitive given in its word layout: routed as its record, the answer written back.
+int route_words(Engine& e, int code, std::vector<Word>& words) {
+  PrimitiveCall call = from_words(static_cast<Primitive>(code), words);
+  const int result = e.draw(call);
+  if (answers(call.kind)) {
+    const std::vector<Word> answer = to_words(call);
+    std::copy_n(answer.begin(), std::min(answer.size(), words.size()), words.begin());
+  }
+  return result;
+}
+
 
 // Keeps each primitive as it arrives, before the script front end answers it.
 class WatchingFrontEnd : public ScriptFrontEnd {
@@ -95,7 +109,7 @@ TEST(Router, EachCodeReachesItsOutputs) {
     r.plot_file.clear();
     r.e.plot_file = c.plot_file_open;
     std::vector<Word> words = c.words;
-    EXPECT_EQ(r.e.device(c.code, std::span<Word>(words)), 0);
+    EXPECT_EQ(route_words(r.e, c.code, words), 0);
     EXPECT_EQ(r.fe.received.size(), c.screen ? 1u : 0u);
     if (!r.fe.received.empty()) {
       EXPECT_EQ(r.fe.received[0].code(), c.code);
@@ -115,7 +129,7 @@ TEST(Router, PointerInputIsClearedBeforeTheScreenAnswers) {
   Router r;
   r.fe.pointer = PointerAnswer{3.5f, -2.0f, kPointerClick};
   std::vector<Word> words = {R(9), R(9), I(9), I(9), I(9)};
-  r.e.device(8, std::span<Word>(words));
+  route_words(r.e, 8, words);
   ASSERT_EQ(r.fe.received.size(), 1u);
   EXPECT_EQ(r.fe.received[0].payload, Payload(PointerAnswer{}));
   EXPECT_EQ(words[0].as_real(), 3.5f);
