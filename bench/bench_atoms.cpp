@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/engine.h"
 #include "engine/command_table.h"
+#include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
@@ -66,14 +66,14 @@ void BM_DistanceTableAroundEveryAtom(benchmark::State& state) {
     neighbours = 0;
     for (int n = 1; n <= s.atom_count; ++n) {
       GenerateResult res;
-      auto found = neighbours_of(s, s.atom(n).position(), 1, s.atom_count, 0.0001f, 3.0f,
-                                 settings, {}, res);
+      auto found =
+          neighbours_of(s, s.atom(n).position(), 1, s.atom_count, 0.0001f, 3.0f, settings, {}, res);
       neighbours += static_cast<int>(found.size());
       for (const Neighbour& x : found)
-        benchmark::DoNotOptimize(fmt("(A,F7.4,A,A,A,A,A,3F10.6,A)",
-                                     {"I    =", x.distance, " A    I ", "C   1   ", " I",
-                                      format_code(x.code), " I ", x.position[0], x.position[1],
-                                      x.position[2], " I"}));
+        benchmark::DoNotOptimize(
+            fmt("(A,F7.4,A,A,A,A,A,3F10.6,A)",
+                {"I    =", x.distance, " A    I ", "C   1   ", " I", format_code(x.code), " I ",
+                 x.position[0], x.position[1], x.position[2], " I"}));
     }
   }
   state.counters["neighbours"] = neighbours;
@@ -107,7 +107,8 @@ struct FullEngine {
     e.run();
     Structure& s = e.structures[0];
     s = structure_of(kMaxAtoms, 40, 40, 40, 3);
-    for (int i = 1; i <= kMaxCodes; ++i) s.codes.push_back(make_code(i, 5, 5 + i % 3, 5, 1 + i % 4));
+    for (int i = 1; i <= kMaxCodes; ++i)
+      s.codes.push_back(make_code(i, 5, 5 + i % 3, 5, 1 + i % 4));
   }
 };
 

@@ -68,21 +68,21 @@ double cctbx_seconds() {
   static double seconds = -1;
   if (seconds >= 0) return seconds;
   seconds = 0;
-  std::string cmd =
-      "/usr/bin/python3 - '" + kDataFile + "' 2>/dev/null <<'PY'\n"
-      "import sys, time\n"
-      "from cctbx import sgtbx\n"
-      "sets, cur = [], None\n"
-      "for line in open(sys.argv[1]):\n"
-      "    if line.startswith('SETTING'): cur = []; sets.append(cur)\n"
-      "    elif line.startswith('OP '): cur.append(line[3:].strip())\n"
-      "t = time.perf_counter()\n"
-      "for ops in sets:\n"
-      "    g = sgtbx.space_group()\n"
-      "    for o in ops: g.expand_smx(sgtbx.rt_mx(o))\n"
-      "    ty = g.type(); ty.number(); ty.cb_op()\n"
-      "print(time.perf_counter() - t)\n"
-      "PY\n";
+  std::string cmd = "/usr/bin/python3 - '" + kDataFile +
+                    "' 2>/dev/null <<'PY'\n"
+                    "import sys, time\n"
+                    "from cctbx import sgtbx\n"
+                    "sets, cur = [], None\n"
+                    "for line in open(sys.argv[1]):\n"
+                    "    if line.startswith('SETTING'): cur = []; sets.append(cur)\n"
+                    "    elif line.startswith('OP '): cur.append(line[3:].strip())\n"
+                    "t = time.perf_counter()\n"
+                    "for ops in sets:\n"
+                    "    g = sgtbx.space_group()\n"
+                    "    for o in ops: g.expand_smx(sgtbx.rt_mx(o))\n"
+                    "    ty = g.type(); ty.number(); ty.cb_op()\n"
+                    "print(time.perf_counter() - t)\n"
+                    "PY\n";
   if (std::FILE* p = popen(cmd.c_str(), "r")) {
     char buf[64] = {};
     if (std::fgets(buf, sizeof buf, p)) seconds = std::atof(buf);

@@ -20,14 +20,16 @@ namespace {
 struct Case {
   std::string file;
   std::string name;
-  size_t first_line = 0;  // index of the "===" line in the file
-  size_t end_line = 0;    // one past the last line of the case
+  size_t first_line = 0;                                   // index of the "===" line in the file
+  size_t end_line = 0;                                     // one past the last line of the case
   std::vector<std::pair<std::string, std::string>> files;  // fixture files
   std::vector<std::pair<std::string, std::string>> expect_files;  // contents after the run
-  std::vector<std::string> transcript;                     // expected "> " and output lines
+  std::vector<std::string> transcript;                            // expected "> " and output lines
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.file << ": " << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.file << ": " << c.name;
+}
 
 std::vector<std::string> read_lines(const fs::path& p) {
   std::ifstream in(p);
@@ -108,8 +110,10 @@ std::vector<std::string> run_case(const Case& c) {
   }
   std::vector<std::string> inputs;
   for (const std::string& l : c.transcript)
-    if (l.rfind("> ", 0) == 0) inputs.push_back(l.substr(2));
-    else if (l == ">") inputs.emplace_back();
+    if (l.rfind("> ", 0) == 0)
+      inputs.push_back(l.substr(2));
+    else if (l == ">")
+      inputs.emplace_back();
   RecordingFrontEnd fe(inputs);
   latix::Engine engine(fe);
   engine.run();
@@ -162,9 +166,11 @@ TEST_P(Transcript, Matches) {
     std::vector<Case> now = parse_file(p);
     for (const Case& n : now) {
       if (n.name != c.name) continue;
-      std::vector<std::string> out(lines.begin(), lines.begin() + static_cast<long>(n.first_line) + 1);
+      std::vector<std::string> out(lines.begin(),
+                                   lines.begin() + static_cast<long>(n.first_line) + 1);
       size_t i = n.first_line + 1;
-      while (i < n.end_line && (lines[i].rfind("--- file ", 0) == 0 || (lines[i].rfind("#", 0) == 0))) {
+      while (i < n.end_line &&
+             (lines[i].rfind("--- file ", 0) == 0 || (lines[i].rfind("#", 0) == 0))) {
         if (lines[i].rfind("--- file ", 0) == 0) {
           for (; i < n.end_line && lines[i] != "--- end"; ++i) out.push_back(lines[i]);
           out.push_back("--- end");
@@ -190,7 +196,8 @@ TEST_P(Transcript, Matches) {
       std::ostringstream msg;
       msg << c.file << " case '" << c.name << "': first difference at transcript line " << i + 1
           << "\n  expected: |" << e << "|\n  actual:   |" << a << "|\n  context:";
-      for (size_t k = (i > 3 ? i - 3 : 0); k < i && k < actual.size(); ++k) msg << "\n    " << actual[k];
+      for (size_t k = (i > 3 ? i - 3 : 0); k < i && k < actual.size(); ++k)
+        msg << "\n    " << actual[k];
       FAIL() << msg.str();
     }
   }

@@ -13,15 +13,18 @@ namespace {
 using latix::Primitive;
 using latix::PrimitiveCall;
 
-PrimitiveCall point(Primitive kind, float x, float y) { return {kind, latix::Point2{x, y}}; }
-PrimitiveCall pen(int n) { return {Primitive::kColour, latix::PenColour{n}}; }
+PrimitiveCall point(Primitive kind, float x, float y) {
+  return {kind, latix::Point2{x, y}};
+}
+PrimitiveCall pen(int n) {
+  return {Primitive::kColour, latix::PenColour{n}};
+}
 
 // A structure-like picture on a 24 x 24 cm page: bonds as lines, atoms as 12-cornered
 // filled circles with outlines.
 std::vector<PrimitiveCall> picture() {
   std::mt19937 rng(7);
-  std::uniform_real_distribution<float> pos(1.0f, 23.0f), dir(0.0f, 6.2831853f),
-      len(0.5f, 1.8f);
+  std::uniform_real_distribution<float> pos(1.0f, 23.0f), dir(0.0f, 6.2831853f), len(0.5f, 1.8f);
   std::vector<PrimitiveCall> p;
   p.emplace_back(Primitive::kUserExtent, latix::Extent{800, 24, 800, 24});
   p.emplace_back(Primitive::kBeginPicture);

@@ -2,17 +2,17 @@
 // chose another), then Google Benchmark.
 #pragma once
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
-#define LATIX_GUI_BENCHMARK_MAIN()                                  \
-  int main(int argc, char** argv) {                                 \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))             \
-      qputenv("QT_QPA_PLATFORM", "offscreen");                      \
-    QApplication app(argc, argv);                                   \
-    benchmark::Initialize(&argc, argv);                             \
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-    benchmark::RunSpecifiedBenchmarks();                            \
-    benchmark::Shutdown();                                          \
-    return 0;                                                       \
+#include <QApplication>
+
+#define LATIX_GUI_BENCHMARK_MAIN()                                                               \
+  int main(int argc, char** argv) {                                                              \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    QApplication app(argc, argv);                                                                \
+    benchmark::Initialize(&argc, argv);                                                          \
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                            \
+    benchmark::RunSpecifiedBenchmarks();                                                         \
+    benchmark::Shutdown();                                                                       \
+    return 0;                                                                                    \
   }

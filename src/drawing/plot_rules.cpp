@@ -25,12 +25,20 @@ constexpr size_t index_of = index_in<T>(static_cast<const RuleBody*>(nullptr));
 std::optional<size_t> body_index_of_kind(int32_t kind) {
   switch (std::abs(kind)) {
     case 1: return index_of<OutlineRule>;
-    case 2: case 3: case 4: return index_of<BondRule>;
+    case 2:
+    case 3:
+    case 4: return index_of<BondRule>;
     case 5: return index_of<LabelRule>;
     case 6: return index_of<TextRule>;
     case 7: return index_of<PpflRule>;
-    case 8: case 9: case 10: case 15: case 16: return index_of<PolyhedronRule>;
-    case 12: case 13: case 14: return index_of<ChainRule>;
+    case 8:
+    case 9:
+    case 10:
+    case 15:
+    case 16: return index_of<PolyhedronRule>;
+    case 12:
+    case 13:
+    case 14: return index_of<ChainRule>;
     case 17: return index_of<PolyhedronCodesRule>;
     default: return std::nullopt;
   }
@@ -56,7 +64,9 @@ int32_t rule_words(const RuleBody& body) {
   return std::visit(Words{}, body);
 }
 
-int32_t PlotRule::words() const { return rule_words(body); }
+int32_t PlotRule::words() const {
+  return rule_words(body);
+}
 
 int32_t GroupList::words_used() const {
   return std::accumulate(rules_.begin(), rules_.end(), 0,

@@ -88,8 +88,8 @@ struct PolyhedronCodesRule {
   std::vector<int32_t> codes;  // c0 .. cn
 };
 
-using RuleBody = std::variant<OutlineRule, BondRule, LabelRule, TextRule, PpflRule,
-                              PolyhedronRule, ChainRule, PolyhedronCodesRule>;
+using RuleBody = std::variant<OutlineRule, BondRule, LabelRule, TextRule, PpflRule, PolyhedronRule,
+                              ChainRule, PolyhedronCodesRule>;
 
 // The body that kind k (1..17, sign ignored) carries; empty for kinds that hold no rule.
 std::optional<size_t> body_index_of_kind(int32_t kind);
@@ -104,8 +104,14 @@ struct PlotRule {
   // True when the body is the one of the kind.
   bool well_formed() const { return body_index_of_kind(kind) == body.index(); }
 
-  template <typename T> T* as() { return std::get_if<T>(&body); }
-  template <typename T> const T* as() const { return std::get_if<T>(&body); }
+  template <typename T>
+  T* as() {
+    return std::get_if<T>(&body);
+  }
+  template <typename T>
+  const T* as() const {
+    return std::get_if<T>(&body);
+  }
 };
 
 // Words of a rule with that body (length and type words included).

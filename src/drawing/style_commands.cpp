@@ -2,10 +2,10 @@
 // themselves come with the drawing rules.
 #include <array>
 
-#include "engine/engine.h"
-#include "engine/read_helpers.h"
 #include "engine/calls.h"
+#include "engine/engine.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 
 namespace latix {
 
@@ -29,13 +29,25 @@ void set_style_block(Engine& e) {
 }  // namespace
 
 // The plot lists hold nothing to expand yet: EXPU and EXP go on to check their end.
-bool expand_plot_lists(Engine&) { return true; }
+bool expand_plot_lists(Engine&) {
+  return true;
+}
 
 namespace {
 
 constexpr CommandRow kRows[] = {
-    {"LNP", 702}, {"NP", 703},  {"NPN", 704},                  {"SKG", 705},
-    {"OSKG", 706}, {"NPM", 708}, {"ATF", 710, set_style_block, {"IR", "No, fr,sr, fm,nm, fs,ss, ns,nl, fi,si, n1,n2,n3,n4, a0,a1,z?$", "set an atom style block"}}, {"OATF", 711},
+    {"LNP", 702},
+    {"NP", 703},
+    {"NPN", 704},
+    {"SKG", 705},
+    {"OSKG", 706},
+    {"NPM", 708},
+    {"ATF",
+     710,
+     set_style_block,
+     {"IR", "No, fr,sr, fm,nm, fs,ss, ns,nl, fi,si, n1,n2,n3,n4, a0,a1,z?$",
+      "set an atom style block"}},
+    {"OATF", 711},
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "drawing/view.h"
 #include "engine/engine.h"
-#include "engine/read_helpers.h"
 #include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"
 
@@ -13,7 +13,9 @@ namespace latix {
 
 namespace {
 
-Vec3 difference(const Vec3& x, const Vec3& y) { return {x[0] - y[0], x[1] - y[1], x[2] - y[2]}; }
+Vec3 difference(const Vec3& x, const Vec3& y) {
+  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+}
 
 // K: centre on a code; with three or five codes also turn the view.
 void view_from_codes(Engine& e) {
@@ -65,17 +67,49 @@ void set_point(Engine& e) {
 }
 
 constexpr CommandRow kViewRows[] = {
-    {"K", 1101, view_from_codes, {"5CE", "cur <,cx1,cx2 <,cy1,cy2>>?$", "centre the view on a code; with 3 or 5 codes turn it"}}, {"DK", 1102},   {"SK", 1104},   {"RK", 1105},
-    {"KUP", 1106, centre_on_point, {"", "", "centre the view on the point register"}}, {"XK", 1107}, {"WK", 1108},   {"KEE", 1109},
-    {"KTG", 1110},                {"IMAT", 1111}, {"DKSV", 1113}, {"KML", 1114},
-    {"DKML", 1115},               {"NKML", 1116}, {"KOC", 1117},  {"DKOS", 1118},
+    {"K",
+     1101,
+     view_from_codes,
+     {"5CE", "cur <,cx1,cx2 <,cy1,cy2>>?$",
+      "centre the view on a code; with 3 or 5 codes turn it"}},
+    {"DK", 1102},
+    {"SK", 1104},
+    {"RK", 1105},
+    {"KUP", 1106, centre_on_point, {"", "", "centre the view on the point register"}},
+    {"XK", 1107},
+    {"WK", 1108},
+    {"KEE", 1109},
+    {"KTG", 1110},
+    {"IMAT", 1111},
+    {"DKSV", 1113},
+    {"KML", 1114},
+    {"DKML", 1115},
+    {"NKML", 1116},
+    {"KOC", 1117},
+    {"DKOS", 1118},
     {"KS", 1121},
 };
 constexpr CommandRow kPointRows[] = {
-    {"P", 901},   {"PT", 902, set_point, {"3FE", "x,y,z?$", "set the point register (fractional x, y, z)"}}, {"OP", 903},   {"PL", 904},   {"DP", 905},
-    {"DG", 906},  {"CPG", 907},           {"SP", 908},   {"PP", 909},   {"SPG", 910},
-    {"ZG", 911},  {"XP", 912},            {"XAT", 913},  {"MVP", 914},  {"PREL", 917},
-    {"DGV", 918}, {"SPC", 919},           {"KUSP", 920}, {"DKV", 921},  {"DPV", 923},
+    {"P", 901},
+    {"PT", 902, set_point, {"3FE", "x,y,z?$", "set the point register (fractional x, y, z)"}},
+    {"OP", 903},
+    {"PL", 904},
+    {"DP", 905},
+    {"DG", 906},
+    {"CPG", 907},
+    {"SP", 908},
+    {"PP", 909},
+    {"SPG", 910},
+    {"ZG", 911},
+    {"XP", 912},
+    {"XAT", 913},
+    {"MVP", 914},
+    {"PREL", 917},
+    {"DGV", 918},
+    {"SPC", 919},
+    {"KUSP", 920},
+    {"DKV", 921},
+    {"DPV", 923},
     {"PTTR", 924},
 };
 

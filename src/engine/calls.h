@@ -16,8 +16,8 @@ void set_up_polyhedra(Engine& e);         // polyhedron rules
 void set_up_plot_lists(Engine& e);        // exclusion list, line styles
 void set_up_structure_search(Engine& e);  // search of symmetry in atom positions
 void set_up_direction_list(Engine& e);
-void set_up_program_inputs(Engine& e);    // writers of input files for other programs
-void set_up_geometry(Engine& e);          // bond, volume and idealisation tables
+void set_up_program_inputs(Engine& e);  // writers of input files for other programs
+void set_up_geometry(Engine& e);        // bond, volume and idealisation tables
 
 // ---- drawing ----
 // The drawing area for the current structure and view (H with a negative height, G, GG).

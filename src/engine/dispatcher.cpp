@@ -49,9 +49,7 @@ bool Engine::command_loop() {
         pending_record_load = -1;
         reader_options(options);
         [[fallthrough]];
-      case L::kRead2:
-        blank_budget = 100;
-        [[fallthrough]];
+      case L::kRead2: blank_budget = 100; [[fallthrough]];
       case L::kRead3: {
         if (settings.ntin != 5 && poll_interrupt() == kInterruptCode) {
           error = 0;
@@ -141,9 +139,7 @@ bool Engine::command_loop() {
         macro_level = 0;
         at = L::kRead2;
         break;
-      case L::kExit:
-        end_program();
-        return false;
+      case L::kExit: end_program(); return false;
     }
   }
 }

@@ -15,7 +15,9 @@ Engine::Engine(FrontEnd& front_end, std::string argument) : fe(front_end) {
   units.argument = std::move(argument);
 }
 
-Engine::~Engine() { close_all_units(); }
+Engine::~Engine() {
+  close_all_units();
+}
 
 int Engine::poll_interrupt() {
   int v = fe.poll();

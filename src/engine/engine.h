@@ -100,9 +100,9 @@ struct UnitFile {
 };
 
 struct Units {
-  std::vector<int> open{5, 6};   // open-unit table
-  std::vector<int> stack{5};     // input stack; back() is the current input unit
-  std::vector<UnitFile> files;   // files of the open units (not 5, 6, 20)
+  std::vector<int> open{5, 6};  // open-unit table
+  std::vector<int> stack{5};    // input stack; back() is the current input unit
+  std::vector<UnitFile> files;  // files of the open units (not 5, 6, 20)
   std::string current_name = "DUMMY.DMY";
   std::string pending_prompt;
   int32_t log_unit = 0;
@@ -221,10 +221,10 @@ class Engine {
   Units units;
   std::array<Structure, 2> structures;
   ModelState model;  // engine-wide state of the cell and symmetry commands
-  int cur = 0;  // current structure (0 before set-up)
+  int cur = 0;       // current structure (0 before set-up)
   std::array<StyleBlock, kStyleBlocks> style_blocks{};
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
-  SpaceGroupState spacegroup;  // space-group commands and the detection program
+  SpaceGroupState spacegroup;        // space-group commands and the detection program
 
   // dispatcher state
   std::string command_name = "    ";
@@ -248,7 +248,7 @@ class Engine {
   bool command_loop();  // true: restart (RSTR), false: end of the program
   void report_error();
   bool read_line(std::string& line);  // from the reader's input unit; false at end of file
-  void close_unit_file(int u);  // closes a unit's file and drops it from the table
+  void close_unit_file(int u);        // closes a unit's file and drops it from the table
   void input_changed(int from, int to);
   void write_unit_line(int unit, std::string_view text, bool newline);
   void log_write(std::string_view text, bool newline);

@@ -141,8 +141,7 @@ class Parser {
             it.e = number();
           }
           break;
-        default:
-          continue;  // unknown descriptor: ignored
+        default: continue;  // unknown descriptor: ignored
       }
       items.push_back(std::move(it));
     }
@@ -259,8 +258,7 @@ class Writer {
         line() += format_exp(v, it.w, it.d, it.e);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 };
@@ -290,7 +288,8 @@ std::string format_fixed(float value, int w, int d) {
   if (negative && digits.find_first_not_of("0.") == std::string::npos) negative = false;
   size_t len = digits.size() + (negative ? 1 : 0);
   if (len > static_cast<size_t>(w)) {
-    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.' && len - 1 == static_cast<size_t>(w)) {
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.' &&
+        len - 1 == static_cast<size_t>(w)) {
       digits.erase(0, 1);
       len -= 1;
     } else {
@@ -328,7 +327,8 @@ std::string format_exp(float value, int w, int d, int e) {
   int ae = exponent < 0 ? -exponent : exponent;
   std::snprintf(ebuf, sizeof ebuf, "%0*d", e, ae);
   std::string exp_text = std::string("E") + (exponent < 0 ? "-" : "+") + ebuf;
-  if (static_cast<int>(std::string(ebuf).size()) > e) return std::string(static_cast<size_t>(w), '*');
+  if (static_cast<int>(std::string(ebuf).size()) > e)
+    return std::string(static_cast<size_t>(w), '*');
   std::string body = mant + exp_text;
   size_t len = body.size() + (negative ? 1 : 0);
   if (len > static_cast<size_t>(w)) return std::string(static_cast<size_t>(w), '*');

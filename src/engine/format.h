@@ -36,8 +36,8 @@ std::string fmt(std::string_view format, std::initializer_list<FmtArg> args = {}
 std::string fmt(std::string_view format, const std::vector<FmtArg>& args);
 
 // Single descriptors, usable on their own.
-std::string format_int(int32_t v, int w);                 // Iw
-std::string format_fixed(float v, int w, int d);          // Fw.d
-std::string format_exp(float v, int w, int d, int e = 2); // Ew.d
+std::string format_int(int32_t v, int w);                  // Iw
+std::string format_fixed(float v, int w, int d);           // Fw.d
+std::string format_exp(float v, int w, int d, int e = 2);  // Ew.d
 
 }  // namespace latix

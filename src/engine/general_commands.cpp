@@ -17,8 +17,12 @@ namespace {
 
 // ---- settings read with the current value as default ----
 
-void read_setting(Engine& e, int32_t& v, const char* prompt) { e.read_int(v, "IE", prompt); }
-void read_setting(Engine& e, float& v, const char* prompt) { e.read_real(v, "FE", prompt); }
+void read_setting(Engine& e, int32_t& v, const char* prompt) {
+  e.read_int(v, "IE", prompt);
+}
+void read_setting(Engine& e, float& v, const char* prompt) {
+  e.read_real(v, "FE", prompt);
+}
 
 template <auto Member>
 void set_int(Engine& e, const char* prompt) {
@@ -27,18 +31,42 @@ void set_int(Engine& e, const char* prompt) {
 
 // ---- switches without parameters ----
 
-void ao_on(Engine& e) { e.settings.ao = 1; }
-void ao_off(Engine& e) { e.settings.ao = 0; }
-void oi_on(Engine& e) { e.settings.oi = 1; }
-void oi_off(Engine& e) { e.settings.oi = 0; }
-void po_on(Engine& e) { e.settings.po = 1; }
-void po_off(Engine& e) { e.settings.po = 0; }
-void pck_on(Engine& e) { e.settings.pck = 1; }
-void pck_off(Engine& e) { e.settings.pck = 0; }
-void zfq_on(Engine& e) { e.settings.zfq = 1; }
-void zfq_off(Engine& e) { e.settings.zfq = 0; }
-void glp_all(Engine& e) { e.settings.glp_mode = -1; }
-void iu_off(Engine& e) { e.settings.iu = 0; }
+void ao_on(Engine& e) {
+  e.settings.ao = 1;
+}
+void ao_off(Engine& e) {
+  e.settings.ao = 0;
+}
+void oi_on(Engine& e) {
+  e.settings.oi = 1;
+}
+void oi_off(Engine& e) {
+  e.settings.oi = 0;
+}
+void po_on(Engine& e) {
+  e.settings.po = 1;
+}
+void po_off(Engine& e) {
+  e.settings.po = 0;
+}
+void pck_on(Engine& e) {
+  e.settings.pck = 1;
+}
+void pck_off(Engine& e) {
+  e.settings.pck = 0;
+}
+void zfq_on(Engine& e) {
+  e.settings.zfq = 1;
+}
+void zfq_off(Engine& e) {
+  e.settings.zfq = 0;
+}
+void glp_all(Engine& e) {
+  e.settings.glp_mode = -1;
+}
+void iu_off(Engine& e) {
+  e.settings.iu = 0;
+}
 void no_action(Engine&) {}
 
 void set_kd(Engine& e, int32_t value) {
@@ -46,8 +74,12 @@ void set_kd(Engine& e, int32_t value) {
   e.options[4] = value;
   e.reader_options(e.options);
 }
-void kd_on(Engine& e) { set_kd(e, 1); }
-void kd_off(Engine& e) { set_kd(e, 0); }
+void kd_on(Engine& e) {
+  set_kd(e, 1);
+}
+void kd_off(Engine& e) {
+  set_kd(e, 0);
+}
 
 void iu_on(Engine& e) {
   e.settings.iu = 1;
@@ -59,7 +91,9 @@ void clear_codes(Engine& e) {
   e.current().invalidate_positions();
 }
 
-void clear_group_list(Engine& e) { e.current().group_list.clear(); }
+void clear_group_list(Engine& e) {
+  e.current().group_list.clear();
+}
 
 void clear_screen(Engine& e) {
   e.draw(Primitive::kBeginPicture);
@@ -69,15 +103,19 @@ void clear_screen(Engine& e) {
 void show_viewing_distance(Engine& e) {
   const Settings& s = e.settings;
   e.output_line(s.ntout, fmt("(A,F10.1,A,F10.1,A)", {" Viewing distance:", s.viewing_distance, " (",
-                                                      s.viewing_distance * s.f_factor, ")"}));
+                                                     s.viewing_distance * s.f_factor, ")"}));
 }
 
 void set_sns(Engine& e, int32_t value) {
   e.settings.sns = value;
   e.draw(Primitive::kDeviceSettings, DeviceSettings{5.0f, {value}});
 }
-void sns_on(Engine& e) { set_sns(e, 1); }
-void sns_off(Engine& e) { set_sns(e, 0); }
+void sns_on(Engine& e) {
+  set_sns(e, 1);
+}
+void sns_off(Engine& e) {
+  set_sns(e, 0);
+}
 
 // ---- commands with parameters ----
 
@@ -174,8 +212,12 @@ void fill_pattern(Engine& e, bool bytes) {
   const FillPattern& answer = *call.get<FillPattern>();
   if (answer.answer.value_or(answer.columns) != 0) e.fail(Routine::MAIN, 3130, kMsgParams);
 }
-void flm(Engine& e) { fill_pattern(e, false); }
-void flmb(Engine& e) { fill_pattern(e, true); }
+void flm(Engine& e) {
+  fill_pattern(e, false);
+}
+void flmb(Engine& e) {
+  fill_pattern(e, true);
+}
 
 void set_origin(Engine& e) {
   std::array<Word, 2> v{Word::of_real(0.0f), Word::of_real(0.0f)};
@@ -187,8 +229,12 @@ void glp_tolerance(Engine& e, int32_t mode) {
   e.settings.glp_mode = mode;
   read_setting(e, e.settings.glp_tol, "Tol?$");
 }
-void glp(Engine& e) { glp_tolerance(e, 0); }
-void nglp(Engine& e) { glp_tolerance(e, 1); }
+void glp(Engine& e) {
+  glp_tolerance(e, 0);
+}
+void nglp(Engine& e) {
+  glp_tolerance(e, 1);
+}
 
 void gopt(Engine& e) {
   Word v = Word::of_text(e.settings.gopt);
@@ -229,10 +275,18 @@ void close_graphic_file(Engine& e, const char* name) {
   e.draw(Primitive::kDeviceEnd, DeviceNames{{name}, -1});
   e.fe.graphic_file("", -2);
 }
-void hpgl(Engine& e) { open_graphic_file(e, "HPGL"); }
-void pxlg(Engine& e) { open_graphic_file(e, "PXLG"); }
-void hend(Engine& e) { close_graphic_file(e, "HPGL"); }
-void pxle(Engine& e) { close_graphic_file(e, "PXLG"); }
+void hpgl(Engine& e) {
+  open_graphic_file(e, "HPGL");
+}
+void pxlg(Engine& e) {
+  open_graphic_file(e, "PXLG");
+}
+void hend(Engine& e) {
+  close_graphic_file(e, "HPGL");
+}
+void pxle(Engine& e) {
+  close_graphic_file(e, "PXLG");
+}
 
 void lcff(Engine& e) {
   int32_t opt = 0;
@@ -266,10 +320,16 @@ void npen(Engine& e) {
 void set_pr(Engine& e, int32_t value) {
   if (e.read_int(value, "IE", "Opt?$") >= 0) e.settings.pr = value;
 }
-void pr_on(Engine& e) { set_pr(e, 1); }
-void pr_off(Engine& e) { set_pr(e, 0); }
+void pr_on(Engine& e) {
+  set_pr(e, 1);
+}
+void pr_off(Engine& e) {
+  set_pr(e, 0);
+}
 
-void open_units(Engine& e) { e.list_open_units(); }
+void open_units(Engine& e) {
+  e.list_open_units();
+}
 
 After polyhedron_command(Engine& e, int entry) {
   std::optional<bool> end_check = polyhedron_entry(e, entry);
@@ -279,9 +339,15 @@ After polyhedron_command(Engine& e, int entry) {
   }
   return *end_check ? After::kEndCheck : After::kNext;
 }
-After sf(Engine& e) { return polyhedron_command(e, -1); }
-After osf(Engine& e) { return polyhedron_command(e, -2); }
-After qsf(Engine& e) { return polyhedron_command(e, -3); }
+After sf(Engine& e) {
+  return polyhedron_command(e, -1);
+}
+After osf(Engine& e) {
+  return polyhedron_command(e, -2);
+}
+After qsf(Engine& e) {
+  return polyhedron_command(e, -3);
+}
 
 // PFMT, PXCM, XC: an omitted value is refused rather than taken from an earlier command.
 void page_format(Engine& e) {
@@ -343,8 +409,12 @@ void system_words(Engine& e, bool file) {
   for (const Word& w : v) text += w.as_text();
   e.draw(Primitive::kSystemCommand, SystemCommand{text});
 }
-void x_file(Engine& e) { system_words(e, true); }
-void sys(Engine& e) { system_words(e, false); }
+void x_file(Engine& e) {
+  system_words(e, true);
+}
+void sys(Engine& e) {
+  system_words(e, false);
+}
 
 void rewind_unit(Engine& e) {
   int32_t u = e.settings.ntscr;
@@ -357,7 +427,9 @@ void set_dialog(Engine& e, int32_t value) {
   e.options[3] = value;
   e.end_of_command();
 }
-void dlg(Engine& e) { set_dialog(e, 1); }
+void dlg(Engine& e) {
+  set_dialog(e, 1);
+}
 void ndlg(Engine& e) {
   if (e.command_name == "NTSO") e.display("Caution! No LATIX 9 file!");
   set_dialog(e, 0);
@@ -415,8 +487,12 @@ After expand(Engine& e, int32_t value) {
   e.draw(Primitive::kEndPicture);
   return done ? After::kEndCheck : After::kNext;
 }
-After expu(Engine& e) { return expand(e, 1); }
-After exp(Engine& e) { return expand(e, 0); }
+After expu(Engine& e) {
+  return expand(e, 1);
+}
+After exp(Engine& e) {
+  return expand(e, 0);
+}
 
 void open_or_close(Engine& e, bool close) {
   int32_t u = e.settings.ntin;
@@ -428,8 +504,12 @@ void open_or_close(Engine& e, bool close) {
   }
   e.unit_switch(u, close ? 1 : 0);
 }
-void clse(Engine& e) { open_or_close(e, true); }
-void open(Engine& e) { open_or_close(e, false); }
+void clse(Engine& e) {
+  open_or_close(e, true);
+}
+void open(Engine& e) {
+  open_or_close(e, false);
+}
 
 // True when the rest of the command holds an item (not only blanks, a comment or ";").
 bool item_follows(const Engine& e) {
@@ -541,9 +621,15 @@ After restart(Engine& e) {
   return After::kRestart;
 }
 
-void eae(Engine& e) { e.edit_units(); }
-void imp(Engine& e) { e.open_command_file(Engine::CommandFile::kImport); }
-void get(Engine& e) { e.open_command_file(Engine::CommandFile::kGet); }
+void eae(Engine& e) {
+  e.edit_units();
+}
+void imp(Engine& e) {
+  e.open_command_file(Engine::CommandFile::kImport);
+}
+void get(Engine& e) {
+  e.open_command_file(Engine::CommandFile::kGet);
+}
 
 // ---- the small modules carried out by the command loop ----
 
@@ -555,8 +641,12 @@ void plot(Engine& e, bool scene) {
   }
   if (e.error == 0) execute_plot(e, e.settings.g_mode == 3);
 }
-void g_plot(Engine& e) { plot(e, false); }
-void gg_plot(Engine& e) { plot(e, true); }
+void g_plot(Engine& e) {
+  plot(e, false);
+}
+void gg_plot(Engine& e) {
+  plot(e, true);
+}
 
 void sysw(Engine& e) {
   Word v = Word::of_int(0);
@@ -582,11 +672,21 @@ void log(Engine& e) {
   e.units.pending_prompt.clear();
 }
 
-void set_rri(Engine& e, int32_t value) { e.settings.rri = value; }
-void kig(Engine& e) { set_rri(e, -1); }
-void nrri(Engine& e) { set_rri(e, 0); }
-void crri(Engine& e) { set_rri(e, 1); }
-void rri(Engine& e) { set_rri(e, 2); }
+void set_rri(Engine& e, int32_t value) {
+  e.settings.rri = value;
+}
+void kig(Engine& e) {
+  set_rri(e, -1);
+}
+void nrri(Engine& e) {
+  set_rri(e, 0);
+}
+void crri(Engine& e) {
+  set_rri(e, 1);
+}
+void rri(Engine& e) {
+  set_rri(e, 2);
+}
 
 void ns(Engine& e) {
   int32_t v = 3 - e.cur;
@@ -602,28 +702,56 @@ constexpr After kE = After::kEndCheck;
 constexpr After kRead = After::kReadOptions;
 
 constexpr CommandRow kGeneralRows[] = {
-    {"AGLP", 101, glp_all, kE, {"", "", "generation: every atom position, also copies of atoms already present"}},
+    {"AGLP",
+     101,
+     glp_all,
+     kE,
+     {"", "", "generation: every atom position, also copies of atoms already present"}},
     {"AO", 102, ao_on, kE, {"", "", "switch on the AO lines of the generator"}},
-    {"BST", 103, [](Engine& e) { set_int<&S::bst>(e, "Type?$"); }, {"IE", "Type?$", "set the type word of BST"}},
-    {"BUFN", 104, buffers, {"2IE", "No.-vis, Nr.-act buffer? $", "choose the visible and the active picture buffer"}},
+    {"BST",
+     103,
+     [](Engine& e) { set_int<&S::bst>(e, "Type?$"); },
+     {"IE", "Type?$", "set the type word of BST"}},
+    {"BUFN",
+     104,
+     buffers,
+     {"2IE", "No.-vis, Nr.-act buffer? $", "choose the visible and the active picture buffer"}},
     {"CC", 105, clear_codes, kE, {"", "", "empty the code list"}},
     {"CE", 106, code_count, {"IE", "No.?$", "set the length of the code list"}},
-    {"IZA", 107, [](Engine& e) { set_int<&S::iza>(e, "0/1 off/on?$"); }, {"IE", "0/1 off/on?$", "switch IZA off or on"}},
+    {"IZA",
+     107,
+     [](Engine& e) { set_int<&S::iza>(e, "0/1 off/on?$"); },
+     {"IE", "0/1 off/on?$", "switch IZA off or on"}},
     {"BSN", 108, bsn, {"IE", "No.? $", "set the BSN number (1..4)"}},
-    {"EAE", 109, eae, kRead, {"9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$", "edit the unit numbers (input, output, ...)"}},
+    {"EAE",
+     109,
+     eae,
+     kRead,
+     {"9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$",
+      "edit the unit numbers (input, output, ...)"}},
     {"ECHO", 110, echo, {"18AE", "Text?$", "write a text line"}},
     {"END", 111, no_action, After::kExit, {"", "", "end the program"}},
     {"ESC", 112, escape, {"IE", "No.?$", "poll for an interrupt"}},
     {"F", 113, factor, {"FE", "Factor?$", "set the drawing factor"}},
-    {"FACF", 114, [](Engine& e) { set_int<&S::facf>(e, "f?$"); }, {"FE", "f?$", "set the factor f"}},
+    {"FACF",
+     114,
+     [](Engine& e) { set_int<&S::facf>(e, "f?$"); },
+     {"FE", "f?$", "set the factor f"}},
     {"FLM", 115, flm, {"2I70ZE", "nw,nz,pattern?$", "send a fill pattern of nw words in nz rows"}},
     {"FLMB", 116, flmb, {"8ZE", "B1,...,B8?$", "send a fill pattern of eight bytes"}},
     {"IMP", 117, imp, kRead, {"20AR", "Name for unit   13  ?$", "run a command file"}},
     {"FO", 118, set_origin, {"2FE", "x,y?$", "set the drawing origin"}},
-    {"GET", 119, get, kRead, {"20AR", "Name for unit   13  ?$", "run a command or structure file (.lxf)"}},
+    {"GET",
+     119,
+     get,
+     kRead,
+     {"20AR", "Name for unit   13  ?$", "run a command or structure file (.lxf)"}},
     {"GLP", 120, glp, {"FE", "Tol?$", "generation: skip duplicate positions within the tolerance"}},
     {"GOPT", 121, gopt, {"AE", "A or R?$", "set the generation option A or R"}},
-    {"H", 122, height, {"2FIE", "Hight,d,ncycl?$", "set the viewing distance (negative: fit the drawing height)"}},
+    {"H",
+     122,
+     height,
+     {"2FIE", "Hight,d,ncycl?$", "set the viewing distance (negative: fit the drawing height)"}},
     {"HEND", 123, hend, kE, {"", "", "close the plotter file"}},
     {"HPGL", 124, hpgl, {"20AR", "Name for unit   20  ?$", "open a plotter file"}},
     {"LCFF", 125, lcff, {"IE", "Opt?$", "load the next entry of the record file"}},
@@ -636,7 +764,10 @@ constexpr CommandRow kGeneralRows[] = {
     {"NOKD", 132, kd_off, kE, {"", "", "switch the control output off"}},
     {"NPCK", 133, pck_off, kE, {"", "", "switch the plausibility check of coordinates off"}},
     {"NPEN", 134, npen, {"IE", "Pen-No.?$", "set the current pen"}},
-    {"SLAB", 135, [](Engine& e) { set_int<&S::slab>(e, "0/1 off/on?$"); }, {"IE", "0/1 off/on?$", "switch SLAB off or on"}},
+    {"SLAB",
+     135,
+     [](Engine& e) { set_int<&S::slab>(e, "0/1 off/on?$"); },
+     {"IE", "0/1 off/on?$", "switch SLAB off or on"}},
     {"NPO", 136, po_off, kE, {"", "", "switch PO off"}},
     {"NPR", 137, pr_off, {"IE", "Opt?$", "set the PR option (default 0)"}},
     {"NDLG", 139, ndlg, kRead, {"", "", "switch prompting off"}},
@@ -649,11 +780,17 @@ constexpr CommandRow kGeneralRows[] = {
     {"OSF", 145, osf, {"", "", "polyhedron file entry OSF"}},
     {"PCK", 146, pck_on, kE, {"", "", "switch the plausibility check of coordinates on"}},
     {"PFMT", 147, page_format, {"IE", "0: Landscape, 1: vertical f.?$", "set the page format"}},
-    {"PLT", 148, [](Engine& e) { set_int<&S::plt>(e, "Opt.?$"); }, {"IE", "Opt.?$", "set the plot option"}},
+    {"PLT",
+     148,
+     [](Engine& e) { set_int<&S::plt>(e, "Opt.?$"); },
+     {"IE", "Opt.?$", "set the plot option"}},
     {"PO", 149, po_on, kE, {"", "", "switch PO on"}},
     {"PR", 150, pr_on, {"IE", "Opt?$", "set the PR option (default 1)"}},
     {"PROT", 151, prot, {"IE", "No.?$", "copy every line read to a unit"}},
-    {"PXCM", 152, user_extent, {"4FE", "px(x),cm(x),px(y),cm(y)?$", "set the user extent in pixels and cm"}},
+    {"PXCM",
+     152,
+     user_extent,
+     {"4FE", "px(x),cm(x),px(y),cm(y)?$", "set the user extent in pixels and cm"}},
     {"PXLE", 153, pxle, kE, {"", "", "close the pixel-graphics file"}},
     {"PXLG", 154, pxlg, {"20AR", "Name for unit   20  ?$", "open a pixel-graphics file"}},
     {"X", 155, x_file, {"19AE", "Datei? $", "hand a file name to the plot-file device"}},
@@ -662,18 +799,39 @@ constexpr CommandRow kGeneralRows[] = {
     {"RSTR", 159, restart, {"IE", "Opt?$", "restart: set up the structure(s) again"}},
     {"RW", 160, rewind_unit, {"IE", "Unit-No.?$", "rewind a unit"}},
     {"SF", 161, sf, {"", "", "polyhedron file entry SF"}},
-    {"SH", 162, [](Engine& e) { set_int<&S::sh>(e, "Size of chars?$"); }, {"FE", "Size of chars?$", "set the size of characters"}},
+    {"SH",
+     162,
+     [](Engine& e) { set_int<&S::sh>(e, "Size of chars?$"); },
+     {"FE", "Size of chars?$", "set the size of characters"}},
     {"SNS", 163, sns_on, kE, {"", "", "switch SNS on"}},
     {"SNW", 164, sns_off, kE, {"", "", "switch SNS off"}},
-    {"STPO", 165, [](Engine& e) { set_int<&S::stpo>(e, "Opt?$"); }, {"IE", "Opt?$", "set the STPO option"}},
-    {"STRD", 166, [](Engine& e) { set_int<&S::strd>(e, "Thicknes?$"); }, {"IE", "Thicknes?$", "set the line thickness"}},
-    {"SW", 167, [](Engine& e) { set_int<&S::sw>(e, "Angle?$"); }, {"FE", "Angle?$", "set the SW angle"}},
-    {"SYS", 168, sys, {"20AE", "DOS-Cmd?$", "hand a system command to the plot-file device (never run)"}},
-    {"TAPR", 169, [](Engine& e) { set_int<&S::tapr>(e, "Factor?$"); }, {"FE", "Factor?$", "set the TAPR factor"}},
+    {"STPO",
+     165,
+     [](Engine& e) { set_int<&S::stpo>(e, "Opt?$"); },
+     {"IE", "Opt?$", "set the STPO option"}},
+    {"STRD",
+     166,
+     [](Engine& e) { set_int<&S::strd>(e, "Thicknes?$"); },
+     {"IE", "Thicknes?$", "set the line thickness"}},
+    {"SW",
+     167,
+     [](Engine& e) { set_int<&S::sw>(e, "Angle?$"); },
+     {"FE", "Angle?$", "set the SW angle"}},
+    {"SYS",
+     168,
+     sys,
+     {"20AE", "DOS-Cmd?$", "hand a system command to the plot-file device (never run)"}},
+    {"TAPR",
+     169,
+     [](Engine& e) { set_int<&S::tapr>(e, "Factor?$"); },
+     {"FE", "Factor?$", "set the TAPR factor"}},
     {"DLG", 170, dlg, kRead, {"", "", "switch prompting on"}},
     {"TSO", 170, dlg, kRead, {"", "", "switch prompting on (older files)"}},
     {"UDST", 171, udst, {"2FIE", "u0,u1,type?$", "set u0, u1 and the type of UDST"}},
-    {"VEO", 172, veo, {"I2FIE", "Opt,tol,st-code,veu-opt?$", "set the VEO option, tolerance, code and VEU option"}},
+    {"VEO",
+     172,
+     veo,
+     {"I2FIE", "Opt,tol,st-code,veu-opt?$", "set the VEO option, tolerance, code and VEU option"}},
     {"VER", 173},
     {"VF", 174, shift_origin, {"2FE", "x,y?$", "shift the drawing origin"}},
     {"VMOD", 175, video_mode, {"IE", "No.?$", "choose the video mode"}},
@@ -689,28 +847,60 @@ constexpr CommandRow kGeneralRows[] = {
     {"HELP", 185, help, {"AE", "Command?$", "list the commands, or describe one (HELP name)"}},
     {"IU", 186, iu_on, kE, {"", "", "switch IU on and list U"}},
     {"NIU", 187, iu_off, kE, {"", "", "switch IU off"}},
-    {"MORE", 188, [](Engine& e) { set_int<&S::more>(e, "MORE-Number?$"); }, {"IE", "MORE-Number?$", "set the MORE number"}},
-    {"SPST", 189, [](Engine& e) { set_int<&S::spst>(e, "No?$"); }, {"IE", "No?$", "set the first atom number of atom ranges"}},
+    {"MORE",
+     188,
+     [](Engine& e) { set_int<&S::more>(e, "MORE-Number?$"); },
+     {"IE", "MORE-Number?$", "set the MORE number"}},
+    {"SPST",
+     189,
+     [](Engine& e) { set_int<&S::spst>(e, "No?$"); },
+     {"IE", "No?$", "set the first atom number of atom ranges"}},
     {"DFTB", 190, device_table, {"16IE", "16 numbers?$", "send 16 device numbers"}},
-    {"GSXF", 191, [](Engine& e) { set_int<&S::gsxf>(e, "Opt?$"); }, {"IE", "Opt?$", "set the GSXF option"}},
+    {"GSXF",
+     191,
+     [](Engine& e) { set_int<&S::gsxf>(e, "Opt?$"); },
+     {"IE", "Opt?$", "set the GSXF option"}},
     {"BSF", 192, bsf, {"IE", "No?$", "set the label kind (BSF number)"}},
-    {"ORTP", 193, ortp, {"IE", "1=ORTEP?$", "set the ORTEP value; its sign chooses the 2D or 3D view"}},
+    {"ORTP",
+     193,
+     ortp,
+     {"IE", "1=ORTEP?$", "set the ORTEP value; its sign chooses the 2D or 3D view"}},
     {"WFKT", 194, wfkt, {"FE", "Value?$", "set the WFKT factor"}},
     {"DISP", 195, disp, {"FE", "Value?$", "set the DISP value"}},
     {"SCFF", 196, scff, {"", "", "append an entry to the record file"}},
-    {"IGFA", 197, [](Engine& e) { set_int<&S::igfa>(e, "0/1: Ignore foreign atoms no/yes?$"); }, {"IE", "0/1: Ignore foreign atoms no/yes?$", "ignore foreign atoms (0/1)"}},
-    {"TFL", 198, [](Engine& e) { set_int<&S::tfl>(e, "1/0: Yes/No?$"); }, {"IE", "1/0: Yes/No?$", "write displacement lines with the atoms (1/0)"}},
-    {"MSAV", 199, [](Engine& e) { set_int<&S::msav>(e, "0/1: Save macros no/yes?$"); }, {"IE", "0/1: Save macros no/yes?$", "save macros with the structure (0/1)"}},
+    {"IGFA",
+     197,
+     [](Engine& e) { set_int<&S::igfa>(e, "0/1: Ignore foreign atoms no/yes?$"); },
+     {"IE", "0/1: Ignore foreign atoms no/yes?$", "ignore foreign atoms (0/1)"}},
+    {"TFL",
+     198,
+     [](Engine& e) { set_int<&S::tfl>(e, "1/0: Yes/No?$"); },
+     {"IE", "1/0: Yes/No?$", "write displacement lines with the atoms (1/0)"}},
+    {"MSAV",
+     199,
+     [](Engine& e) { set_int<&S::msav>(e, "0/1: Save macros no/yes?$"); },
+     {"IE", "0/1: Save macros no/yes?$", "save macros with the structure (0/1)"}},
 };
 
-constexpr CommandRow kPlotRows[] = {{"G", 7001, g_plot, {"", "", "fit the drawing area and draw (not available in this version)"}}, {"GG", 7002, gg_plot, {"", "", "fit the drawing area and draw the 3D scene (not available in this version)"}}};
+constexpr CommandRow kPlotRows[] = {
+    {"G", 7001, g_plot, {"", "", "fit the drawing area and draw (not available in this version)"}},
+    {"GG",
+     7002,
+     gg_plot,
+     {"", "", "fit the drawing area and draw the 3D scene (not available in this version)"}}};
 constexpr CommandRow kDirectionRows[] = {{"SAR", 7101}, {"OSAR", 7102}};
-constexpr CommandRow kSwitchRows[] = {{"SYSW", 7201, sysw, {"IE", "[0]/1: No/Yes?$", "send the SYSW switch to the device"}}};
-constexpr CommandRow kDeterminationRows[] = {{"RGS", 7501, rgs, {"IE", "Opt?$", "determine the space group (1 interactive, 2 batch)"}}};
-constexpr CommandRow kLogRows[] = {{"LOG", 7801, log, {"JR", "Nr.?$", "log the dialogue to a unit"}}};
-constexpr CommandRow kRriRows[] = {
-    {"KIG", 7900, kig, kE, {"", "", "set RRI to -1"}}, {"NRRI", 7901, nrri, kE, {"", "", "set RRI to 0"}}, {"CRRI", 7902, crri, kE, {"", "", "set RRI to 1"}}, {"RRI", 7903, rri, kE, {"", "", "set RRI to 2"}}};
-constexpr CommandRow kStructureRows[] = {{"NS", 8401, ns, {"IE", "1/2?$", "switch to the other structure (or 1/2)"}}};
+constexpr CommandRow kSwitchRows[] = {
+    {"SYSW", 7201, sysw, {"IE", "[0]/1: No/Yes?$", "send the SYSW switch to the device"}}};
+constexpr CommandRow kDeterminationRows[] = {
+    {"RGS", 7501, rgs, {"IE", "Opt?$", "determine the space group (1 interactive, 2 batch)"}}};
+constexpr CommandRow kLogRows[] = {
+    {"LOG", 7801, log, {"JR", "Nr.?$", "log the dialogue to a unit"}}};
+constexpr CommandRow kRriRows[] = {{"KIG", 7900, kig, kE, {"", "", "set RRI to -1"}},
+                                   {"NRRI", 7901, nrri, kE, {"", "", "set RRI to 0"}},
+                                   {"CRRI", 7902, crri, kE, {"", "", "set RRI to 1"}},
+                                   {"RRI", 7903, rri, kE, {"", "", "set RRI to 2"}}};
+constexpr CommandRow kStructureRows[] = {
+    {"NS", 8401, ns, {"IE", "1/2?$", "switch to the other structure (or 1/2)"}}};
 
 }  // namespace
 

@@ -16,24 +16,42 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kSymmetryInputModule, kSymmetryOutputModule, kSortingModule, kSymmetryCompletionModule,
     kSpaceGroupSymbolModule, kStructureFileModule, kDistanceTableModule, kAtomEntryModule,
     kSymmetryTableModule, kUnitNameModule, kBondPairModule, kExtendedSymbolModule, kPlotModule,
-    kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule,
-    kRriModule, kStructureSwitchModule;
+    kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
+    kStructureSwitchModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
 
 std::vector<const ModuleRows*> make_modules() {
-  std::vector<const ModuleRows*> m = {
-      &kGeneralModule,          &kCodeListModule,      &kGenerationModule,
-      &kPlotListModule,         &kLatticeTypeModule,   &kPointModule,
-      &kViewModule,             &kStructureOutputModule, &kCellModule,
-      &kSymmetryInputModule,    &kSymmetryOutputModule, &kSortingModule,
-      &kSymmetryCompletionModule, &kSpaceGroupSymbolModule, &kStructureFileModule,
-      &kDistanceTableModule,    &kAtomEntryModule,     &kSymmetryTableModule,
-      &kUnitNameModule,         &kBondPairModule,      &kExtendedSymbolModule,
-      &kPlotModule,             &kDirectionListModule, &kSwitchModule,
-      &kInitModule,             &kDeterminationModule, &kLogModule,
-      &kRriModule,              &kStructureSwitchModule};
+  std::vector<const ModuleRows*> m = {&kGeneralModule,
+                                      &kCodeListModule,
+                                      &kGenerationModule,
+                                      &kPlotListModule,
+                                      &kLatticeTypeModule,
+                                      &kPointModule,
+                                      &kViewModule,
+                                      &kStructureOutputModule,
+                                      &kCellModule,
+                                      &kSymmetryInputModule,
+                                      &kSymmetryOutputModule,
+                                      &kSortingModule,
+                                      &kSymmetryCompletionModule,
+                                      &kSpaceGroupSymbolModule,
+                                      &kStructureFileModule,
+                                      &kDistanceTableModule,
+                                      &kAtomEntryModule,
+                                      &kSymmetryTableModule,
+                                      &kUnitNameModule,
+                                      &kBondPairModule,
+                                      &kExtendedSymbolModule,
+                                      &kPlotModule,
+                                      &kDirectionListModule,
+                                      &kSwitchModule,
+                                      &kInitModule,
+                                      &kDeterminationModule,
+                                      &kLogModule,
+                                      &kRriModule,
+                                      &kStructureSwitchModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });
@@ -57,7 +75,9 @@ std::vector<const CommandRow*> make_rows() {
 
 }  // namespace
 
-std::span<const ModuleRows* const> command_modules() { return modules(); }
+std::span<const ModuleRows* const> command_modules() {
+  return modules();
+}
 
 const std::vector<const CommandRow*>& command_rows() {
   static const std::vector<const CommandRow*> rows = make_rows();

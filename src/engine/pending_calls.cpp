@@ -11,15 +11,33 @@ void set_up_direction_list(Engine&) {}
 void set_up_program_inputs(Engine&) {}
 void set_up_geometry(Engine&) {}
 
-bool fit_drawing_area(Engine&) { return false; }
-bool execute_plot(Engine&, bool) { return false; }
-bool exchange_colour(Engine&, int32_t, int32_t) { return false; }
-bool list_u(Engine&) { return false; }
-std::optional<bool> polyhedron_entry(Engine&, int) { return std::nullopt; }
+bool fit_drawing_area(Engine&) {
+  return false;
+}
+bool execute_plot(Engine&, bool) {
+  return false;
+}
+bool exchange_colour(Engine&, int32_t, int32_t) {
+  return false;
+}
+bool list_u(Engine&) {
+  return false;
+}
+std::optional<bool> polyhedron_entry(Engine&, int) {
+  return std::nullopt;
+}
 
-bool load_record_file(Engine&) { return false; }
-bool next_record(Engine&) { return false; }
-bool save_record(Engine&) { return false; }
-bool continue_record_load(Engine&) { return false; }
+bool load_record_file(Engine&) {
+  return false;
+}
+bool next_record(Engine&) {
+  return false;
+}
+bool save_record(Engine&) {
+  return false;
+}
+bool continue_record_load(Engine&) {
+  return false;
+}
 
 }  // namespace latix

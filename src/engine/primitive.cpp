@@ -82,15 +82,32 @@ void layout(Io& io, DeviceNames& d) {
 }
 
 template <class Io>
-void layout(Io& io, Point2& p) { io(p.x); io(p.y); }
+void layout(Io& io, Point2& p) {
+  io(p.x);
+  io(p.y);
+}
 template <class Io>
-void layout(Io& io, PointerAnswer& a) { io(a.x); io(a.y); io.unused(); io(a.key); }
+void layout(Io& io, PointerAnswer& a) {
+  io(a.x);
+  io(a.y);
+  io.unused();
+  io(a.key);
+}
 template <class Io>
-void layout(Io& io, PenColour& c) { io(c.pen); }
+void layout(Io& io, PenColour& c) {
+  io(c.pen);
+}
 template <class Io>
-void layout(Io& io, LineThickness& t) { io(t.thickness); }
+void layout(Io& io, LineThickness& t) {
+  io(t.thickness);
+}
 template <class Io>
-void layout(Io& io, Extent& e) { io(e.px_x); io(e.cm_x); io(e.px_y); io(e.cm_y); }
+void layout(Io& io, Extent& e) {
+  io(e.px_x);
+  io(e.cm_x);
+  io(e.px_y);
+  io(e.cm_y);
+}
 
 // The answer goes back in the word of the column count.
 template <class Io>
@@ -105,52 +122,102 @@ void layout(Io& io, FillPattern& p) {
 }
 
 template <class Io>
-void layout(Io& io, PageFormat& p) { io(p.vertical); }
+void layout(Io& io, PageFormat& p) {
+  io(p.vertical);
+}
 template <class Io>
-void layout(Io& io, DeviceQuery& q) { io(q.value); }
+void layout(Io& io, DeviceQuery& q) {
+  io(q.value);
+}
 template <class Io>
-void layout(Io& io, DeviceSettings& s) { io(s.group); io.rest(s.values); }
+void layout(Io& io, DeviceSettings& s) {
+  io(s.group);
+  io.rest(s.values);
+}
 template <class Io>
-void layout(Io& io, PixelFormat& p) { io(p.format); }
+void layout(Io& io, PixelFormat& p) {
+  io(p.format);
+}
 template <class Io>
-void layout(Io& io, FillPolygon& f) { io(f.pattern); }
+void layout(Io& io, FillPolygon& f) {
+  io(f.pattern);
+}
 template <class Io>
-void layout(Io& io, OutlineFlag& f) { io(f.flag); }
+void layout(Io& io, OutlineFlag& f) {
+  io(f.flag);
+}
 template <class Io>
-void layout(Io& io, Cursor& c) { io(c.shape); }
+void layout(Io& io, Cursor& c) {
+  io(c.shape);
+}
 template <class Io>
-void layout(Io& io, DrawingArea& a) { io(a.width); io(a.height); io(a.border); }
+void layout(Io& io, DrawingArea& a) {
+  io(a.width);
+  io(a.height);
+  io(a.border);
+}
 template <class Io>
-void layout(Io& io, VideoMode& v) { io(v.mode); }
+void layout(Io& io, VideoMode& v) {
+  io(v.mode);
+}
 template <class Io>
-void layout(Io& io, SystemCommand& c) { io.rest(c.text); }
+void layout(Io& io, SystemCommand& c) {
+  io.rest(c.text);
+}
 template <class Io>
-void layout(Io& io, Buffers& b) { io(b.count); io(b.visible); io(b.active); }
+void layout(Io& io, Buffers& b) {
+  io(b.count);
+  io(b.visible);
+  io(b.active);
+}
 template <class Io>
-void layout(Io& io, ViewSwitch& v) { io(v.mode); }
+void layout(Io& io, ViewSwitch& v) {
+  io(v.mode);
+}
 template <class Io>
-void layout(Io& io, SceneSize& s) { io(s.size); }
+void layout(Io& io, SceneSize& s) {
+  io(s.size);
+}
 
 template <class Io>
 void layout(Io& io, Sphere& s) {
-  io(s.key); io(s.radius); io(s.outline_colour); io(s.outline_thickness); io(s.colour);
-  io(s.fill_pattern); io(s.label_colour); io(s.label_thickness);
+  io(s.key);
+  io(s.radius);
+  io(s.outline_colour);
+  io(s.outline_thickness);
+  io(s.colour);
+  io(s.fill_pattern);
+  io(s.label_colour);
+  io(s.label_thickness);
 }
 
 template <class Io>
 void layout(Io& io, Stick& s) {
-  io(s.key1); io(s.key2); io(s.radius); io(s.record_type); io(s.outline_colour);
-  io(s.outline_thickness); io(s.colour); io(s.fill_pattern);
+  io(s.key1);
+  io(s.key2);
+  io(s.radius);
+  io(s.record_type);
+  io(s.outline_colour);
+  io(s.outline_thickness);
+  io(s.colour);
+  io(s.fill_pattern);
 }
 
 template <class Io>
-void layout(Io& io, ScenePoint& p) { io(p.x); io(p.y); io(p.z); io(p.key); }
+void layout(Io& io, ScenePoint& p) {
+  io(p.x);
+  io(p.y);
+  io(p.z);
+  io(p.key);
+}
 
 // The first word counts all words, itself and the two colours included.
 template <class Io>
 void layout(Io& io, ScenePolygon& p) {
   int32_t n = static_cast<int32_t>(p.keys.size()) + 3;
-  io(n); io(p.fill); io(p.line);
+  io(n);
+  io(p.fill);
+  io(p.line);
   if constexpr (Io::kReading) {
     for (int32_t i = 3; i < n && io.left() > 0; ++i) io(p.keys.emplace_back());
   } else {
@@ -159,7 +226,9 @@ void layout(Io& io, ScenePolygon& p) {
 }
 
 template <class Io>
-void layout(Io& io, Words& w) { io.rest(w.words); }
+void layout(Io& io, Words& w) {
+  io.rest(w.words);
+}
 
 }  // namespace
 

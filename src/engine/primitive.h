@@ -17,45 +17,45 @@ namespace latix {
 
 // The primitive codes. Other negative codes behave as device end; codes above 37 go nowhere.
 enum class Primitive : int32_t {
-  kDeviceEnd = -1,       // DeviceNames
-  kEndPicture = 0,       // NoData: finish the picture (show it, end a print or export)
-  kDeviceStart = 1,      // DeviceNames: the screen resets its surface
-  kDrawTo = 2,           // Point2: line from the last point
-  kMoveTo = 3,           // Point2: new last point
-  kSetOrigin = 4,        // Point2: origin = (-x, -y)
-  kShiftOrigin = 5,      // Point2: origin -= (x, y)
-  kBeginPicture = 6,     // NoData: begin and erase (2D), clear the scene (3D)
-  kPointMark = 7,        // Point2: page position of the point register
-  kPointerInput = 8,     // PointerAnswer: wait for a click, answer position and key
-  kReserved9 = 9,        // Words: plot-file device setting without a layout of its own
-  kColour = 10,          // PenColour
-  kLineThickness = 11,   // LineThickness
-  kReserved12 = 12,      // Words: dropped by the router
-  kReserved13 = 13,      // Words: plot-file device only
-  kUserExtent = 14,      // Extent
-  kFillPattern = 15,     // FillPattern (FLM, FLMB): plot-file device only, answers
-  kPageFormat = 16,      // PageFormat (PFMT): plot-file device only
-  kSystemQuery = 17,     // DeviceQuery (SYSW): answered with 1 by the router
-  kReserved18 = 18,      // Words: plot-file device only
-  kDeviceSettings = 19,  // DeviceSettings (SNS, SNW, VMOD, DFTB, HPGL, PXLG)
-  kPixelFormat = 20,     // PixelFormat (WPBF): plot-file device only
-  kFillPolygon = 21,     // FillPolygon: fill the collected polygon
-  kAddPolygonPoint = 22, // Point2
-  kStartPolygon = 23,    // Point2
-  kOutlineFlag = 24,     // OutlineFlag
-  kCursor = 25,          // Cursor
-  kReserved26 = 26,      // Words
-  kDrawingArea = 27,     // DrawingArea (ZF, XZF, HF, DF); the screen ignores it
-  kVideoMode = 28,       // VideoMode (VMOD)
-  kSystemCommand = 29,   // SystemCommand (SYS, X): plot-file device only
-  kBufferQuery = 30,     // DeviceQuery (MBUF): answered with 1 (buffers available)
-  kBuffers = 31,         // Buffers (BUFN)
-  kViewSwitch = 32,      // ViewSwitch (ORTP)
-  kSceneSize = 33,       // SceneSize
-  kSphere = 34,          // Sphere
-  kStick = 35,           // Stick
-  kScenePoint = 36,      // ScenePoint
-  kScenePolygon = 37,    // ScenePolygon
+  kDeviceEnd = -1,        // DeviceNames
+  kEndPicture = 0,        // NoData: finish the picture (show it, end a print or export)
+  kDeviceStart = 1,       // DeviceNames: the screen resets its surface
+  kDrawTo = 2,            // Point2: line from the last point
+  kMoveTo = 3,            // Point2: new last point
+  kSetOrigin = 4,         // Point2: origin = (-x, -y)
+  kShiftOrigin = 5,       // Point2: origin -= (x, y)
+  kBeginPicture = 6,      // NoData: begin and erase (2D), clear the scene (3D)
+  kPointMark = 7,         // Point2: page position of the point register
+  kPointerInput = 8,      // PointerAnswer: wait for a click, answer position and key
+  kReserved9 = 9,         // Words: plot-file device setting without a layout of its own
+  kColour = 10,           // PenColour
+  kLineThickness = 11,    // LineThickness
+  kReserved12 = 12,       // Words: dropped by the router
+  kReserved13 = 13,       // Words: plot-file device only
+  kUserExtent = 14,       // Extent
+  kFillPattern = 15,      // FillPattern (FLM, FLMB): plot-file device only, answers
+  kPageFormat = 16,       // PageFormat (PFMT): plot-file device only
+  kSystemQuery = 17,      // DeviceQuery (SYSW): answered with 1 by the router
+  kReserved18 = 18,       // Words: plot-file device only
+  kDeviceSettings = 19,   // DeviceSettings (SNS, SNW, VMOD, DFTB, HPGL, PXLG)
+  kPixelFormat = 20,      // PixelFormat (WPBF): plot-file device only
+  kFillPolygon = 21,      // FillPolygon: fill the collected polygon
+  kAddPolygonPoint = 22,  // Point2
+  kStartPolygon = 23,     // Point2
+  kOutlineFlag = 24,      // OutlineFlag
+  kCursor = 25,           // Cursor
+  kReserved26 = 26,       // Words
+  kDrawingArea = 27,      // DrawingArea (ZF, XZF, HF, DF); the screen ignores it
+  kVideoMode = 28,        // VideoMode (VMOD)
+  kSystemCommand = 29,    // SystemCommand (SYS, X): plot-file device only
+  kBufferQuery = 30,      // DeviceQuery (MBUF): answered with 1 (buffers available)
+  kBuffers = 31,          // Buffers (BUFN)
+  kViewSwitch = 32,       // ViewSwitch (ORTP)
+  kSceneSize = 33,        // SceneSize
+  kSphere = 34,           // Sphere
+  kStick = 35,            // Stick
+  kScenePoint = 36,       // ScenePoint
+  kScenePolygon = 37,     // ScenePolygon
 };
 
 inline constexpr int32_t kLastPrimitiveCode = 37;
@@ -230,11 +230,11 @@ struct Words {
   }
 };
 
-using Payload = std::variant<NoData, DeviceNames, Point2, PointerAnswer, PenColour, LineThickness,
-                             Extent, FillPattern, PageFormat, DeviceQuery, DeviceSettings,
-                             PixelFormat, FillPolygon, OutlineFlag, Cursor, DrawingArea,
-                             VideoMode, SystemCommand, Buffers, ViewSwitch, SceneSize, Sphere,
-                             Stick, ScenePoint, ScenePolygon, Words>;
+using Payload =
+    std::variant<NoData, DeviceNames, Point2, PointerAnswer, PenColour, LineThickness, Extent,
+                 FillPattern, PageFormat, DeviceQuery, DeviceSettings, PixelFormat, FillPolygon,
+                 OutlineFlag, Cursor, DrawingArea, VideoMode, SystemCommand, Buffers, ViewSwitch,
+                 SceneSize, Sphere, Stick, ScenePoint, ScenePolygon, Words>;
 
 // The record each kind carries, default-constructed.
 Payload payload_for(Primitive kind);
@@ -250,9 +250,13 @@ struct PrimitiveCall {
   int32_t code() const { return static_cast<int32_t>(kind); }
   // The record when it has type T, else nullptr.
   template <class T>
-  T* get() { return std::get_if<T>(&payload); }
+  T* get() {
+    return std::get_if<T>(&payload);
+  }
   template <class T>
-  const T* get() const { return std::get_if<T>(&payload); }
+  const T* get() const {
+    return std::get_if<T>(&payload);
+  }
   bool operator==(const PrimitiveCall&) const = default;
 };
 

@@ -80,13 +80,21 @@ bool ReaderImpl::parse_type() {
       continue;
     }
     switch (c) {
-      case 'I': case 'J': case 'Z': case 'F': case 'G': case 'C': case 'A': case 'B':
-      case 'E': case 'S': case 'R':
+      case 'I':
+      case 'J':
+      case 'Z':
+      case 'F':
+      case 'G':
+      case 'C':
+      case 'A':
+      case 'B':
+      case 'E':
+      case 'S':
+      case 'R':
         letters_.push_back({c, rep == 0 ? 1 : rep});
         rep = 0;
         break;
-      default:
-        return false;
+      default: return false;
     }
   }
   return true;
@@ -143,12 +151,8 @@ Between ReaderImpl::between(bool& separator) {
     char c = peek();
     switch (c) {
       case kEol:
-      case '!':
-        r_.pos = r_.last_col;
-        return Between::kEnd;
-      case ' ':
-        ++r_.pos;
-        break;
+      case '!': r_.pos = r_.last_col; return Between::kEnd;
+      case ' ': ++r_.pos; break;
       case ',':
         ++r_.pos;
         if (separator) return Between::kSkip;
@@ -159,9 +163,7 @@ Between ReaderImpl::between(bool& separator) {
         separator = true;
         return Between::kSkip;
       case ';':
-      case '/':
-        ++r_.pos;
-        return Between::kEnd;
+      case '/': ++r_.pos; return Between::kEnd;
       case '=':
         ++r_.pos;
         if (!next_line()) return Between::kEof;
@@ -169,8 +171,7 @@ Between ReaderImpl::between(bool& separator) {
       case '(':
         if (!skip_comment()) return Between::kEof;
         break;
-      default:
-        return Between::kItem;
+      default: return Between::kItem;
     }
   }
 }
@@ -290,7 +291,8 @@ ItemResult ReaderImpl::read_number_part(float& out, bool& any, bool allow_slash)
   }
   int ae = e < 0 ? -e : e;
   double power = kSmall[ae % 10] * kLarge[ae / 10];
-  double value = e >= 0 ? static_cast<double>(mantissa) * power : static_cast<double>(mantissa) / power;
+  double value =
+      e >= 0 ? static_cast<double>(mantissa) * power : static_cast<double>(mantissa) / power;
   if (value > std::numeric_limits<float>::max()) {
     error(" Number too large.");
     return ItemResult::kError;
@@ -394,7 +396,8 @@ ItemResult ReaderImpl::read_text(char letter, int words, Word* out, int& count, 
       add(c);
     }
   }
-  count = static_cast<int>((text.size() + static_cast<size_t>(per_word) - 1) / static_cast<size_t>(per_word));
+  count = static_cast<int>((text.size() + static_cast<size_t>(per_word) - 1) /
+                           static_cast<size_t>(per_word));
   for (int w = 0; w < words; ++w) {
     Word word = Word::of_text("    ");
     if (letter == 'A') {
@@ -414,17 +417,11 @@ bool ReaderImpl::end_letter(char letter) {
     char c = peek();
     switch (c) {
       case kEol:
-      case '!':
-        r_.pos = r_.last_col;
-        return true;
+      case '!': r_.pos = r_.last_col; return true;
       case ' ':
-      case ',':
-        ++r_.pos;
-        break;
+      case ',': ++r_.pos; break;
       case ';':
-      case '/':
-        ++r_.pos;
-        return true;
+      case '/': ++r_.pos; return true;
       case '(':
         if (!skip_comment()) return false;
         break;
@@ -478,7 +475,8 @@ int ReaderImpl::run(std::string_view prompt) {
         break;
       }
       size_t dollar = prompt.find('$');
-      std::string_view text = prompt.substr(0, dollar == std::string_view::npos ? prompt.size() : dollar);
+      std::string_view text =
+          prompt.substr(0, dollar == std::string_view::npos ? prompt.size() : dollar);
       if (text.size() > 72) text = text.substr(0, 72);
       e_.output_line(-r_.msg_unit, text);
     }
@@ -509,14 +507,26 @@ int ReaderImpl::run(std::string_view prompt) {
     bool separator = false;
     if (L.c == 'A' || L.c == 'B') {
       Between b = between(separator);
-      if (b == Between::kEof) { r_.counts[0] = -1; return -1; }
-      if (b == Between::kEnd) { ended = true; continue; }
-      if (b == Between::kSkip) { count = L.n; continue; }
+      if (b == Between::kEof) {
+        r_.counts[0] = -1;
+        return -1;
+      }
+      if (b == Between::kEnd) {
+        ended = true;
+        continue;
+      }
+      if (b == Between::kSkip) {
+        count = L.n;
+        continue;
+      }
       std::vector<Word> words(static_cast<size_t>(L.n));
       int n = 0;
       bool too_long = false;
       ItemResult res = read_text(L.c, L.n, words.data(), n, too_long);
-      if (res == ItemResult::kEof) { r_.counts[0] = -1; return -1; }
+      if (res == ItemResult::kEof) {
+        r_.counts[0] = -1;
+        return -1;
+      }
       for (size_t w = 0; w < words.size(); ++w) store_word(first_word + w, words[w]);
       count = n;
       if (too_long) error(" String too long.");
@@ -524,9 +534,18 @@ int ReaderImpl::run(std::string_view prompt) {
     }
     for (int k = 0; k < L.n; ++k) {
       Between b = between(separator);
-      if (b == Between::kEof) { r_.counts[0] = -1; return -1; }
-      if (b == Between::kEnd) { ended = true; break; }
-      if (b == Between::kSkip) { ++count; continue; }
+      if (b == Between::kEof) {
+        r_.counts[0] = -1;
+        return -1;
+      }
+      if (b == Between::kEnd) {
+        ended = true;
+        break;
+      }
+      if (b == Between::kSkip) {
+        ++count;
+        continue;
+      }
       ItemResult res;
       Word w;
       if (L.c == 'F' || L.c == 'G') {
@@ -593,8 +612,10 @@ void Engine::show_error_marker_only() {
   int i = reader.pos < j ? reader.pos : j;
   if (i < 0) i = 0;
   int words = (j + 3) / 4;
-  output_line(reader.msg_unit, fmt("(A,I5,A,A)", {" Line ", reader.lines_read, "->",
-                                                  std::string_view(reader.line).substr(0, static_cast<size_t>(words) * 4)}));
+  output_line(
+      reader.msg_unit,
+      fmt("(A,I5,A,A)", {" Line ", reader.lines_read, "->",
+                         std::string_view(reader.line).substr(0, static_cast<size_t>(words) * 4)}));
   output_line(reader.msg_unit, " **** Error " + std::string(static_cast<size_t>(i), ' ') + "$");
 }
 

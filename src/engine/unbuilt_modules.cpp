@@ -8,70 +8,83 @@ namespace latix {
 namespace {
 
 constexpr CommandRow kModule2[] = {
-    {"VGC", 201}, {"VM", 202, After::kEndCheck}, {"EGCB", 203, nullptr, After::kEndCheck},
-    {"VGCT", 204}, {"PM", 205, After::kEndCheck}, {"DGC", 206}, {"DGCV", 207},
-    {"VSFT", 208}, {"DTG", 209},
+    {"VGC", 201},
+    {"VM", 202, After::kEndCheck},
+    {"EGCB", 203, nullptr, After::kEndCheck},
+    {"VGCT", 204},
+    {"PM", 205, After::kEndCheck},
+    {"DGC", 206},
+    {"DGCV", 207},
+    {"VSFT", 208},
+    {"DTG", 209},
 };
 constexpr CommandRow kModule5[] = {
     {"USR", 501},
 };
 constexpr CommandRow kModule6[] = {
-    {"MVOL", 601}, {"VDG", 602}, {"GOMX", 603}, {"SVE", 604}, {"LAF", 605}, {"VZG", 607},
-    {"FL", 608}, {"SSI", 609}, {"SSR", 610}, {"VDGD", 613}, {"OVDD", 614}, {"ISST", 616},
-    {"IDA", 617},
+    {"MVOL", 601}, {"VDG", 602},  {"GOMX", 603}, {"SVE", 604}, {"LAF", 605},
+    {"VZG", 607},  {"FL", 608},   {"SSI", 609},  {"SSR", 610}, {"VDGD", 613},
+    {"OVDD", 614}, {"ISST", 616}, {"IDA", 617},
 };
 constexpr CommandRow kModule10[] = {
-    {"MDM", 1001}, {"RTHO", 1002}, {"PGM", 1003}, {"L", 1004}, {"W", 1005}, {"WVP", 1006},
-    {"EW", 1007}, {"WVE", 1008}, {"FK", 1009}, {"TW", 1010}, {"AL", 1011}, {"AW", 1012},
-    {"AA", 1013}, {"DZA", 1014}, {"DZB", 1015}, {"VZAB", 1016}, {"OZAB", 1017}, {"AS", 1018},
-    {"MDMR", 1019}, {"LZ", 1020}, {"ASW", 1021},
+    {"MDM", 1001},  {"RTHO", 1002}, {"PGM", 1003}, {"L", 1004},    {"W", 1005},    {"WVP", 1006},
+    {"EW", 1007},   {"WVE", 1008},  {"FK", 1009},  {"TW", 1010},   {"AL", 1011},   {"AW", 1012},
+    {"AA", 1013},   {"DZA", 1014},  {"DZB", 1015}, {"VZAB", 1016}, {"OZAB", 1017}, {"AS", 1018},
+    {"MDMR", 1019}, {"LZ", 1020},   {"ASW", 1021},
 };
 constexpr CommandRow kModule12[] = {
-    {"PK", 1201}, {"VB", 1202}, {"VBS", 1203}, {"VBR", 1204}, {"BA", 1205}, {"BT", 1206},
-    {"VS", 1207}, {"VSS", 1208}, {"VSR", 1209}, {"PPFL", 1210}, {"PKS", 1211}, {"VEH", 1212},
-    {"VEU", 1213}, {"VE", 1214}, {"VD", 1215}, {"VDS", 1216}, {"VDR", 1217}, {"VDM", 1218},
-    {"PFU", 1220}, {"PF", 1221}, {"PFD", 1222}, {"AFZ", 1223},
+    {"PK", 1201},  {"VB", 1202},  {"VBS", 1203}, {"VBR", 1204},  {"BA", 1205},  {"BT", 1206},
+    {"VS", 1207},  {"VSS", 1208}, {"VSR", 1209}, {"PPFL", 1210}, {"PKS", 1211}, {"VEH", 1212},
+    {"VEU", 1213}, {"VE", 1214},  {"VD", 1215},  {"VDS", 1216},  {"VDR", 1217}, {"VDM", 1218},
+    {"PFU", 1220}, {"PF", 1221},  {"PFD", 1222}, {"AFZ", 1223},
 };
 constexpr CommandRow kModule14[] = {
     {"O", 1401, After::kEndCheck},
 };
 constexpr CommandRow kModule15[] = {
-    {"SHKL", 1501}, {"SYML", 1502},
+    {"SHKL", 1501},
+    {"SYML", 1502},
 };
 constexpr CommandRow kModule16[] = {
     {"GPOL", 1601},
 };
 constexpr CommandRow kModule17[] = {
-    {"PZA", 1701}, {"PZAA", 1702},
+    {"PZA", 1701},
+    {"PZAA", 1702},
 };
 constexpr CommandRow kModule18[] = {
-    {"PDA", 1801}, {"PAW", 1802}, {"LSWS", 1803},
+    {"PDA", 1801},
+    {"PAW", 1802},
+    {"LSWS", 1803},
 };
 constexpr CommandRow kModule19[] = {
-    {"MACR", 1901}, {"OMAC", 1902}, {"QMAC", 1903}, {"MACC", 1904}, {"1", 1905}, {"2", 1906},
-    {"3", 1907}, {"4", 1908}, {"5", 1909}, {"6", 1910}, {"7", 1911}, {"8", 1912}, {"9", 1913},
-    {"EMAC", 1914}, {"DFMA", 1915},
+    {"MACR", 1901}, {"OMAC", 1902}, {"QMAC", 1903}, {"MACC", 1904}, {"1", 1905},
+    {"2", 1906},    {"3", 1907},    {"4", 1908},    {"5", 1909},    {"6", 1910},
+    {"7", 1911},    {"8", 1912},    {"9", 1913},    {"EMAC", 1914}, {"DFMA", 1915},
 };
 constexpr CommandRow kModule23[] = {
     {"ORTF", 2301},
 };
 constexpr CommandRow kModule25[] = {
-    {"PVA", 2501}, {"VPV", 2502}, {"VP", 2503}, {"AMC", 2504}, {"WA", 2505}, {"ACAL", 2507},
-    {"VNRM", 2508}, {"WTB", 2510}, {"FDG", 2512}, {"FRG", 2513}, {"QDG", 2514}, {"BAM", 2515},
-    {"BTM", 2516}, {"VGV", 2517}, {"VG", 2518}, {"GREL", 2519}, {"BVLM", 2520},
+    {"PVA", 2501},  {"VPV", 2502}, {"VP", 2503},  {"AMC", 2504},  {"WA", 2505},   {"ACAL", 2507},
+    {"VNRM", 2508}, {"WTB", 2510}, {"FDG", 2512}, {"FRG", 2513},  {"QDG", 2514},  {"BAM", 2515},
+    {"BTM", 2516},  {"VGV", 2517}, {"VG", 2518},  {"GREL", 2519}, {"BVLM", 2520},
 };
 constexpr CommandRow kModule26[] = {
-    {"ID", 2601}, {"IDL", 2602}, {"AI", 2603}, {"IDG", 2604},
+    {"ID", 2601},
+    {"IDL", 2602},
+    {"AI", 2603},
+    {"IDG", 2604},
 };
 constexpr CommandRow kModule27[] = {
     {"DRMO", 2701},
 };
 constexpr CommandRow kModule29[] = {
-    {"BF", 2901}, {"AF", 2902}, {"ZF", 2903}, {"UR", 2904}, {"OZB", 2905}, {"HF", 2906},
-    {"DF", 2907}, {"XZF", 2908},
+    {"BF", 2901},  {"AF", 2902}, {"ZF", 2903}, {"UR", 2904},
+    {"OZB", 2905}, {"HF", 2906}, {"DF", 2907}, {"XZF", 2908},
 };
 constexpr CommandRow kModule30[] = {
-    {"LGC", 3001}, {"AGC", 3002}, {"OGC", 3003}, {"M", 3004}, {"AGCM", 3005}, {"MA", 3005},
+    {"LGC", 3001},  {"AGC", 3002},  {"OGC", 3003},  {"M", 3004},    {"AGCM", 3005}, {"MA", 3005},
     {"DGCC", 3006}, {"SPGC", 3008}, {"LGCC", 3009}, {"AGCA", 3010}, {"OGCF", 3011}, {"FGC", 3012},
     {"AGCC", 3014}, {"CTGC", 3015}, {"EGCP", 3016}, {"AGCT", 3017},
 };
@@ -82,21 +95,27 @@ constexpr CommandRow kModule33[] = {
     {"PEZA", 3301},
 };
 constexpr CommandRow kModule34[] = {
-    {"STP", 3401}, {"GP", 3402}, {"STPU", 3403}, {"EPU", 3404}, {"D", 3405}, {"RDRW", 3406},
-    {"DRET", 3407},
+    {"STP", 3401}, {"GP", 3402},   {"STPU", 3403}, {"EPU", 3404},
+    {"D", 3405},   {"RDRW", 3406}, {"DRET", 3407},
 };
 constexpr CommandRow kModule35[] = {
-    {"GNSX", 3501}, {"THEO", 3502}, {"THPR", 3503}, {"SXAT", 3504}, {"AIDZ", 3505}, {"NRCA", 3506},
-    {"MSIN", 3507}, {"GSXJ", 3508},
+    {"GNSX", 3501}, {"THEO", 3502}, {"THPR", 3503}, {"SXAT", 3504},
+    {"AIDZ", 3505}, {"NRCA", 3506}, {"MSIN", 3507}, {"GSXJ", 3508},
 };
 constexpr CommandRow kModule36[] = {
-    {"OPK", 3601}, {"EPK", 3603}, {"MPK", 3605}, {"UMPK", 3606},
+    {"OPK", 3601},
+    {"EPK", 3603},
+    {"MPK", 3605},
+    {"UMPK", 3606},
 };
 constexpr CommandRow kModule38[] = {
     {"ZFND", 3801},
 };
 constexpr CommandRow kModule40[] = {
-    {"EFTP", 4001}, {"EFTC", 4002}, {"EFTS", 4003}, {"EFTG", 4004},
+    {"EFTP", 4001},
+    {"EFTC", 4002},
+    {"EFTS", 4003},
+    {"EFTG", 4004},
 };
 constexpr CommandRow kModule42[] = {
     {"SM", 4201},
@@ -105,13 +124,19 @@ constexpr CommandRow kModule43[] = {
     {"ZZ", 4301},
 };
 constexpr CommandRow kModule44[] = {
-    {"TSY", 4401}, {"TSYI", 4402}, {"TR", 4404}, {"EAR", 4405},
+    {"TSY", 4401},
+    {"TSYI", 4402},
+    {"TR", 4404},
+    {"EAR", 4405},
 };
 constexpr CommandRow kModule45[] = {
     {"ZK", 4501},
 };
 constexpr CommandRow kModule46[] = {
-    {"GDTU", 4601}, {"GZTU", 4602}, {"GPHU", 4603}, {"GETU", 4604},
+    {"GDTU", 4601},
+    {"GZTU", 4602},
+    {"GPHU", 4603},
+    {"GETU", 4604},
 };
 constexpr CommandRow kModule47[] = {
     {"MINO", 4701},
@@ -120,18 +145,23 @@ constexpr CommandRow kModule48[] = {
     {"RPSY", 4801}, {"SU", 4802}, {"IPSY", 4803}, {"CUTT", 4805}, {"CNCL", 4806},
 };
 constexpr CommandRow kModule49[] = {
-    {"SVV", 4901}, {"MILL", 4902}, {"MLLE", 4903}, {"OFCE", 4905},
+    {"SVV", 4901},
+    {"MILL", 4902},
+    {"MLLE", 4903},
+    {"OFCE", 4905},
 };
 constexpr CommandRow kModule50[] = {
     {"PCDS", 5001}, {"PN", 5002}, {"PSCD", 5003}, {"PSN", 5004}, {"ZA", 5005},
 };
 constexpr CommandRow kModule51[] = {
-    {"EP", 5101}, {"EML", 5102}, {"EMP", 5103}, {"PEEE", 5104}, {"LEP", 5105}, {"PVE", 5106},
-    {"GESP", 5107}, {"EL", 5108}, {"ESP", 5109}, {"WEE", 5110}, {"FACE", 5111}, {"SKE", 5112},
-    {"CVNT", 5113}, {"CVNK", 5114}, {"ENP", 5115},
+    {"EP", 5101},   {"EML", 5102},  {"EMP", 5103},  {"PEEE", 5104}, {"LEP", 5105},
+    {"PVE", 5106},  {"GESP", 5107}, {"EL", 5108},   {"ESP", 5109},  {"WEE", 5110},
+    {"FACE", 5111}, {"SKE", 5112},  {"CVNT", 5113}, {"CVNK", 5114}, {"ENP", 5115},
 };
 constexpr CommandRow kModule52[] = {
-    {"GNKO", 5201}, {"GRZ", 5202}, {"IOMX", 5203},
+    {"GNKO", 5201},
+    {"GRZ", 5202},
+    {"IOMX", 5203},
 };
 constexpr CommandRow kModule53[] = {
     {"GNZL", 5301},
@@ -146,30 +176,37 @@ constexpr CommandRow kModule56[] = {
     {"SXL", 5601},
 };
 constexpr CommandRow kModule57[] = {
-    {"APK", 5701}, {"APBF", 5702},
+    {"APK", 5701},
+    {"APBF", 5702},
 };
 constexpr CommandRow kModule58[] = {
-    {"PGCE", 5801}, {"MFCE", 5802}, {"CVDP", 5803}, {"MVPK", 5804}, {"NPZ", 5805}, {"VDGC", 5806},
-    {"VDGR", 5807}, {"AFG", 5808}, {"AFGC", 5809},
+    {"PGCE", 5801}, {"MFCE", 5802}, {"CVDP", 5803}, {"MVPK", 5804}, {"NPZ", 5805},
+    {"VDGC", 5806}, {"VDGR", 5807}, {"AFG", 5808},  {"AFGC", 5809},
 };
 constexpr CommandRow kModule59[] = {
     {"MDLS", 5901}, {"AR", 5902}, {"WR", 5903}, {"OR", 5904}, {"ARE", 5905}, {"WRE", 5906},
 };
 constexpr CommandRow kModule62[] = {
-    {"SFND", 6201}, {"SDEL", 6202}, {"ZIDL", 6203}, {"SSFD", 6206},
+    {"SFND", 6201},
+    {"SDEL", 6202},
+    {"ZIDL", 6203},
+    {"SSFD", 6206},
 };
 constexpr CommandRow kModule63[] = {
-    {"AZIN", 6301}, {"UC", 6302, After::kEndCheck},
+    {"AZIN", 6301},
+    {"UC", 6302, After::kEndCheck},
 };
 constexpr CommandRow kModule65[] = {
     {"SMSY", 6501},
 };
 constexpr CommandRow kModule66[] = {
-    {"TSZ", 6601}, {"RDZ", 6603}, {"ITS", 6606},
+    {"TSZ", 6601},
+    {"RDZ", 6603},
+    {"ITS", 6606},
 };
 constexpr CommandRow kModule67[] = {
-    {"FDGC", 6701}, {"FRGC", 6702}, {"FLGC", 6703}, {"SEL", 6704}, {"VGDP", 6705}, {"PVOL", 6706},
-    {"TGL", 6708}, {"WSU", 6709},
+    {"FDGC", 6701}, {"FRGC", 6702}, {"FLGC", 6703}, {"SEL", 6704},
+    {"VGDP", 6705}, {"PVOL", 6706}, {"TGL", 6708},  {"WSU", 6709},
 };
 constexpr CommandRow kModule74[] = {
     {"TUG", 7401}, {"TIM", 7402}, {"SPUG", 7403}, {"SGOG", 7404}, {"WRGN", 7405},
@@ -178,21 +215,24 @@ constexpr CommandRow kModule76[] = {
     {"LZIN", 7601},
 };
 constexpr CommandRow kModule77[] = {
-    {"OAWY", 7701}, {"GASP", 7702},
+    {"OAWY", 7701},
+    {"GASP", 7702},
 };
 constexpr CommandRow kModule81[] = {
-    {"V", 8100}, {"LCIF", 8101},
+    {"V", 8100},
+    {"LCIF", 8101},
 };
 constexpr CommandRow kModule82[] = {
-    {"VSUM", 8201}, {"OX", 8202}, {"OOX", 8203}, {"OXL", 8204}, {"RIJ", 8206}, {"ORIJ", 8207},
-    {"RIJL", 8208}, {"RIJB", 8210}, {"RIJZ", 8211},
+    {"VSUM", 8201}, {"OX", 8202},   {"OOX", 8203},  {"OXL", 8204},  {"RIJ", 8206},
+    {"ORIJ", 8207}, {"RIJL", 8208}, {"RIJB", 8210}, {"RIJZ", 8211},
 };
 constexpr CommandRow kModule85[] = {
-    {"CNRM", 8501}, {"ONRM", 8502}, {"TNRM", 8503}, {"VZDP", 8504}, {"DZV", 8505}, {"VZ", 8506},
-    {"VZV", 8507}, {"VDZ", 8508},
+    {"CNRM", 8501}, {"ONRM", 8502}, {"TNRM", 8503}, {"VZDP", 8504},
+    {"DZV", 8505},  {"VZ", 8506},   {"VZV", 8507},  {"VDZ", 8508},
 };
 constexpr CommandRow kModule86[] = {
-    {"CMPZ", 8601}, {"CMPO", 8602},
+    {"CMPZ", 8601},
+    {"CMPO", 8602},
 };
 constexpr CommandRow kModule87[] = {
     {"UFR", 8701}, {"UFRA", 8702}, {"ACAF", 8703}, {"OUM", 8704}, {"CFS", 8705}, {"UFFL", 8707},
@@ -201,76 +241,32 @@ constexpr CommandRow kModule89[] = {
     {"IDF", 8901},
 };
 constexpr CommandRow kModule90[] = {
-    {"PLDO", 9001}, {"PLDA", 9002},
+    {"PLDO", 9001},
+    {"PLDA", 9002},
 };
 constexpr CommandRow kModule91[] = {
     {"CCL", 9101},
 };
 
 constexpr ModuleRows kUnbuilt[] = {
-    {2, kModule2},
-    {5, kModule5},
-    {6, kModule6},
-    {10, kModule10},
-    {12, kModule12},
-    {14, kModule14},
-    {15, kModule15},
-    {16, kModule16},
-    {17, kModule17},
-    {18, kModule18},
-    {19, kModule19},
-    {23, kModule23},
-    {25, kModule25},
-    {26, kModule26},
-    {27, kModule27},
-    {29, kModule29},
-    {30, kModule30},
-    {32, kModule32},
-    {33, kModule33},
-    {34, kModule34},
-    {35, kModule35},
-    {36, kModule36},
-    {38, kModule38},
-    {40, kModule40},
-    {42, kModule42},
-    {43, kModule43},
-    {44, kModule44},
-    {45, kModule45},
-    {46, kModule46},
-    {47, kModule47},
-    {48, kModule48},
-    {49, kModule49},
-    {50, kModule50},
-    {51, kModule51},
-    {52, kModule52},
-    {53, kModule53},
-    {54, kModule54},
-    {55, kModule55},
-    {56, kModule56},
-    {57, kModule57},
-    {58, kModule58},
-    {59, kModule59},
-    {62, kModule62},
-    {63, kModule63},
-    {65, kModule65},
-    {66, kModule66},
-    {67, kModule67},
-    {74, kModule74},
-    {76, kModule76},
-    {77, kModule77},
-    {81, kModule81},
-    {82, kModule82},
-    {85, kModule85},
-    {86, kModule86},
-    {87, kModule87},
-    {89, kModule89},
-    {90, kModule90},
-    {91, kModule91},
+    {2, kModule2},   {5, kModule5},   {6, kModule6},   {10, kModule10}, {12, kModule12},
+    {14, kModule14}, {15, kModule15}, {16, kModule16}, {17, kModule17}, {18, kModule18},
+    {19, kModule19}, {23, kModule23}, {25, kModule25}, {26, kModule26}, {27, kModule27},
+    {29, kModule29}, {30, kModule30}, {32, kModule32}, {33, kModule33}, {34, kModule34},
+    {35, kModule35}, {36, kModule36}, {38, kModule38}, {40, kModule40}, {42, kModule42},
+    {43, kModule43}, {44, kModule44}, {45, kModule45}, {46, kModule46}, {47, kModule47},
+    {48, kModule48}, {49, kModule49}, {50, kModule50}, {51, kModule51}, {52, kModule52},
+    {53, kModule53}, {54, kModule54}, {55, kModule55}, {56, kModule56}, {57, kModule57},
+    {58, kModule58}, {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65},
+    {66, kModule66}, {67, kModule67}, {74, kModule74}, {76, kModule76}, {77, kModule77},
+    {81, kModule81}, {82, kModule82}, {85, kModule85}, {86, kModule86}, {87, kModule87},
+    {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 
 }  // namespace
 
-std::span<const ModuleRows> unbuilt_modules() { return kUnbuilt; }
-
+std::span<const ModuleRows> unbuilt_modules() {
+  return kUnbuilt;
+}
 
 }  // namespace latix

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/module_rows.h"
 #include "engine/format.h"
 #include "engine/handlers.h"
+#include "engine/module_rows.h"
 
 namespace latix {
 
@@ -157,8 +157,9 @@ bool Engine::read_line(std::string& line) {
   }
   if (!ok) {
     const std::string stars(15, '*');
-    output_line(reader.msg_unit, fmt("(A,A,A,I6,A,A)", {" ", stars, " End of file.",
-                                                        reader.lines_read, " lines read. ", stars}));
+    output_line(reader.msg_unit,
+                fmt("(A,A,A,I6,A,A)",
+                    {" ", stars, " End of file.", reader.lines_read, " lines read. ", stars}));
     // A finished command file hands the input back; only input that keeps ending (the command
     // line's own end, or a command that reads on and on past an end of file) ends the program.
     if (reader.ends_of_file > 5 || unit == 5) throw ProgramExit{};
@@ -169,7 +170,8 @@ bool Engine::read_line(std::string& line) {
   for (char& c : line)
     if (c == '\t') c = ' ';
   ++reader.lines_read;
-  if (reader.trace) output_line(reader.msg_unit, fmt("(A,I5,A,A)", {" Line ", reader.lines_read, "->", line}));
+  if (reader.trace)
+    output_line(reader.msg_unit, fmt("(A,I5,A,A)", {" Line ", reader.lines_read, "->", line}));
   if (reader.echo_unit > 0) output_line(reader.echo_unit, line);
   if (units.log_unit != 0 && unit == 5) output_line(units.log_unit, line);
   return true;
@@ -212,7 +214,8 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     std::string digits = std::to_string(u);
     def.replace(6 - digits.size(), digits.size(), digits);
     std::array<Word, 20> words;
-    for (size_t i = 0; i < words.size(); ++i) words[i] = Word::of_text(i < 3 ? std::string_view(def).substr(i * 4) : "");
+    for (size_t i = 0; i < words.size(); ++i)
+      words[i] = Word::of_text(i < 3 ? std::string_view(def).substr(i * 4) : "");
     int n = read(words, "20AR", prompt);
     if (n < 0) {
       abort_silently();
@@ -226,8 +229,10 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     if (up.rfind("PRN ", 0) == 0 || up.rfind("PRN:", 0) == 0 || up == "PRN") return true;
     settings.pixel_format = 0;
     std::string head = up.substr(0, 40);
-    if (head.find(".IMG") != std::string::npos) settings.pixel_format = 2;
-    else if (head.find(".PCX") != std::string::npos) settings.pixel_format = 1;
+    if (head.find(".IMG") != std::string::npos)
+      settings.pixel_format = 2;
+    else if (head.find(".PCX") != std::string::npos)
+      settings.pixel_format = 1;
     fe.graphic_file(name, 0);  // the path keeps its case; the format comes from the name
     return true;
   }
@@ -305,7 +310,6 @@ void Engine::close_unit_file(int u) {
   if (u == units.log_unit) units.log_unit = 0;
 }
 
-
 void Engine::close_all_units() {
   for (UnitFile& f : units.files) {
     if (f.fp) std::fclose(f.fp);
@@ -363,13 +367,13 @@ void Engine::open_command_file(CommandFile kind, std::string name) {
 
 void Engine::edit_units() {
   Settings& s = settings;
-  std::array<Word, 9> v = {Word::of_int(s.ntin),  Word::of_int(s.ntout),  Word::of_int(s.ntpch),
-                           Word::of_int(s.ntscr), Word::of_int(s.ntxr1),  Word::of_int(s.ntxr2),
+  std::array<Word, 9> v = {Word::of_int(s.ntin),   Word::of_int(s.ntout),  Word::of_int(s.ntpch),
+                           Word::of_int(s.ntscr),  Word::of_int(s.ntxr1),  Word::of_int(s.ntxr2),
                            Word::of_int(s.ntbilf), Word::of_int(s.ntdtei), Word::of_int(s.ntdisp)};
   if (read(v, "9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$") < 0) return;
   const int old_in = s.ntin;
-  int32_t* fields[9] = {&s.ntin, &s.ntout, &s.ntpch, &s.ntscr, &s.ntxr1, &s.ntxr2, &s.ntbilf,
-                        &s.ntdtei, &s.ntdisp};
+  int32_t* fields[9] = {&s.ntin,  &s.ntout,  &s.ntpch,  &s.ntscr, &s.ntxr1,
+                        &s.ntxr2, &s.ntbilf, &s.ntdtei, &s.ntdisp};
   for (int i = 0; i < 9; ++i) *fields[i] = v[static_cast<size_t>(i)].as_int();
   if (s.ntin != old_in) {
     if (s.ntin == 5) {
@@ -437,8 +441,11 @@ void Engine::rewind_unit(int u) {
 
 namespace {
 
-void ofn(Engine& e) { e.show_current_name(); }
-constexpr CommandRow kUnitNameRows[] = {{"OFN", 6401, ofn, {"", "", "show the name of the current file"}}};
+void ofn(Engine& e) {
+  e.show_current_name();
+}
+constexpr CommandRow kUnitNameRows[] = {
+    {"OFN", 6401, ofn, {"", "", "show the name of the current file"}}};
 
 }  // namespace
 

@@ -12,14 +12,42 @@ namespace latix {
 struct Word {
   uint32_t bits = 0x20202020u;  // four blanks
 
-  static Word of_int(int32_t v) { Word w; w.set_int(v); return w; }
-  static Word of_real(float v) { Word w; w.set_real(v); return w; }
-  static Word of_text(std::string_view t) { Word w; w.set_text(t); return w; }
+  static Word of_int(int32_t v) {
+    Word w;
+    w.set_int(v);
+    return w;
+  }
+  static Word of_real(float v) {
+    Word w;
+    w.set_real(v);
+    return w;
+  }
+  static Word of_text(std::string_view t) {
+    Word w;
+    w.set_text(t);
+    return w;
+  }
 
-  int32_t as_int() const { int32_t v; std::memcpy(&v, &bits, 4); return v; }
-  float as_real() const { float v; std::memcpy(&v, &bits, 4); return v; }
-  std::string as_text() const { char c[4]; std::memcpy(c, &bits, 4); return std::string(c, 4); }
-  char char_at(int i) const { char c[4]; std::memcpy(c, &bits, 4); return c[i]; }
+  int32_t as_int() const {
+    int32_t v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+  }
+  float as_real() const {
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+  }
+  std::string as_text() const {
+    char c[4];
+    std::memcpy(c, &bits, 4);
+    return std::string(c, 4);
+  }
+  char char_at(int i) const {
+    char c[4];
+    std::memcpy(c, &bits, 4);
+    return c[i];
+  }
 
   void set_int(int32_t v) { std::memcpy(&bits, &v, 4); }
   void set_real(float v) { std::memcpy(&bits, &v, 4); }
@@ -29,7 +57,12 @@ struct Word {
     std::memcpy(c, t.data(), t.size() < 4 ? t.size() : 4);
     std::memcpy(&bits, c, 4);
   }
-  void set_char(int i, char ch) { char c[4]; std::memcpy(c, &bits, 4); c[i] = ch; std::memcpy(&bits, c, 4); }
+  void set_char(int i, char ch) {
+    char c[4];
+    std::memcpy(c, &bits, 4);
+    c[i] = ch;
+    std::memcpy(&bits, c, 4);
+  }
 };
 
 // Concatenates the text of n words (4 characters each).

@@ -82,7 +82,9 @@ Vec3 code_position(const Structure& s, const CodeParts& p) {
   return x;
 }
 
-Vec3 cartesian(const Structure& s, const Vec3& frac) { return s.basis * frac; }
+Vec3 cartesian(const Structure& s, const Vec3& frac) {
+  return s.basis * frac;
+}
 
 Vec3 view_frame(const Structure& s, const Vec3& frac) {
   Vec3 d{frac[0] - s.view_centre[0], frac[1] - s.view_centre[1], frac[2] - s.view_centre[2]};

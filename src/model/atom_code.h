@@ -27,8 +27,12 @@ constexpr int32_t make_code(int32_t atom, int32_t d1, int32_t d2, int32_t d3, in
 inline int32_t make_code(const CodeParts& p) {
   return make_code(p.atom, p.digit[0], p.digit[1], p.digit[2], p.op);
 }
-constexpr int32_t identity_code(int32_t atom) { return make_code(atom, 5, 5, 5, 1); }
-constexpr int32_t code_atom(int32_t code) { return code / kCodeAtomFactor; }
+constexpr int32_t identity_code(int32_t atom) {
+  return make_code(atom, 5, 5, 5, 1);
+}
+constexpr int32_t code_atom(int32_t code) {
+  return code / kCodeAtomFactor;
+}
 CodeParts split_code(int32_t code);
 
 // Reads the typed form at `pos` (an optional "-", then the run of "0123456789ABCDEFGHIJ",
@@ -66,6 +70,8 @@ ResolvedCode resolve_code(const Structure& s, int32_t typed);
 void refresh_positions(Structure& s);
 
 // Label of an atom as printed: Name and ext side by side (eight characters).
-inline std::string atom_label(const Atom& a) { return to_string(a.name) + to_string(a.ext); }
+inline std::string atom_label(const Atom& a) {
+  return to_string(a.name) + to_string(a.ext);
+}
 
 }  // namespace latix

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/handlers.h"
 #include "engine/module_rows.h"
 #include "engine/read_helpers.h"
-#include "engine/handlers.h"
 #include "model/model_commands.h"
 
 namespace latix {
@@ -97,8 +97,13 @@ bool store_atom(Engine& e, int32_t n, Vec3 x, float r, const Text4& name, const 
 bool read_staged(Engine& e, bool name_first, StagedAtom& st) {
   std::array<Word, 7> v;
   if (name_first) {
-    v = {Word::of_text(to_string(st.name)), Word::of_text(to_string(st.ext)), Word::of_real(st.x),
-         Word::of_real(st.y), Word::of_real(st.z), Word::of_real(st.r), Word::of_int(st.colour)};
+    v = {Word::of_text(to_string(st.name)),
+         Word::of_text(to_string(st.ext)),
+         Word::of_real(st.x),
+         Word::of_real(st.y),
+         Word::of_real(st.z),
+         Word::of_real(st.r),
+         Word::of_int(st.colour)};
     if (read_failed(e, e.read(v, "AA4FIE", "Name,ext.,x,y,z,r,ncol?$"))) return false;
     st.name = text4(v[0].as_text());
     st.ext = text4(v[1].as_text());
@@ -107,8 +112,13 @@ bool read_staged(Engine& e, bool name_first, StagedAtom& st) {
     st.z = v[4].as_real();
     st.r = v[5].as_real();
   } else {
-    v = {Word::of_real(st.x), Word::of_real(st.y), Word::of_real(st.z), Word::of_real(st.r),
-         Word::of_text(to_string(st.name)), Word::of_text(to_string(st.ext)), Word::of_int(st.colour)};
+    v = {Word::of_real(st.x),
+         Word::of_real(st.y),
+         Word::of_real(st.z),
+         Word::of_real(st.r),
+         Word::of_text(to_string(st.name)),
+         Word::of_text(to_string(st.ext)),
+         Word::of_int(st.colour)};
     if (read_failed(e, e.read(v, "4FAAIE", "x,y,z,r,Name,ext.,ncol?$"))) return false;
     st.x = v[0].as_real();
     st.y = v[1].as_real();
@@ -172,8 +182,8 @@ void set_grid(Engine& e) {
 void rename_atom(Engine& e) {
   Structure& s = e.current();
   ModelState& m = e.model;
-  std::array<Word, 3> v{Word::of_text(to_string(m.rename_name)), Word::of_text(to_string(m.rename_ext)),
-                        Word::of_int(m.rename_number + 1)};
+  std::array<Word, 3> v{Word::of_text(to_string(m.rename_name)),
+                        Word::of_text(to_string(m.rename_ext)), Word::of_int(m.rename_number + 1)};
   if (read_failed(e, e.read(v, "AAIE", "Name,ext.,no ?$"))) return;
   m.rename_name = text4(v[0].as_text());
   m.rename_ext = text4(v[1].as_text());
@@ -296,9 +306,14 @@ void radii_by_colour(Engine& e) {
 
 void rename_by_colour(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_text(""), Word::of_int(1), Word::of_int(0), Word::of_int(0),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$"))) return;
+  std::array<Word, 6> v{Word::of_text(""),
+                        Word::of_int(1),
+                        Word::of_int(0),
+                        Word::of_int(0),
+                        Word::of_int(e.settings.spst),
+                        Word::of_int(s.atom_count)};
+  if (read_failed(e, e.read(v, "A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$")))
+    return;
   int32_t number = v[1].as_int();
   int32_t c1 = v[2].as_int(), c2 = v[3].as_int() == 0 ? c1 : v[3].as_int();
   int32_t from = v[4].as_int(), to = v[5].as_int();
@@ -362,7 +377,7 @@ void block_parameters(Engine& e) {
   }
   StyleBlock& block = e.style_blocks[static_cast<size_t>(nr - 1)];
   static const int32_t kPresets[4][4] = {{4, 0, 8, 0}, {4, 0, 0, 0}, {3, -5, 1, 5}, {1, 0, 0, 0}};
-  std::array<Word, 6> p{Word::of_int(block.n1), Word::of_int(block.n2), Word::of_int(block.n3),
+  std::array<Word, 6> p{Word::of_int(block.n1), Word::of_int(block.n2),  Word::of_int(block.n3),
                         Word::of_int(block.n4), Word::of_real(block.a0), Word::of_real(block.a1)};
   if (type == 5) {
     if (read_failed(e, e.read(p, "4I2FE", "n1,n2,n3,n4, a0,a1?$"))) return;
@@ -402,23 +417,40 @@ void type_from_name(Engine& e) {
 
 namespace {
 
-void at(Engine& e) { append_atom(e, Coordinates::kFractional, false); }
-void atg(Engine& e) { append_atom(e, Coordinates::kGrid, false); }
-void atom(Engine& e) { append_atom(e, Coordinates::kFractional, true); }
-void akrt(Engine& e) { append_atom(e, Coordinates::kCartesian, true); }
+void at(Engine& e) {
+  append_atom(e, Coordinates::kFractional, false);
+}
+void atg(Engine& e) {
+  append_atom(e, Coordinates::kGrid, false);
+}
+void atom(Engine& e) {
+  append_atom(e, Coordinates::kFractional, true);
+}
+void akrt(Engine& e) {
+  append_atom(e, Coordinates::kCartesian, true);
+}
 
 constexpr CommandRow kRows[] = {
     {"T", 4101, set_title, {"18AE", "Titel?$", "set the title"}},
-    {"AT", 4102, at, {"4FAAIE", "x,y,z,r,Name,ext.,ncol?$", "append an atom (fractional coordinates)"}},
+    {"AT",
+     4102,
+     at,
+     {"4FAAIE", "x,y,z,r,Name,ext.,ncol?$", "append an atom (fractional coordinates)"}},
     {"ATG", 4103, atg, {"4FAAIE", "x,y,z,r,Name,ext.,ncol?$", "append an atom (grid coordinates)"}},
     {"ATOM", 4104, atom, {"AA4FIE", "Name,ext.,x,y,z,r,ncol?$", "append an atom by name first"}},
     {"GT", 4105, set_grid, {"3FE", "na,nb,nc?$", "set the grid of ATG"}},
     {"N", 4106, rename_atom, {"AAIE", "Name,ext.,no ?$", "rename an atom"}},
     {"R", 4107, set_radii, {"F2IFE", "r,<from<,to<,f>>>?$", "set radii of atoms from..to"}},
-    {"RS", 4108, set_radii_by_symbol, {"FA2IFE", "r,symb.<,from,to,f>?$", "set radii of atoms of a symbol"}},
+    {"RS",
+     4108,
+     set_radii_by_symbol,
+     {"FA2IFE", "r,symb.<,from,to,f>?$", "set radii of atoms of a symbol"}},
     {"AE", 4109, set_atom_count, {"IE", "No.?$", "set the atom count"}},
     {"KF", 4110, set_radius_factor, {"FE", "factor?$", "set the radius factor"}},
-    {"S", 4111, append_numeric_operation, {"12FE", "t1,s11,s12,s13, t2,...,s33?$", "add a symmetry operation as twelve numbers"}},
+    {"S",
+     4111,
+     append_numeric_operation,
+     {"12FE", "t1,s11,s12,s13, t2,...,s33?$", "add a symmetry operation as twelve numbers"}},
     {"SE", 4112, set_operation_count, {"IE", "No?$", "set the number of operations"}},
     {"ES", 4113, delete_operations, {"2IE", "from<,to>?$", "delete operations from..to"}},
     {"DELA", 4114, delete_atom_range, {"2IE", "from<,to>?$", "delete atoms from..to"}},
@@ -426,16 +458,44 @@ constexpr CommandRow kRows[] = {
     {"SQLS", 4115},
     {"SQTM", 4116},
     {"ATED", 4117, edit_atom, {"IR", "No.?$", "edit an atom"}},
-    {"FRBN", 4118, colour_by_range, {"3IE", "No.,from,to?$", "set the colour number of atoms from..to"}},
-    {"FRBS", 4119, colour_by_symbol, {"IA2IE", "No.,Symbol,from,to?$", "set the colour number of atoms of a symbol"}},
-    {"RFRB", 4120, radii_by_colour, {"F4IE", "r, clrp_from,clrp_to,from,to?$", "set radii by colour number"}},
-    {"SFRB", 4121, rename_by_colour, {"A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$", "rename atoms by colour number"}},
-    {"EPAR", 4122, block_parameters, {"2IR", "nr,type?$", "set drawing parameters of a style block"}},
+    {"FRBN",
+     4118,
+     colour_by_range,
+     {"3IE", "No.,from,to?$", "set the colour number of atoms from..to"}},
+    {"FRBS",
+     4119,
+     colour_by_symbol,
+     {"IA2IE", "No.,Symbol,from,to?$", "set the colour number of atoms of a symbol"}},
+    {"RFRB",
+     4120,
+     radii_by_colour,
+     {"F4IE", "r, clrp_from,clrp_to,from,to?$", "set radii by colour number"}},
+    {"SFRB",
+     4121,
+     rename_by_colour,
+     {"A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$",
+      "rename atoms by colour number"}},
+    {"EPAR",
+     4122,
+     block_parameters,
+     {"2IR", "nr,type?$", "set drawing parameters of a style block"}},
     {"AINI", 4123},
-    {"CA", 4124, assign_block, {"A4IE", "Symbol,No.,Block-No.,from,to? $", "assign a style block to atoms of a symbol"}},
-    {"AKRT", 4125, akrt, {"AA4FIE", "Name,ext.,x,y,z,r,ncol?$", "append an atom (Cartesian coordinates)"}},
-    {"AAN", 4126, type_by_name, {"AA2IE", "Name,Name_new,from,to?$", "set the type of atoms of a name"}},
-    {"RAN", 4127, type_from_name, {"2IE", "from,to?$", "set the type of atoms from..to from their names"}},
+    {"CA",
+     4124,
+     assign_block,
+     {"A4IE", "Symbol,No.,Block-No.,from,to? $", "assign a style block to atoms of a symbol"}},
+    {"AKRT",
+     4125,
+     akrt,
+     {"AA4FIE", "Name,ext.,x,y,z,r,ncol?$", "append an atom (Cartesian coordinates)"}},
+    {"AAN",
+     4126,
+     type_by_name,
+     {"AA2IE", "Name,Name_new,from,to?$", "set the type of atoms of a name"}},
+    {"RAN",
+     4127,
+     type_from_name,
+     {"2IE", "from,to?$", "set the type of atoms from..to from their names"}},
 };
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace latix {
 
 namespace {
 
-
 // Edge lengths and angles of the three columns of m (the volume is left to the caller).
 Cell lengths_and_angles(const Mat3& m) {
   Vec3 a1 = m.column(0), a2 = m.column(1), a3 = m.column(2);
@@ -100,7 +99,9 @@ void store(Structure& s, const Mat3& m, const Derived& d) {
 
 }  // namespace
 
-bool basis_usable(const Mat3& m) { return derive(m, 1.0f).usable; }
+bool basis_usable(const Mat3& m) {
+  return derive(m, 1.0f).usable;
+}
 
 void derive_from_basis(Structure& s, const Mat3& m) {
   store(s, m, derive(m, s.reciprocal.volume));
@@ -242,9 +243,9 @@ std::vector<std::string> accumulated_listing(const ModelState& ms) {
   lines.push_back(fmt("(A,3(1X,3F8.5))", {"TZ", p.a[0], p.a[1], p.a[2], p.a[3], p.a[4], p.a[5],
                                           p.a[6], p.a[7], p.a[8]}));
   lines.push_back(fmt("(A,3F10.6,A)", {" (   ", s[0], s[1], s[2], ")"}));
-  lines.push_back(fmt("(A,3(1X,3F8.5),A)", {" (", p_inv.a[0], p_inv.a[1], p_inv.a[2], p_inv.a[3],
-                                            p_inv.a[4], p_inv.a[5], p_inv.a[6], p_inv.a[7],
-                                            p_inv.a[8], ")"}));
+  lines.push_back(
+      fmt("(A,3(1X,3F8.5),A)", {" (", p_inv.a[0], p_inv.a[1], p_inv.a[2], p_inv.a[3], p_inv.a[4],
+                                p_inv.a[5], p_inv.a[6], p_inv.a[7], p_inv.a[8], ")"}));
   return lines;
 }
 

@@ -3,9 +3,9 @@
 
 #include "drawing/view.h"
 #include "engine/engine.h"
+#include "engine/handlers.h"
 #include "engine/module_rows.h"
 #include "engine/read_helpers.h"
-#include "engine/handlers.h"
 #include "model/cell.h"
 #include "model/model_commands.h"
 #include "model/symmetry_group.h"
@@ -23,8 +23,8 @@ std::optional<Cell> read_cell(Engine& e, const Cell& current) {
   auto words = current.words();
   for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(words[i]);
   if (e.read(v, "6FE", kCellPrompt) < 0) return std::nullopt;
-  return Cell{v[0].as_real(), v[1].as_real(), v[2].as_real(),
-              v[3].as_real(), v[4].as_real(), v[5].as_real(), current.volume};
+  return Cell{v[0].as_real(), v[1].as_real(), v[2].as_real(), v[3].as_real(),
+              v[4].as_real(), v[5].as_real(), current.volume};
 }
 
 void enter_cell(Engine& e, bool keep_cartesian) {
@@ -141,8 +141,8 @@ void search_cells(Engine& e) {
         float ca = dot(vj, vk) / (lj * lk);
         if (!inside(cb, be_lo, be_hi) || !inside(ca, al_lo, al_hi)) continue;
         float volume = dot(cross(vi, vj), vk);
-        e.displayf("(A,3I4,3F10.3,A,F10.2)", {"Result:", i, j, k, acos_deg(ca), acos_deg(cb),
-                                              acos_deg(cg), " Vol=", volume});
+        e.displayf("(A,3I4,3F10.3,A,F10.2)",
+                   {"Result:", i, j, k, acos_deg(ca), acos_deg(cb), acos_deg(cg), " Vol=", volume});
         const Atom &a = s.atom(i), &b = s.atom(j), &c = s.atom(k);
         e.displayf("(3(3F8.5,2X))", {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
       }
@@ -203,7 +203,8 @@ void search_target_cell(Engine& e) {
   int n = e.read(v, "6FE", "a,b,..,gamma?$");
   if (read_failed(e, n)) return;
   if (n == 0) {
-    e.displayf("(3F10.5,3F10.3)", {target[0], target[1], target[2], target[3], target[4], target[5]});
+    e.displayf("(3F10.5,3F10.3)",
+               {target[0], target[1], target[2], target[3], target[4], target[5]});
   } else {
     for (size_t i = 0; i < 6; ++i) target[i] = v[i].as_real();
   }
@@ -226,9 +227,9 @@ void search_target_cell(Engine& e) {
   std::array<int32_t, 6> range{};
   const char* const kAxes[3] = {"a", "b", "c"};
   for (size_t axis = 0; axis < 3; ++axis) {
-    GenerateRequest r = sphere_request(e, s, {0, 0, 0}, e.settings.spst, last_target,
-                                       std::max(target[axis] - tol[axis], 0.0f),
-                                       target[axis] + tol[axis]);
+    GenerateRequest r =
+        sphere_request(e, s, {0, 0, 0}, e.settings.spst, last_target,
+                       std::max(target[axis] - tol[axis], 0.0f), target[axis] + tol[axis]);
     r.announce = false;
     if (!report_generation(e, generate(s, r, generator_hooks(e)))) return;
     range[2 * axis] = s.atom_count + 1;
@@ -272,11 +273,11 @@ void search_target_cell(Engine& e) {
         if (ca > cos_deg(target[3] - tol[3]) || ca < cos_deg(target[3] + tol[3])) continue;
         const float volume = dot(cross(vi, vj), vk);
         if (volume <= 0 && e.settings.more <= 0) continue;
-        e.displayf("(A,3I4,3F10.3,A,F10.2)", {"Result:", i, j, k, acos_deg(ca), acos_deg(cb),
-                                              acos_deg(cg), " Vol=", volume});
+        e.displayf("(A,3I4,3F10.3,A,F10.2)",
+                   {"Result:", i, j, k, acos_deg(ca), acos_deg(cb), acos_deg(cg), " Vol=", volume});
         if (volume <= 0) continue;
-        const float sum = (li - target[0]) * (li - target[0]) + (lj - target[1]) * (lj - target[1]) +
-                          (lk - target[2]) * (lk - target[2]);
+        const float sum = (li - target[0]) * (li - target[0]) +
+                          (lj - target[1]) * (lj - target[1]) + (lk - target[2]) * (lk - target[2]);
         if (sum < best) {
           best = sum;
           best_triple[0] = i;
@@ -320,11 +321,8 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring) {
     case TransformCheck::kLeftHanded:
       e.display("Transformation results in a left handed system.  Denied.");
       return false;
-    case TransformCheck::kCoplanar:
-      e.fail(Routine::Z, 240, kMsgCoplanar);
-      return false;
-    case TransformCheck::kOk:
-      break;
+    case TransformCheck::kCoplanar: e.fail(Routine::Z, 240, kMsgCoplanar); return false;
+    case TransformCheck::kOk: break;
   }
   if (!basis_usable(s.basis * t)) {
     e.fail(Routine::Z, 240, kMsgCoplanar);
@@ -340,7 +338,8 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring) {
   if (centring) {
     for (const Vec3& c : centring_translations(inv)) {
       int before = s.op_count;
-      GroupReport report = add_centring(s, c, [&e] { return e.poll_interrupt() == kInterruptCode; });
+      GroupReport report =
+          add_centring(s, c, [&e] { return e.poll_interrupt() == kInterruptCode; });
       for (const std::string& line : report.lines) e.display(line);
       if (report.error != 0) {
         s.op_count = before;
@@ -354,37 +353,69 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring) {
   return true;
 }
 
-void enter_cell_constants(Engine& e) { enter_cell(e, false); }
+void enter_cell_constants(Engine& e) {
+  enter_cell(e, false);
+}
 
 namespace {
 
-void ztak(Engine& e) { enter_cell(e, true); }
-void tz(Engine& e) { read_transformation(e, false); }
-void tzc(Engine& e) { read_transformation(e, true); }
-void rz(Engine& e) { replace_cell(e, e.model.previous_cell); }
+void ztak(Engine& e) {
+  enter_cell(e, true);
+}
+void tz(Engine& e) {
+  read_transformation(e, false);
+}
+void tzc(Engine& e) {
+  read_transformation(e, true);
+}
+void rz(Engine& e) {
+  replace_cell(e, e.model.previous_cell);
+}
 void xz(Engine& e) {
   e.model.previous_cell = e.current().cell;
   replace_cell(e, e.current().reciprocal);
 }
-void tzp(Engine& e) { transformation_by_codes(e, false); }
-void tzpc(Engine& e) { transformation_by_codes(e, true); }
+void tzp(Engine& e) {
+  transformation_by_codes(e, false);
+}
+void tzpc(Engine& e) {
+  transformation_by_codes(e, true);
+}
 
 constexpr CommandRow kRows[] = {
-    {"Z", 2001, enter_cell_constants, {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants"}},
+    {"Z",
+     2001,
+     enter_cell_constants,
+     {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants"}},
     {"TZ", 2002, tz, {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix"}},
     {"TZUR", 2004, origin_shift, {"3FE", "x,y,z?$", "shift the origin by x, y, z"}},
     {"RZ", 2005, rz, {"", "", "restore the previous cell"}},
-    {"ZTAK", 2006, ztak, {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants keeping Cartesian coordinates"}},
+    {"ZTAK",
+     2006,
+     ztak,
+     {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants keeping Cartesian coordinates"}},
     {"XZ", 2007, xz, {"", "", "exchange the cell with its reciprocal cell"}},
     {"SZ", 2008, search_cells, {"6I6FE", "a1,a2, ... ,ga1,ga2?$", "search cells within limits"}},
     {"TZP", 2009, tzp, {"3CE", "c1,c2,c3?$", "transformation from three codes"}},
-    {"SZAT", 2010, search_tolerances, {"6FE", "tola,tolb,..,tolgamma?$", "set the tolerances of the cell search"}},
+    {"SZAT",
+     2010,
+     search_tolerances,
+     {"6FE", "tola,tolb,..,tolgamma?$", "set the tolerances of the cell search"}},
     {"SZA", 2011, search_target_cell, {"6FE", "a,b,..,gamma?$", "set the target cell"}},
     {"TZUP", 2012, origin_to_code, {"CE", "CODE?$", "move the origin to a code"}},
-    {"OTM", 2014, list_transformations, {"IE", "[0]/1: Reset?$", "list the accumulated transformation (1: reset it)"}},
+    {"OTM",
+     2014,
+     list_transformations,
+     {"IE", "[0]/1: Reset?$", "list the accumulated transformation (1: reset it)"}},
     {"SZXZ", 2015, exchange_target, {"", "", "exchange the cell and the target cell"}},
-    {"TZC", 2017, tzc, {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix, adding centring operations"}},
-    {"TZPC", 2018, tzpc, {"3CE", "c1,c2,c3?$", "transformation from three codes, adding centring operations"}},
+    {"TZC",
+     2017,
+     tzc,
+     {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix, adding centring operations"}},
+    {"TZPC",
+     2018,
+     tzpc,
+     {"3CE", "c1,c2,c3?$", "transformation from three codes, adding centring operations"}},
     {"ZBAS", 2020, set_basis, {"9FE", "bij?$", "enter the basis vectors"}},
 };
 

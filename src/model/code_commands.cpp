@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
+#include "engine/handlers.h"
 #include "engine/module_rows.h"
 #include "engine/read_helpers.h"
-#include "engine/handlers.h"
 #include "model/model_commands.h"
 
 namespace latix {
@@ -14,8 +14,7 @@ namespace latix {
 bool decode_code(Engine& e, int32_t typed, ResolvedCode& out) {
   out = resolve_code(e.current(), typed);
   switch (out.problem) {
-    case CodeProblem::kNone:
-      return true;
+    case CodeProblem::kNone: return true;
     case CodeProblem::kAtom:
       e.displayf("(A,I10)", {"ZVDEK0061 - Illegal atom number:", out.bad_value});
       break;
@@ -107,7 +106,8 @@ namespace {
 // Codes already in the list from the first code of the set.
 std::unordered_set<int32_t> codes_of_set(const Structure& s) {
   std::unordered_set<int32_t> set;
-  for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size(); ++i)
+  for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size();
+       ++i)
     set.insert(s.codes[i]);
   return set;
 }
@@ -209,7 +209,8 @@ void add_code_list(Engine& e) {
     }
     ResolvedCode a;
     if (!decode_code(e, typed, a)) return;
-    const auto begin = s.codes.begin() + std::min(set_offset, static_cast<std::ptrdiff_t>(s.codes.size()));
+    const auto begin =
+        s.codes.begin() + std::min(set_offset, static_cast<std::ptrdiff_t>(s.codes.size()));
     if (std::find(begin, s.codes.end(), a.code) != s.codes.end()) continue;
     if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
       e.fail(Routine::ASCI, 163, kMsgCodesFull);
@@ -266,8 +267,8 @@ void delete_codes_of_atoms(Engine& e, bool by_symbol) {
 
 void translate_codes(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_int(0), Word::of_int(0), Word::of_int(0)};
+  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_int(0),
+                        Word::of_int(0), Word::of_int(0)};
   int n = e.read(v, "5IE", "from,to,ta,tb,tc?$");
   if (read_failed(e, n)) return;
   int32_t from = v[0].as_int(), to = v[1].as_int();
@@ -307,15 +308,34 @@ void translate_codes(Engine& e) {
 
 namespace {
 
-void aci(Engine& e) { add_codes(e, false); }
-void aciz(Engine& e) { add_codes(e, true); }
-void dcn(Engine& e) { delete_codes_of_atoms(e, false); }
-void dcs(Engine& e) { delete_codes_of_atoms(e, true); }
+void aci(Engine& e) {
+  add_codes(e, false);
+}
+void aciz(Engine& e) {
+  add_codes(e, true);
+}
+void dcn(Engine& e) {
+  delete_codes_of_atoms(e, false);
+}
+void dcs(Engine& e) {
+  delete_codes_of_atoms(e, true);
+}
 
 constexpr CommandRow kRows[] = {
-    {"ACI", 301, aci, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2) to the code list"}},           {"SCI", 302, subtract_codes, {"2CE", "c1 <,c2>?$", "remove codes c1 (to c2) from the code list"}}, {"EN", 303, erase_entries, {"2IE", "n1 <,n2>?$", "erase entries n1 to n2 of the code list"}},
-    {"ACIM", 304, add_code_list, {"72CE", "codes?$", "add a list of codes"}}, {"DCN", 305, dcn, {"2IE", "n1 <,n2>?$", "delete the codes of atoms n1 to n2"}},            {"DCS", 306, dcs, {"A2IE", "symbol <,n1,n2>?$", "delete the codes of atoms of a symbol"}},
-    {"ACT", 307, translate_codes, {"5IE", "from,to,ta,tb,tc?$", "translate the codes of entries from..to"}}, {"ACIZ", 308, aciz, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2), alternating"}},
+    {"ACI", 301, aci, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2) to the code list"}},
+    {"SCI",
+     302,
+     subtract_codes,
+     {"2CE", "c1 <,c2>?$", "remove codes c1 (to c2) from the code list"}},
+    {"EN", 303, erase_entries, {"2IE", "n1 <,n2>?$", "erase entries n1 to n2 of the code list"}},
+    {"ACIM", 304, add_code_list, {"72CE", "codes?$", "add a list of codes"}},
+    {"DCN", 305, dcn, {"2IE", "n1 <,n2>?$", "delete the codes of atoms n1 to n2"}},
+    {"DCS", 306, dcs, {"A2IE", "symbol <,n1,n2>?$", "delete the codes of atoms of a symbol"}},
+    {"ACT",
+     307,
+     translate_codes,
+     {"5IE", "from,to,ta,tb,tc?$", "translate the codes of entries from..to"}},
+    {"ACIZ", 308, aciz, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2), alternating"}},
 };
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
-#include "engine/read_helpers.h"
-#include "engine/module_rows.h"
 #include "engine/handlers.h"
+#include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "model/distances.h"
 #include "model/model_commands.h"
 
@@ -64,9 +64,10 @@ void distance_table(Engine& e, TableRequest t, bool angles, bool print) {
               return;
             }
             if (!angles && t.amin != 0) {
-              found.erase(std::remove_if(found.begin(), found.end(),
-                                         [&](const Neighbour& x) { return listed.count(x.code) != 0; }),
-                          found.end());
+              found.erase(
+                  std::remove_if(found.begin(), found.end(),
+                                 [&](const Neighbour& x) { return listed.count(x.code) != 0; }),
+                  found.end());
             }
             float sum = 0;
             for (const Neighbour& x : found) {
@@ -77,15 +78,15 @@ void distance_table(Engine& e, TableRequest t, bool angles, bool print) {
             if (found.empty() && e.settings.more <= 0) continue;
             const Atom& a = s.atom(n);
             e.display(kBorder);
-            e.displayf("(A,A,A,A,A,3F10.6,A)", {"I Distance / Angle I ", atom_label(a), " I",
-                                                format_code(centre.code), " I ", c[0], c[1], c[2],
-                                                " I"});
+            e.displayf("(A,A,A,A,A,3F10.6,A)",
+                       {"I Distance / Angle I ", atom_label(a), " I", format_code(centre.code),
+                        " I ", c[0], c[1], c[2], " I"});
             e.display(kBorder);
             for (const Neighbour& x : found) {
-              e.displayf("(A,F7.4,A,A,A,A,A,3F10.6,A)",
-                         {"I    =", x.distance, " A    I ", atom_label(s.atom(code_atom(x.code))),
-                          " I", format_code(x.code), " I ", x.position[0], x.position[1],
-                          x.position[2], " I"});
+              e.displayf(
+                  "(A,F7.4,A,A,A,A,A,3F10.6,A)",
+                  {"I    =", x.distance, " A    I ", atom_label(s.atom(code_atom(x.code))), " I",
+                   format_code(x.code), " I ", x.position[0], x.position[1], x.position[2], " I"});
               if (e.poll_interrupt() == kInterruptCode) return;
             }
             if (angles) {
@@ -101,11 +102,12 @@ void distance_table(Engine& e, TableRequest t, bool angles, bool print) {
                   }
                   float angle = acos_deg(dot(vi, vj) / (found[i].distance * found[j].distance));
                   if (angle < t.amin || angle > t.amax) continue;
-                  e.displayf("(A,F7.2,A,A,A,A,A,A,A,A,A)",
-                             {"I  =", angle, "  Deg.  I ", atom_label(s.atom(code_atom(found[i].code))),
-                              " I  ", atom_label(s.atom(code_atom(found[j].code))), " I   ",
-                              format_code(found[i].code, 12), "  ", format_code(found[j].code, 12),
-                              "   I"});
+                  e.displayf(
+                      "(A,F7.2,A,A,A,A,A,A,A,A,A)",
+                      {"I  =", angle, "  Deg.  I ", atom_label(s.atom(code_atom(found[i].code))),
+                       " I  ", atom_label(s.atom(code_atom(found[j].code))), " I   ",
+                       format_code(found[i].code, 12), "  ", format_code(found[j].code, 12),
+                       "   I"});
                   if (e.poll_interrupt() == kInterruptCode) return;
                 }
             }
@@ -118,10 +120,14 @@ void distance_table(Engine& e, TableRequest t, bool angles, bool print) {
 void table_command(Engine& e, bool angles) {
   Structure& s = e.current();
   auto& lim = e.model.table_limits;
-  std::array<Word, 8> v{Word::of_int(0),          Word::of_int(0),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(lim[0]),    Word::of_real(lim[1]),
-                        Word::of_real(lim[2]),    Word::of_real(lim[3])};
+  std::array<Word, 8> v{Word::of_int(0),
+                        Word::of_int(0),
+                        Word::of_int(e.settings.spst),
+                        Word::of_int(s.atom_count),
+                        Word::of_real(lim[0]),
+                        Word::of_real(lim[1]),
+                        Word::of_real(lim[2]),
+                        Word::of_real(lim[3])};
   int n = e.read(v, "2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$");
   if (read_failed(e, n)) return;
   if (n < 2) {
@@ -137,8 +143,8 @@ void table_command(Engine& e, bool angles) {
 
 void list_pairs(Engine& e) {
   for (const BondPair& p : e.model.bond_pairs)
-    e.displayf("(A,2A4,F6.2)", {"Dist ", std::string(p.a.data(), 2), std::string(p.b.data(), 2),
-                                p.distance});
+    e.displayf("(A,2A4,F6.2)",
+               {"Dist ", std::string(p.a.data(), 2), std::string(p.b.data(), 2), p.distance});
   e.displayf("(A,F7.2)", {"Default Dist", e.model.default_distance});
   e.displayf("(A,F7.2)", {"Dist  H - xx", e.model.hydrogen_distance});
 }
@@ -184,8 +190,8 @@ float bond_distance(const Engine& e, const Text4& a, const Text4& b) {
   return pair_distance(e.model, a, b);
 }
 
-float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int32_t n2,
-                              float dmax, float dmin) {
+float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int32_t n2, float dmax,
+                              float dmin) {
   TableRequest t{c1, c2, n1, n2, dmax, dmin, 0.0f, 181.0f};
   distance_table(e, t, false, false);
   return e.model.shortest_distance;
@@ -193,14 +199,31 @@ float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int
 
 namespace {
 
-void atab(Engine& e) { table_command(e, false); }
-void wtab(Engine& e) { table_command(e, true); }
-void built_in_pairs(Engine& e) { e.model.bond_pairs.resize(kBuiltInBondPairs); }
+void atab(Engine& e) {
+  table_command(e, false);
+}
+void wtab(Engine& e) {
+  table_command(e, true);
+}
+void built_in_pairs(Engine& e) {
+  e.model.bond_pairs.resize(kBuiltInBondPairs);
+}
 
-constexpr CommandRow kTableRows[] = {{"ATAB", 3901, atab, {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances"}}, {"WTAB", 3902, wtab, {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances and angles"}}};
+constexpr CommandRow kTableRows[] = {
+    {"ATAB",
+     3901,
+     atab,
+     {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances"}},
+    {"WTAB",
+     3902,
+     wtab,
+     {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances and angles"}}};
 constexpr CommandRow kPairRows[] = {
     {"OFMD", 6801, list_pairs, {"", "", "list the maximum bonding distances"}},
-    {"FMDP", 6803, set_pair, {"AAFE", "At1,At2,dmx?$", "set the maximum distance of a pair of elements"}},
+    {"FMDP",
+     6803,
+     set_pair,
+     {"AAFE", "At1,At2,dmx?$", "set the maximum distance of a pair of elements"}},
     {"FMDR", 6804, built_in_pairs, {"", "", "keep only the built-in bonding distances"}},
     {"FMDD", 6805, set_defaults, {"2FE", "d(default),d(H-)? $", "set the default distances"}},
 };

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/handlers.h"
 #include "engine/module_rows.h"
 #include "engine/read_helpers.h"
-#include "engine/handlers.h"
 #include "model/model_commands.h"
 
 namespace latix {
@@ -41,8 +41,9 @@ void announce_centre(Engine& e, int32_t index) {
 
 void box(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_int(1), Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(0.5f), Word::of_real(0.5f), Word::of_real(0.5f)};
+  std::array<Word, 6> v{
+      Word::of_int(1),     Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
+      Word::of_real(0.5f), Word::of_real(0.5f),           Word::of_real(0.5f)};
   if (read_failed(e, e.read(v, "C2I3FE", "org,from,to,dx,dy,dz?$"))) return;
   Generator g(s);
   for_each_centre(e, v[0].as_int(), [&](const ResolvedCode& c) {
@@ -57,8 +58,8 @@ void box(Engine& e) {
 
 void cartesian_box(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(0), Word::of_real(0), Word::of_real(0)};
+  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_real(0),
+                        Word::of_real(0), Word::of_real(0)};
   int n = e.read(v, "2I3FE", "from,to,ax,ay,az?$");
   if (read_failed(e, n)) return;
   if (n + e.reader.counts[1] < 3) {
@@ -124,8 +125,8 @@ bool neighbourhood_pass(Engine& e, Generator& g, const Neighbourhood& p, bool gr
     if (atom < p.org1 || atom > p.org2) continue;
     refresh_positions(s);
     if (e.settings.ao != 0) announce_centre(e, i);
-    GenerateRequest r = sphere_request(e, s, s.code_positions[static_cast<size_t>(i - 1)],
-                                       p.tar1, p.tar2, p.dmin, p.dmax);
+    GenerateRequest r = sphere_request(e, s, s.code_positions[static_cast<size_t>(i - 1)], p.tar1,
+                                       p.tar2, p.dmin, p.dmax);
     r.second_sphere = p.second;
     r.second_centre = p.second_centre;
     r.second_radius = p.second_radius;
@@ -139,11 +140,11 @@ void around_entries(Engine& e, bool grow) {
   const float largest = std::max({s.cell.a, s.cell.b, s.cell.c});
   std::array<Word, 8> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
                         Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(3.0f), Word::of_int(0), Word::of_real(largest),
-                        Word::of_real(0)};
+                        Word::of_real(3.0f),           Word::of_int(0),
+                        Word::of_real(largest),        Word::of_real(0)};
   if (read_failed(e, e.read(v, "4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$"))) return;
-  Neighbourhood p{v[0].as_int(), v[1].as_int(), v[2].as_int(), v[3].as_int(), v[4].as_real(),
-                  v[7].as_real()};
+  Neighbourhood p{v[0].as_int(), v[1].as_int(),  v[2].as_int(),
+                  v[3].as_int(), v[4].as_real(), v[7].as_real()};
   if (v[5].as_int() > 0) {
     ResolvedCode c;
     if (!decode_code(e, v[5].as_int(), c)) return;
@@ -159,7 +160,7 @@ void cycles(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 6> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
                         Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(3.0f), Word::of_int(2)};
+                        Word::of_real(3.0f),           Word::of_int(2)};
   if (read_failed(e, e.read(v, "4IFIE", "org1,org2,tar1,tar2,d,ncycl?$"))) return;
   const int32_t o1 = v[0].as_int(), o2 = v[1].as_int(), t1 = v[2].as_int(), t2 = v[3].as_int();
   if (o1 < 1 || o1 > o2 || o2 > s.atom_count || t1 < 1 || t1 > t2 || t2 > s.atom_count) {
@@ -174,8 +175,12 @@ void cycles(Engine& e) {
 
 void by_symbols(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_text(""), Word::of_text(""), Word::of_real(0),
-                        Word::of_int(1), Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  std::array<Word, 6> v{Word::of_text(""),
+                        Word::of_text(""),
+                        Word::of_real(0),
+                        Word::of_int(1),
+                        Word::of_int(e.settings.spst),
+                        Word::of_int(s.atom_count)};
   if (read_failed(e, e.read(v, "AAF3IE", "sorg,star,dmax <,nghb,from,to>?$"))) return;
   const Text4 sorg = upper(text4(v[0].as_text())), star = upper(text4(v[1].as_text()));
   float dmax = v[2].as_real();
@@ -188,11 +193,12 @@ void by_symbols(Engine& e) {
     if (s.atom(code_atom(s.codes[static_cast<size_t>(i - 1)])).type != sorg) continue;
     refresh_positions(s);
     if (e.settings.ao != 0) announce_centre(e, i);
-    GenerateRequest r = sphere_request(e, s, s.code_positions[static_cast<size_t>(i - 1)], 0, 0,
-                                       0.0f, dmax);
+    GenerateRequest r =
+        sphere_request(e, s, s.code_positions[static_cast<size_t>(i - 1)], 0, 0, 0.0f, dmax);
     if (nghb > 1) {
       r.neighbour_distance = dmax;
-      for (int32_t j = i + 1; j <= last && static_cast<int32_t>(r.neighbours.size()) < nghb - 1; ++j)
+      for (int32_t j = i + 1; j <= last && static_cast<int32_t>(r.neighbours.size()) < nghb - 1;
+           ++j)
         if (s.atom(code_atom(s.codes[static_cast<size_t>(j - 1)])).type == sorg)
           r.neighbours.push_back(s.code_positions[static_cast<size_t>(j - 1)]);
       if (static_cast<int32_t>(r.neighbours.size()) < nghb - 1) continue;
@@ -275,14 +281,15 @@ void overlay(Engine& e) {
     int32_t code = o.codes[static_cast<size_t>(i - 1)];
     if (code_atom(code) < u1 || code_atom(code) > u2) continue;
     const Vec3& x = o.code_positions[static_cast<size_t>(i - 1)];
-    Vec3 d = carry * Vec3{x[0] - o.view_centre[0], x[1] - o.view_centre[1], x[2] - o.view_centre[2]};
+    Vec3 d =
+        carry * Vec3{x[0] - o.view_centre[0], x[1] - o.view_centre[1], x[2] - o.view_centre[2]};
     Vec3 centre{s.view_centre[0] + d[0], s.view_centre[1] + d[1], s.view_centre[2] + d[2]};
     if (e.settings.ao != 0)
       e.displayf("(A,I4,A,A,A,3F10.5,A)",
                  {"#", i, " #   ", atom_label(o.atom(code_atom(code))) + format_code(code, 12),
                   "----", centre[0], centre[1], centre[2], " --- Origin ---"});
-    GenerateRequest r = sphere_request(e, s, centre, v[2].as_int(), v[3].as_int(), 0.0f,
-                                       v[4].as_real());
+    GenerateRequest r =
+        sphere_request(e, s, centre, v[2].as_int(), v[3].as_int(), 0.0f, v[4].as_real());
     GenerateResult res = g.run(r, generator_hooks(e));
     if (res.appended > 0) {
       appended += res.appended;
@@ -301,13 +308,49 @@ void overlay(Engine& e) {
 
 namespace {
 
-void au(Engine& e) { around_entries(e, false); }
-void auw(Engine& e) { around_entries(e, true); }
+void au(Engine& e) {
+  around_entries(e, false);
+}
+void auw(Engine& e) {
+  around_entries(e, true);
+}
 
 constexpr CommandRow kRows[] = {
-    {"ATB", 401, box, {"C2I3FE", "org,from,to,dx,dy,dz?$", "generate copies of atoms in a box around a code"}},          {"AKB", 402, cartesian_box, {"2I3FE", "from,to,ax,ay,az?$", "generate copies of atoms in a Cartesian box"}}, {"AKS", 403, sphere, {"C2I2FE", "org,from,to,d,d2?$", "generate copies of atoms in a sphere around a code"}},
-    {"AU", 404, au, {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$", "generate the neighbours of code-list entries"}},            {"AUW", 405, auw, {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$", "generate the neighbours of code-list entries, growing with the list"}},           {"AUZ", 406, cycles, {"4IFIE", "org1,org2,tar1,tar2,d,ncycl?$", "generate neighbours in cycles"}},
-    {"AUS", 407, by_symbols, {"AAF3IE", "sorg,star,dmax <,nghb,from,to>?$", "generate neighbours by element symbols"}},   {"MTRI", 408, expand_to_p1, {"2IE", "from,to?$", "expand atoms from..to to the whole cell (P1)"}}, {"AUF", 410, overlay, {"4IFE", "u1,u2,z1,z2,d?$", "overlay atoms within a distance"}},
+    {"ATB",
+     401,
+     box,
+     {"C2I3FE", "org,from,to,dx,dy,dz?$", "generate copies of atoms in a box around a code"}},
+    {"AKB",
+     402,
+     cartesian_box,
+     {"2I3FE", "from,to,ax,ay,az?$", "generate copies of atoms in a Cartesian box"}},
+    {"AKS",
+     403,
+     sphere,
+     {"C2I2FE", "org,from,to,d,d2?$", "generate copies of atoms in a sphere around a code"}},
+    {"AU",
+     404,
+     au,
+     {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$",
+      "generate the neighbours of code-list entries"}},
+    {"AUW",
+     405,
+     auw,
+     {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$",
+      "generate the neighbours of code-list entries, growing with the list"}},
+    {"AUZ",
+     406,
+     cycles,
+     {"4IFIE", "org1,org2,tar1,tar2,d,ncycl?$", "generate neighbours in cycles"}},
+    {"AUS",
+     407,
+     by_symbols,
+     {"AAF3IE", "sorg,star,dmax <,nghb,from,to>?$", "generate neighbours by element symbols"}},
+    {"MTRI",
+     408,
+     expand_to_p1,
+     {"2IE", "from,to?$", "expand atoms from..to to the whole cell (P1)"}},
+    {"AUF", 410, overlay, {"4IFE", "u1,u2,z1,z2,d?$", "overlay atoms within a distance"}},
 };
 
 }  // namespace

@@ -42,9 +42,13 @@ bool digit_range(float p, float lo, float hi, int& low, int& high, bool& overflo
   return true;
 }
 
-float squared(const Vec3& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
+float squared(const Vec3& v) {
+  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+}
 
-Vec3 diff(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 diff(const Vec3& a, const Vec3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 
 }  // namespace
 
@@ -173,8 +177,8 @@ GenerateResult Generator::run(const GenerateRequest& r, const GeneratorHooks& ho
             if (r.announce && hooks.line) {
               const Atom& a = s.atom(n);
               hooks.line(fmt("(A,I4,A,A,A,3F10.5,A,F8.4)",
-                             {"(", index, " )   ", atom_label(a) + " " + format_code(code, 12),
-                              "", q[0], q[1], q[2], "   D =", distance}));
+                             {"(", index, " )   ", atom_label(a) + " " + format_code(code, 12), "",
+                              q[0], q[1], q[2], "   D =", distance}));
             }
           }
     }

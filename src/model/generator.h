@@ -18,14 +18,14 @@ namespace latix {
 enum class GenerateShape { kBox, kCartesianBox, kSphere };
 
 struct GenerateRequest {
-  int32_t from = 1, to = 0;            // atom range
-  Vec3 centre{0, 0, 0};                // fractional
-  Vec3 half{0.5f, 0.5f, 0.5f};         // fractional half-widths of the search box
+  int32_t from = 1, to = 0;     // atom range
+  Vec3 centre{0, 0, 0};         // fractional
+  Vec3 half{0.5f, 0.5f, 0.5f};  // fractional half-widths of the search box
   GenerateShape shape = GenerateShape::kBox;
-  Vec3 cartesian_half{0, 0, 0};        // kCartesianBox: view-frame half sizes (Angstrom)
-  float dmin = 0, dmax = 0;            // kSphere: distance range (Angstrom)
-  bool second_sphere = false;          // kSphere: candidates within `second_radius` of
-  Vec3 second_centre{0, 0, 0};         //   `second_centre` (fractional) only
+  Vec3 cartesian_half{0, 0, 0};  // kCartesianBox: view-frame half sizes (Angstrom)
+  float dmin = 0, dmax = 0;      // kSphere: distance range (Angstrom)
+  bool second_sphere = false;    // kSphere: candidates within `second_radius` of
+  Vec3 second_centre{0, 0, 0};   //   `second_centre` (fractional) only
   float second_radius = 0;
   // Neighbour condition: a candidate must lie within `neighbour_distance` of each of these
   // positions (fractional).
@@ -33,14 +33,14 @@ struct GenerateRequest {
   float neighbour_distance = 0;
   int32_t glp_mode = 0;
   float glp_tolerance = 0.01f;
-  bool announce = false;               // AO: one line per appended code
-  bool quiet = false;                  // no overflow lines
+  bool announce = false;  // AO: one line per appended code
+  bool quiet = false;     // no overflow lines
 };
 
 struct GenerateResult {
   int32_t appended = 0;
-  int error = 0;          // engine message number (1, 4, 5) or -1 after an interrupt
-  int error_line = 0;     // source line of the error for the ADD tag
+  int error = 0;            // engine message number (1, 4, 5) or -1 after an interrupt
+  int error_line = 0;       // source line of the error for the ADD tag
   float last_distance = 0;  // distance of the last code appended (sphere mode)
 };
 
@@ -60,9 +60,9 @@ class Generator {
  private:
   Structure& s_;
   bool built_ = false;
-  int32_t first_ = 0;        // first entry covered (index from 0)
-  int32_t covered_ = 0;      // entries covered so far
-  float cell_ = 0;           // grid spacing
+  int32_t first_ = 0;    // first entry covered (index from 0)
+  int32_t covered_ = 0;  // entries covered so far
+  float cell_ = 0;       // grid spacing
   std::unordered_map<int64_t, std::vector<int32_t>> grid_;
   std::unordered_set<int32_t> code_set_;
   void sync(float tolerance);

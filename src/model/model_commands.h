@@ -56,8 +56,14 @@ bool decode_code(Engine& e, int32_t typed, ResolvedCode& out);
 // the code in slot j as typed; 8 puts its position into slot j; 4 gives the view-frame and 2 the
 // Cartesian coordinates; 1 writes the parts back into slot j as a code. On failure the result is
 // the identity copy of atom 1, the message is written and the command ends (false).
-enum DecodeFlags : int { kDecodeEncode = 1, kDecodeCartesian = 2, kDecodeView = 4,
-                         kDecodePosition = 8, kDecodeTyped = 16, kDecodeListEntry = 32 };
+enum DecodeFlags : int {
+  kDecodeEncode = 1,
+  kDecodeCartesian = 2,
+  kDecodeView = 4,
+  kDecodePosition = 8,
+  kDecodeTyped = 16,
+  kDecodeListEntry = 32
+};
 bool decode(Engine& e, int mode, int slot, int32_t list_index = 0);
 
 // Code n (from 1) of the group of codes; 0 when it holds fewer.
@@ -85,7 +91,7 @@ std::array<bool, 21> style_blocks_in_use(const Engine& e);
 float bond_distance(const Engine& e, const Text4& a, const Text4& b);
 
 // The shortest centre-neighbour distance of the last distance table (1000 when none).
-float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int32_t n2,
-                              float dmax, float dmin);
+float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int32_t n2, float dmax,
+                              float dmin);
 
 }  // namespace latix

@@ -24,13 +24,17 @@ Mat3 transpose(const Mat3& m) {
   return t;
 }
 
-float dot(const Vec3& x, const Vec3& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
+float dot(const Vec3& x, const Vec3& y) {
+  return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+}
 
 Vec3 cross(const Vec3& x, const Vec3& y) {
   return {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
 }
 
-float length(const Vec3& v) { return std::sqrt(dot(v, v)); }
+float length(const Vec3& v) {
+  return std::sqrt(dot(v, v));
+}
 
 float invert(const float* a, int n, float* inverse) {
   float lu[16];
@@ -79,7 +83,9 @@ float invert(const float* a, int n, float* inverse) {
   return det;
 }
 
-float invert(const Mat3& m, Mat3& inverse) { return invert(m.a.data(), 3, inverse.a.data()); }
+float invert(const Mat3& m, Mat3& inverse) {
+  return invert(m.a.data(), 3, inverse.a.data());
+}
 
 float acos_deg(float c) {
   if (c == 0.0f) return 90.0f;

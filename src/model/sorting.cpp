@@ -51,7 +51,8 @@ void sort_codes_by_coordinate(Structure& s, int k, bool view) {
   std::vector<Vec3>& pos = s.code_positions;
   if (view) {
     for (int32_t i = 0; i < count; ++i)
-      pos[static_cast<size_t>(i)] = view_frame(s, code_position(s, s.codes[static_cast<size_t>(i)]));
+      pos[static_cast<size_t>(i)] =
+          view_frame(s, code_position(s, s.codes[static_cast<size_t>(i)]));
   } else {
     refresh_positions(s);
   }
@@ -134,9 +135,8 @@ void sort_atoms_by_type(Structure& s, int32_t from, int32_t to) {
 
 void move_hydrogens_back(Structure& s, int32_t from, int32_t to) {
   const Text4 h = text4("H");
-  insertion_sort_atoms(s, from, to, [&h](const Atom& m, const Atom& o) {
-    return m.type != h && o.type == h;
-  });
+  insertion_sort_atoms(s, from, to,
+                       [&h](const Atom& m, const Atom& o) { return m.type != h && o.type == h; });
 }
 
 void sort_atoms_by_colour(Structure& s, int32_t from, int32_t to) {
@@ -144,7 +144,8 @@ void sort_atoms_by_colour(Structure& s, int32_t from, int32_t to) {
                        [](const Atom& m, const Atom& o) { return o.colour > m.colour; });
 }
 
-void sort_atoms_by_types(Structure& s, int32_t from, int32_t to, const std::vector<Text4>& symbols) {
+void sort_atoms_by_types(Structure& s, int32_t from, int32_t to,
+                         const std::vector<Text4>& symbols) {
   int32_t front = from;
   for (const Text4& symbol : symbols) {
     for (int32_t i = front; i <= to; ++i) {

@@ -19,7 +19,7 @@ void sort_codes_by_value(Structure& s);
 void apply_ordering_pairs(Structure& s, const std::vector<std::array<int32_t, 2>>& pairs);
 
 // Stable sorts of atoms from..to (whole records move).
-void sort_atoms_by_type(Structure& s, int32_t from, int32_t to);   // type, then ext
+void sort_atoms_by_type(Structure& s, int32_t from, int32_t to);  // type, then ext
 void move_hydrogens_back(Structure& s, int32_t from, int32_t to);
 void sort_atoms_by_colour(Structure& s, int32_t from, int32_t to);
 // Moves the atoms of each symbol in turn to the front of the remaining range.

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/handlers.h"
 #include "engine/module_rows.h"
 #include "engine/read_helpers.h"
-#include "engine/handlers.h"
 #include "model/model_commands.h"
 #include "model/sorting.h"
 
@@ -110,26 +110,49 @@ void sort_atom_range(Engine& e) {
   if (atom_range(e, from, to) && from < to) Sort(e.current(), from, to);
 }
 
-void srtt(Engine& e) { sort_by_coordinate(e, false); }
-void srt(Engine& e) { sort_by_coordinate(e, true); }
+void srtt(Engine& e) {
+  sort_by_coordinate(e, false);
+}
+void srt(Engine& e) {
+  sort_by_coordinate(e, true);
+}
 void srtc(Engine& e) {
   if (e.end_of_command()) sort_codes_by_value(e.current());
 }
-void ul(Engine& e) { e.model.ordering_pairs.clear(); }
-void us(Engine& e) { apply_ordering_pairs(e.current(), e.model.ordering_pairs); }
+void ul(Engine& e) {
+  e.model.ordering_pairs.clear();
+}
+void us(Engine& e) {
+  apply_ordering_pairs(e.current(), e.model.ordering_pairs);
+}
 
 constexpr CommandRow kRows[] = {
-    {"SRTT", 2401, srtt, {"IE", "Coordinate (1/2/3)?$", "sort the code list by a fractional coordinate"}},
+    {"SRTT",
+     2401,
+     srtt,
+     {"IE", "Coordinate (1/2/3)?$", "sort the code list by a fractional coordinate"}},
     {"SRT", 2402, srt, {"IE", "Coordinate (1/2/3)?$", "sort the code list by a view coordinate"}},
     {"SRTC", 2403, srtc, {"", "", "sort the code list by code value"}},
     {"SRTP", 2404, nearness, {"3IE", "n1,n2,m1?$", "order atoms by nearness"}},
-    {"SRTN", 2405, sort_atom_range<sort_atoms_by_type>, {"2IE", "from,to?$", "sort atoms from..to by type"}},
-    {"HNH", 2406, sort_atom_range<move_hydrogens_back>, {"2IE", "from,to?$", "move hydrogen atoms from..to to the back"}},
+    {"SRTN",
+     2405,
+     sort_atom_range<sort_atoms_by_type>,
+     {"2IE", "from,to?$", "sort atoms from..to by type"}},
+    {"HNH",
+     2406,
+     sort_atom_range<move_hydrogens_back>,
+     {"2IE", "from,to?$", "move hydrogen atoms from..to to the back"}},
     {"UL", 2407, ul, {"", "", "empty the ordering pairs"}},
     {"UA", 2408, add_pair, {"2CE", "c1,cz?$", "add an ordering pair"}},
     {"US", 2409, us, {"", "", "apply the ordering pairs"}},
-    {"SRTL", 2410, sort_by_type_list, {"2JAAAAAAAAAAAAAAAAAAE", "from,to,s1,...?$", "sort atoms from..to by a list of types"}},
-    {"SRTF", 2411, sort_atom_range<sort_atoms_by_colour>, {"2IE", "from,to?$", "sort atoms from..to by colour number"}},
+    {"SRTL",
+     2410,
+     sort_by_type_list,
+     {"2JAAAAAAAAAAAAAAAAAAE", "from,to,s1,...?$", "sort atoms from..to by a list of types"}},
+    {"SRTF",
+     2411,
+     sort_atom_range<sort_atoms_by_colour>,
+     {"2IE", "from,to?$", "sort atoms from..to by colour number"}},
 };
 
 }  // namespace

@@ -44,8 +44,7 @@ Vec3 SymOp::apply(const Vec3& x) const {
   return y;
 }
 
-Structure::Structure()
-    : atoms(kMaxAtoms), code_positions(kMaxCodes) {
+Structure::Structure() : atoms(kMaxAtoms), code_positions(kMaxCodes) {
   codes.reserve(kMaxCodes);
   reset();
 }
@@ -84,12 +83,12 @@ std::vector<BondPair> built_in_bond_pairs() {
     const char* a;
     const char* b;
     float d;
-  } kPairs[kBuiltInBondPairs] = {
-      {"C ", "C ", 1.7f}, {"N ", "C ", 1.7f}, {"S ", "C ", 1.9f}, {"S ", "N ", 1.8f},
-      {"N ", "N ", 1.8f}, {"F ", "C ", 2.0f}, {"CL", "C ", 2.2f}, {"I ", "C ", 2.3f},
-      {"O ", "O ", 1.2f}, {"O ", "C ", 1.5f}, {"O ", "N ", 1.5f}, {"S ", "O ", 1.7f},
-      {"F ", "F ", 1.7f}, {"S ", "F ", 1.7f}, {"SN", "SN", 3.0f}, {"TE", "TE", 3.0f},
-      {"B ", "B ", 2.0f}};
+  } kPairs[kBuiltInBondPairs] = {{"C ", "C ", 1.7f}, {"N ", "C ", 1.7f}, {"S ", "C ", 1.9f},
+                                 {"S ", "N ", 1.8f}, {"N ", "N ", 1.8f}, {"F ", "C ", 2.0f},
+                                 {"CL", "C ", 2.2f}, {"I ", "C ", 2.3f}, {"O ", "O ", 1.2f},
+                                 {"O ", "C ", 1.5f}, {"O ", "N ", 1.5f}, {"S ", "O ", 1.7f},
+                                 {"F ", "F ", 1.7f}, {"S ", "F ", 1.7f}, {"SN", "SN", 3.0f},
+                                 {"TE", "TE", 3.0f}, {"B ", "B ", 2.0f}};
   std::vector<BondPair> v;
   for (const auto& p : kPairs) {
     BondPair b;

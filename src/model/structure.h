@@ -21,7 +21,9 @@ inline constexpr int kTitleLength = 72;
 // Four characters, blank-padded, never terminated.
 using Text4 = std::array<char, 4>;
 Text4 text4(std::string_view s);
-inline std::string to_string(const Text4& t) { return std::string(t.data(), 4); }
+inline std::string to_string(const Text4& t) {
+  return std::string(t.data(), 4);
+}
 // Letters a-z become A-Z, other characters stay.
 Text4 upper(const Text4& t);
 
@@ -68,7 +70,11 @@ struct Atom {
   int32_t colour = 0;  // colour number: the atom's style block 1..20, 0 none
   Displacement displacement;
   Vec3 position() const { return {x, y, z}; }
-  void set_position(const Vec3& p) { x = p[0]; y = p[1]; z = p[2]; }
+  void set_position(const Vec3& p) {
+    x = p[0];
+    y = p[1];
+    z = p[2];
+  }
   // Sets Name and its upper-cased type.
   void set_name(std::string_view n);
 };
@@ -79,12 +85,12 @@ struct Structure {
   std::string title = std::string(kTitleLength, ' ');
   Cell cell;
   Cell reciprocal;
-  Mat3 basis;              // M: columns a, b, c in Cartesian coordinates
-  Mat3 reciprocal_basis;   // B = (M^-1)^T
-  Mat3 metric;             // G = M^T M
-  Mat3 metric_inverse;     // G* = G^-1
-  Mat3 view;               // V = O M
-  Mat3 view_inverse;       // W = O B
+  Mat3 basis;             // M: columns a, b, c in Cartesian coordinates
+  Mat3 reciprocal_basis;  // B = (M^-1)^T
+  Mat3 metric;            // G = M^T M
+  Mat3 metric_inverse;    // G* = G^-1
+  Mat3 view;              // V = O M
+  Mat3 view_inverse;      // W = O B
   Vec3 view_centre{0, 0, 0};
   std::string space_group_symbol = "        ";
   int32_t space_group_number = 0;
@@ -95,8 +101,8 @@ struct Structure {
   int32_t atom_count = 0;
   std::vector<Atom> atoms;  // slot n (1..9999) is atoms[n-1]
 
-  std::vector<int32_t> codes;         // code list
-  std::vector<Vec3> code_positions;   // cache beside the code list (kMaxCodes slots)
+  std::vector<int32_t> codes;        // code list
+  std::vector<Vec3> code_positions;  // cache beside the code list (kMaxCodes slots)
   int32_t first_code_of_set = 1;
   int32_t positions_valid = 0;        // code-list entries whose positions are cached
   int32_t frame_positions_valid = 0;  // entries whose view-frame positions are cached
@@ -159,13 +165,13 @@ inline constexpr int kMaxOrderingPairs = 20;
 // Engine-wide state of the cell, transformation and symmetry commands (one copy for the
 // program, not per structure).
 struct ModelState {
-  Mat3 orientation;  // O: rows are the screen axes in the Cartesian frame, for both structures
-  Vec3 point{0, 0, 0};       // point register: fractional position p
-  Vec3 point_view{0, 0, 0};  // and its view coordinates v
-  Cell previous_cell;                                   // restored by RZ
-  Mat3 accumulated;                                     // P
-  Mat3 accumulated_scratch;                             // work matrix of its update
-  Vec3 accumulated_shift{0, 0, 0};                      // s, in the current basis
+  Mat3 orientation;     // O: rows are the screen axes in the Cartesian frame, for both structures
+  Vec3 point{0, 0, 0};  // point register: fractional position p
+  Vec3 point_view{0, 0, 0};                               // and its view coordinates v
+  Cell previous_cell;                                     // restored by RZ
+  Mat3 accumulated;                                       // P
+  Mat3 accumulated_scratch;                               // work matrix of its update
+  Vec3 accumulated_shift{0, 0, 0};                        // s, in the current basis
   std::array<float, 6> target_cell{1, 1, 1, 90, 90, 90};  // SZA
   std::array<float, 6> search_tolerances{1, 1, 1, 4, 4, 4};
   // Lattice code record: last lattice type applied, whichever structure was current.

@@ -28,7 +28,9 @@ std::string quoted_word(const Text4& t) {
   return q;
 }
 
-bool empty_structure(const Structure& s) { return s.op_count == 0 && s.atom_count == 0; }
+bool empty_structure(const Structure& s) {
+  return s.op_count == 0 && s.atom_count == 0;
+}
 
 }  // namespace
 
@@ -41,15 +43,16 @@ std::array<float, 6> displacement_components(const Structure& s, int32_t n) {
   for (size_t r = 0; r < 3; ++r) {
     const Vec3 c = s.basis * Vec3{axes[3 * r], axes[3 * r + 1], axes[3 * r + 2]};
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) u_cart(i, j) += c[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
+      for (int j = 0; j < 3; ++j)
+        u_cart(i, j) += c[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
   }
   Mat3 m_inverse;
   invert(s.basis, m_inverse);
   const Mat3 u = m_inverse * u_cart * transpose(m_inverse);
   const float rs[3] = {s.reciprocal.a, s.reciprocal.b, s.reciprocal.c};
   auto component = [&](int i, int j) { return u(i, j) / (rs[i] * rs[j]); };
-  return {component(0, 0), component(1, 1), component(2, 2), component(0, 1), component(0, 2),
-          component(1, 2)};
+  return {component(0, 0), component(1, 1), component(2, 2),
+          component(0, 1), component(0, 2), component(1, 2)};
 }
 
 std::vector<std::string> displacement_section(const Engine& e, const Structure& s) {
@@ -62,7 +65,8 @@ std::vector<std::string> displacement_section(const Engine& e, const Structure& 
       seen = s.atom(m).displacement.kind == 8 && s.atom(m).name == a.name && s.atom(m).ext == a.ext;
     if (seen) continue;
     const auto u = displacement_components(s, n);
-    lines.push_back("TF " + name_field(a) + fmt("(6F8.5,A)", {u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
+    lines.push_back("TF " + name_field(a) +
+                    fmt("(6F8.5,A)", {u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
   }
   return lines;
 }
@@ -93,8 +97,7 @@ std::vector<std::string> cell_section(const Structure& s, const Structure& other
   const Cell& c = s.cell;
   const std::string cell = fmt("(3F10.5,3F10.4)", {c.a, c.b, c.c, c.alpha, c.beta, c.gamma});
   const std::string first = fmt("(3F10.5)", {m(0, 0), m(1, 0), m(2, 0)});
-  const std::string rest =
-      fmt("(6F10.5)", {m(0, 1), m(1, 1), m(2, 1), m(0, 2), m(1, 2), m(2, 2)});
+  const std::string rest = fmt("(6F10.5)", {m(0, 1), m(1, 1), m(2, 1), m(0, 2), m(1, 2), m(2, 2)});
   const bool standard = m(1, 0) == 0 && m(2, 0) == 0 && m(2, 1) == 0;
   if (empty_structure(other) || standard)
     return {"Z " + cell, "!ZBAS " + first + " =", "!     " + rest};
@@ -146,8 +149,8 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
       if (!used[static_cast<size_t>(b)]) continue;
       const StyleBlock& k = e.style_blocks[static_cast<size_t>(b - 1)];
       lines.push_back(fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
-                          {"ATF", b, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns, k.nl, k.fi,
-                           k.si, k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z}));
+                          {"ATF", b,    "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns,
+                           k.nl,  k.fi, k.si,  k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z}));
     }
   }
   return lines;

@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "engine/engine.h"
-#include "engine/read_helpers.h"
-#include "engine/module_rows.h"
 #include "engine/handlers.h"
+#include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "model/model_commands.h"
 #include "model/structure_file.h"
 
@@ -61,14 +61,15 @@ void cartesian_file(Engine& e) {
     e.output_line(unit, k == 0 ? "NDLG" : "NS;");
     e.output_line(unit, "NPCK");
     refresh_positions(s);
-    for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size(); ++i) {
+    for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size();
+         ++i) {
       const int32_t code = s.codes[i];
       const int32_t atom = std::clamp(code_atom(code), 1, kMaxAtoms);
       const Atom& a = s.atom(atom);
       const Vec3 v = view_frame(s, s.code_positions[i]);
       e.output_line(unit, "AKRT (" + format_int(static_cast<int32_t>(i + 1), 4) + ") " +
-                              name_field(a) + fmt("(3F10.5,F10.4,I5)", {v[0], v[1], v[2], a.r,
-                                                   a.colour}));
+                              name_field(a) +
+                              fmt("(3F10.5,F10.4,I5)", {v[0], v[1], v[2], a.r, a.colour}));
     }
   }
   e.output_line(unit, "CLSE ; DLG");
@@ -118,7 +119,8 @@ void step_back(Engine& e) {
     if (!line.empty()) lines.push_back(line);
     std::fclose(in);
   }
-  lines.resize(lines.size() > static_cast<size_t>(count) ? lines.size() - static_cast<size_t>(count) : 0);
+  lines.resize(lines.size() > static_cast<size_t>(count) ? lines.size() - static_cast<size_t>(count)
+                                                         : 0);
   std::fclose(f->fp);
   f->fp = std::fopen(f->name.c_str(), "w");
   if (!f->fp) return;
@@ -130,7 +132,8 @@ void step_back(Engine& e) {
 
 void code_coordinates(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(s.first_code_of_set), Word::of_int(static_cast<int32_t>(s.codes.size()))};
+  std::array<Word, 2> v{Word::of_int(s.first_code_of_set),
+                        Word::of_int(static_cast<int32_t>(s.codes.size()))};
   if (read_failed(e, e.read(v, "2JR", "from,to (Nos in code list)?$"))) return;
   const int32_t from = std::max(v[0].as_int(), 1);
   const int32_t to = std::min(v[1].as_int(), static_cast<int32_t>(s.codes.size()));
@@ -139,7 +142,8 @@ void code_coordinates(Engine& e) {
     const int32_t code = s.codes[static_cast<size_t>(i - 1)];
     const Atom& a = s.atom(std::clamp(code_atom(code), 1, kMaxAtoms));
     const Vec3 p = view_frame(s, s.code_positions[static_cast<size_t>(i - 1)]);
-    e.output_line(e.model.file_unit, fmt("(3F15.6,A,A)", {p[0], p[1], p[2], "    ", atom_label(a)}));
+    e.output_line(e.model.file_unit,
+                  fmt("(3F15.6,A,A)", {p[0], p[1], p[2], "    ", atom_label(a)}));
   }
 }
 
@@ -152,9 +156,15 @@ template <std::vector<std::string> (*Section)(const Structure&)>
 void section(Engine& e) {
   write_lines(e, e.model.file_unit, Section(e.current()));
 }
-void atoms(Engine& e) { write_lines(e, e.model.file_unit, atom_section(e, e.current(), e.cur == 1)); }
-void drawing_area(Engine& e) { write_lines(e, e.model.file_unit, drawing_area_section(e)); }
-void cell(Engine& e) { write_lines(e, e.model.file_unit, cell_section(e.current(), e.other())); }
+void atoms(Engine& e) {
+  write_lines(e, e.model.file_unit, atom_section(e, e.current(), e.cur == 1));
+}
+void drawing_area(Engine& e) {
+  write_lines(e, e.model.file_unit, drawing_area_section(e));
+}
+void cell(Engine& e) {
+  write_lines(e, e.model.file_unit, cell_section(e.current(), e.other()));
+}
 void view_centre(Engine& e) {
   write_lines(e, e.model.file_unit, view_centre_section(e.current(), e.settings.glp_tol));
 }
@@ -162,11 +172,18 @@ void displacements(Engine& e) {
   write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
 }
 void plot_rules(Engine&) {}  // drawing rules: none are kept in this build
-void put_append(Engine& e) { put(e, false); }
-void put_new(Engine& e) { put(e, true); }
+void put_append(Engine& e) {
+  put(e, false);
+}
+void put_new(Engine& e) {
+  put(e, true);
+}
 
 constexpr CommandRow kRows[] = {
-    {"QK", 3701, command_line, {"19AE", "Command(s)?$", "write a command line to the structure file"}},
+    {"QK",
+     3701,
+     command_line,
+     {"19AE", "Command(s)?$", "write a command line to the structure file"}},
     {"QPK", 3702, plot_rules, {"", "", "write the drawing rules"}},
     {"QORT", 3703},
     {"QC", 3704, section<code_section>, {"", "", "write the code list"}},
@@ -177,14 +194,29 @@ constexpr CommandRow kRows[] = {
     {"QSY", 3709, section<symmetry_section>, {"", "", "write the symmetry"}},
     {"QAE", 3710, output_unit, {"IE", "No?$", "set the structure-file unit"}},
     {"QBS", 3711, step_back, {"IE", "Number?$", "step back in the structure file"}},
-    {"QFK", 3712, code_coordinates, {"2JR", "from,to (Nos in code list)?$", "write the view coordinates of code-list entries"}},
+    {"QFK",
+     3712,
+     code_coordinates,
+     {"2JR", "from,to (Nos in code list)?$", "write the view coordinates of code-list entries"}},
     {"QZ", 3713, cell, {"", "", "write the cell"}},
     {"QUP", 3714, view_centre, {"", "", "write the view centre"}},
     {"QTF", 3715, displacements, {"", "", "write the displacement parameters"}},
-    {"PUT", 3720, put_append, {"20AR", "Name for unit   12  ?$", "append both structures to the structure file"}},
-    {"PUTC", 3721, put_new, {"20AR", "Name for unit   12  ?$", "write both structures to a new structure file"}},
-    {"SRGS", 3722, space_group_input, {"20AR", "Name for unit   7   ?$", "write the symmetry for the space-group determination"}},
-    {"PUKC", 3723, cartesian_file, {"20AR", "Name for unit   12  ?$", "write a file of Cartesian coordinates"}},
+    {"PUT",
+     3720,
+     put_append,
+     {"20AR", "Name for unit   12  ?$", "append both structures to the structure file"}},
+    {"PUTC",
+     3721,
+     put_new,
+     {"20AR", "Name for unit   12  ?$", "write both structures to a new structure file"}},
+    {"SRGS",
+     3722,
+     space_group_input,
+     {"20AR", "Name for unit   7   ?$", "write the symmetry for the space-group determination"}},
+    {"PUKC",
+     3723,
+     cartesian_file,
+     {"20AR", "Name for unit   12  ?$", "write a file of Cartesian coordinates"}},
 };
 
 }  // namespace

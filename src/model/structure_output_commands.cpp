@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/read_helpers.h"
-#include "engine/module_rows.h"
 #include "engine/handlers.h"
+#include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "model/cell.h"
 #include "model/model_commands.h"
 
@@ -25,17 +25,16 @@ void list_operations(Engine& e) {
   for (int k = 1; k <= s.op_count; ++k) {
     if (e.poll_interrupt() == kInterruptCode) return;
     const auto& v = s.op(k).v;
-    e.displayf("(I3,3(F7.3,3F4.1,2X))", {k, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
-                                         v[9], v[10], v[11]});
+    e.displayf("(I3,3(F7.3,3F4.1,2X))",
+               {k, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]});
   }
 }
 
 void atom_line(Engine& e, int32_t n) {
   const Structure& s = e.current();
   const Atom& a = s.atom(n);
-  e.displayf("(I5,2X,2A4,3F10.6,F9.4,I8,1X,A4)",
-             {n, to_string(a.name), to_string(a.ext), a.x, a.y, a.z, a.r,
-              a.colour, to_string(a.type)});
+  e.displayf("(I5,2X,2A4,3F10.6,F9.4,I8,1X,A4)", {n, to_string(a.name), to_string(a.ext), a.x, a.y,
+                                                  a.z, a.r, a.colour, to_string(a.type)});
 }
 
 void list_atoms(Engine& e) {
@@ -63,7 +62,8 @@ void list_atom_selection(Engine& e) {
   if (read_failed(e, n)) return;
   for (int i = 0; i < n; ++i) {
     int32_t from = v[static_cast<size_t>(i)].as_int(), to = from;
-    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0) to = -v[static_cast<size_t>(++i)].as_int();
+    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0)
+      to = -v[static_cast<size_t>(++i)].as_int();
     from = std::max(from, 1);
     to = std::min(to, s.atom_count);
     for (int32_t a = from; a <= to; ++a) {
@@ -73,7 +73,9 @@ void list_atom_selection(Engine& e) {
   }
 }
 
-void list_title(Engine& e) { e.display(e.current().title.substr(0, kTitleLength)); }
+void list_title(Engine& e) {
+  e.display(e.current().title.substr(0, kTitleLength));
+}
 
 void list_codes(Engine& e, bool grid) {
   Structure& s = e.current();
@@ -109,16 +111,16 @@ void list_codes(Engine& e, bool grid) {
     const Vec3& p = s.code_positions[static_cast<size_t>(i - 1)];
     std::string code_field = format_code(code, 12);
     if (grid) {
-      e.displayf("(I5,2X,5A4,3F8.5,3X,3F8.1)",
-                 {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4),
-                  code_field.substr(4, 4), code_field.substr(8, 4), p[0], p[1], p[2],
-                  p[0] * g[0], p[1] * g[1], p[2] * g[2]});
+      e.displayf(
+          "(I5,2X,5A4,3F8.5,3X,3F8.1)",
+          {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4), code_field.substr(4, 4),
+           code_field.substr(8, 4), p[0], p[1], p[2], p[0] * g[0], p[1] * g[1], p[2] * g[2]});
     } else {
       Vec3 f = view_frame(s, p);
-      e.displayf("(I5,2X,5A4,3F8.5,2X,3F8.3)",
-                 {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4),
-                  code_field.substr(4, 4), code_field.substr(8, 4), p[0], p[1], p[2], f[0], f[1],
-                  f[2]});
+      e.displayf(
+          "(I5,2X,5A4,3F8.5,2X,3F8.3)",
+          {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4), code_field.substr(4, 4),
+           code_field.substr(8, 4), p[0], p[1], p[2], f[0], f[1], f[2]});
     }
   }
 }
@@ -130,14 +132,29 @@ namespace {
 void list_cell(Engine& e) {
   for (const std::string& line : cell_listing(e.current())) e.display(line);
 }
-void list_code_list(Engine& e) { list_codes(e, false); }
-void list_code_grid(Engine& e) { list_codes(e, true); }
+void list_code_list(Engine& e) {
+  list_codes(e, false);
+}
+void list_code_grid(Engine& e) {
+  list_codes(e, true);
+}
 
 constexpr CommandRow kRows[] = {
-    {"OZ", 1301, list_cell, {"", "", "list the cell, metric and reciprocal cell"}},        {"OS", 1302, list_operations, {"", "", "list the symmetry operations as numbers"}}, {"OA", 1303, list_atoms, {"2IE", "<from <,to>>?$", "list atoms from..to"}},
-    {"OC", 1304, list_code_list, {"2JAAAAAE", "<from <,to>> <symb,...>?$", "list the code list"}},   {"OT", 1305, list_title, {"", "", "list the title"}},      {"OCG", 1306, list_code_grid, {"2JE", "<from <,to>>?$", "list the code list with grid coordinates"}},
-    {"U", 1307},                    {"OPTR", 1308},                {"OOPT", 1309},
-    {"OMAT", 1310},                 {"OSA", 1311},                 {"OAS", 1312, list_atom_selection, {"72IE", "n1,..,nm?$", "list selected atoms"}},
+    {"OZ", 1301, list_cell, {"", "", "list the cell, metric and reciprocal cell"}},
+    {"OS", 1302, list_operations, {"", "", "list the symmetry operations as numbers"}},
+    {"OA", 1303, list_atoms, {"2IE", "<from <,to>>?$", "list atoms from..to"}},
+    {"OC", 1304, list_code_list, {"2JAAAAAE", "<from <,to>> <symb,...>?$", "list the code list"}},
+    {"OT", 1305, list_title, {"", "", "list the title"}},
+    {"OCG",
+     1306,
+     list_code_grid,
+     {"2JE", "<from <,to>>?$", "list the code list with grid coordinates"}},
+    {"U", 1307},
+    {"OPTR", 1308},
+    {"OOPT", 1309},
+    {"OMAT", 1310},
+    {"OSA", 1311},
+    {"OAS", 1312, list_atom_selection, {"72IE", "n1,..,nm?$", "list selected atoms"}},
 };
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/read_helpers.h"
-#include "engine/module_rows.h"
 #include "engine/handlers.h"
+#include "engine/module_rows.h"
+#include "engine/read_helpers.h"
 #include "model/model_commands.h"
 #include "model/symmetry_element.h"
 #include "model/symmetry_group.h"
@@ -62,8 +62,8 @@ void symmetry_output(Engine& e) {
   if (n == 1) to = from;
   bool known = s.space_group_number != 0;
   if (known)
-    e.displayf("(A,I6,A,A,A)", {" Symmetries (Spg. No.", s.space_group_number, "  ",
-                                s.space_group_symbol, "):"});
+    e.displayf("(A,I6,A,A,A)",
+               {" Symmetries (Spg. No.", s.space_group_number, "  ", s.space_group_symbol, "):"});
   else
     e.display(" Symmetries:");
   if (n == 0 && known) return;
@@ -124,25 +124,22 @@ void symmetry_element(Engine& e) {
     e.fail(Routine::ST, 41, kMsgParamsFull);
     return;
   }
-  ElementOp el = element_operation(
-      s, type, power, {v[2].as_int(), v[3].as_int(), v[4].as_int()},
-      {v[5].as_real(), v[6].as_real(), v[7].as_real()},
-      {v[8].as_real(), v[9].as_real(), v[10].as_real()}, e.settings.glp_tol);
+  ElementOp el =
+      element_operation(s, type, power, {v[2].as_int(), v[3].as_int(), v[4].as_int()},
+                        {v[5].as_real(), v[6].as_real(), v[7].as_real()},
+                        {v[8].as_real(), v[9].as_real(), v[10].as_real()}, e.settings.glp_tol);
   const Vec3& off = el.offending;
   switch (el.status) {
-    case ElementOp::kInvalid:
-      e.fail(Routine::ST, 27, kMsgParams);
-      return;
+    case ElementOp::kInvalid: e.fail(Routine::ST, 27, kMsgParams); return;
     case ElementOp::kGlideNotInPlane:
       e.displayf("(A,3F10.5)",
                  {"ZVST0123 - Glide vector not parallel to mirror plane:", off[0], off[1], off[2]});
       return;
     case ElementOp::kScrewNotAlongAxis:
-      e.displayf("(A,3F10.5)", {"ZVST0125 - Screw direction not parallel to rotation axis.",
-                                off[0], off[1], off[2]});
+      e.displayf("(A,3F10.5)", {"ZVST0125 - Screw direction not parallel to rotation axis.", off[0],
+                                off[1], off[2]});
       return;
-    case ElementOp::kOk:
-      break;
+    case ElementOp::kOk: break;
   }
   // The element itself is drawn by the symmetry-element drawing when this build has it.
   if (e.model.st_append != 1) return;
@@ -199,17 +196,35 @@ std::string symmetry_file_line(const SymOp& op) {
 
 namespace {
 
-void eds(Engine& e) { remove_duplicates(e.current()); }
+void eds(Engine& e) {
+  remove_duplicates(e.current());
+}
 void sta(Engine& e) {
   if (e.read_int(e.model.st_append, "IE", "1/0: Add ST symmetrie yes/no?$") < 0) e.abort_silently();
 }
 
-constexpr CommandRow kInputRows[] = {{"SY", 2101, symmetry_input, {"18AE", "Symmetry?$", "add a symmetry operation in symbolic form"}}};
-constexpr CommandRow kOutputRows[] = {{"OSY", 2201, symmetry_output, {"3IE", "from,to,opt?$", "list and analyse symmetry operations"}}};
-constexpr CommandRow kLatticeRows[] = {{"GTY", 801, lattice_type, {"AE", "Type?$", "apply a lattice type"}}};
+constexpr CommandRow kInputRows[] = {
+    {"SY",
+     2101,
+     symmetry_input,
+     {"18AE", "Symmetry?$", "add a symmetry operation in symbolic form"}}};
+constexpr CommandRow kOutputRows[] = {
+    {"OSY",
+     2201,
+     symmetry_output,
+     {"3IE", "from,to,opt?$", "list and analyse symmetry operations"}}};
+constexpr CommandRow kLatticeRows[] = {
+    {"GTY", 801, lattice_type, {"AE", "Type?$", "apply a lattice type"}}};
 constexpr CommandRow kCompletionRows[] = {
-    {"GRTS", 2801, group_check, {"IE", "opt [0]? $", "complete the operations to a group"}}, {"C", 2802, centring, {"3FE", "x,y,z?$", "add a centring translation"}}, {"EDS", 2803, eds, {"", "", "remove duplicate operations"}}};
-constexpr CommandRow kTableRows[] = {{"ST", 6101, symmetry_element, {"5I6FE", "type,no,axis,pnt,gld?$", "analyse a symmetry operation"}}, {"STA", 6102, sta, {"IE", "1/0: Add ST symmetrie yes/no?$", "add the operations of ST (1/0)"}}};
+    {"GRTS", 2801, group_check, {"IE", "opt [0]? $", "complete the operations to a group"}},
+    {"C", 2802, centring, {"3FE", "x,y,z?$", "add a centring translation"}},
+    {"EDS", 2803, eds, {"", "", "remove duplicate operations"}}};
+constexpr CommandRow kTableRows[] = {
+    {"ST",
+     6101,
+     symmetry_element,
+     {"5I6FE", "type,no,axis,pnt,gld?$", "analyse a symmetry operation"}},
+    {"STA", 6102, sta, {"IE", "1/0: Add ST symmetrie yes/no?$", "add the operations of ST (1/0)"}}};
 
 }  // namespace
 

@@ -362,9 +362,7 @@ GroupReport apply_lattice_type(Structure& s, ModelState& ms, char letter, bool f
       }
       for (int i = 2; i <= n - 1; ++i) added.push_back(product(s.op(n), s.op(i)));
       break;
-    default:
-      report.error = error_code(Routine::GTY, 179, kMsgLattice);
-      return report;
+    default: report.error = error_code(Routine::GTY, 179, kMsgLattice); return report;
   }
   if (n + static_cast<int>(added.size()) > kMaxSymOps) {
     std::string line = "ZVGTY0421 - Lattice type ";
@@ -376,10 +374,22 @@ GroupReport apply_lattice_type(Structure& s, ModelState& ms, char letter, bool f
   }
   for (const SymOp& op : added) s.op(++s.op_count) = op;
   switch (letter) {
-    case 'P': ms.lattice_code = -1; ms.primitive_op_count = n; break;
-    case 'I': ms.lattice_code = -2; ms.primitive_op_count = n; break;
-    case 'Q': ms.lattice_code = -3; ms.primitive_op_count = n; break;
-    case 'F': ms.lattice_code = -4; ms.primitive_op_count = n; break;
+    case 'P':
+      ms.lattice_code = -1;
+      ms.primitive_op_count = n;
+      break;
+    case 'I':
+      ms.lattice_code = -2;
+      ms.primitive_op_count = n;
+      break;
+    case 'Q':
+      ms.lattice_code = -3;
+      ms.primitive_op_count = n;
+      break;
+    case 'F':
+      ms.lattice_code = -4;
+      ms.primitive_op_count = n;
+      break;
     case 'A': ms.lattice_code = -5; break;
     case 'B': ms.lattice_code = -6; break;
     case 'C': ms.lattice_code = -7; break;

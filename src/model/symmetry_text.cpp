@@ -27,7 +27,7 @@ int fraction_twelfths(int64_t digits) {
 }
 
 constexpr std::array<const char*, 23> kFractions = {
-    "1/24", "1/12", "1/8",   "1/6",  "5/24", "1/4",   "7/24", "1/3",  "3/8",  "5/12", "11/24", "1/2",
+    "1/24",  "1/12", "1/8", "1/6", "5/24",  "1/4", "7/24",  "1/3", "3/8", "5/12",  "11/24", "1/2",
     "13/24", "7/12", "5/8", "2/3", "17/24", "3/4", "19/24", "5/6", "7/8", "11/12", "23/24"};
 
 // Accumulators saturate instead of overflowing; such numbers are never valid anyway.
@@ -74,11 +74,13 @@ class Parser {
       error = 7;
     } else if (state_ == NumberState::kFraction) {
       int v = fraction_twelfths(acc_);
-      if (v < 0) error = 3;
-      else trans_[comp] = v;
+      if (v < 0)
+        error = 3;
+      else
+        trans_[comp] = v;
     } else {
-      trans_[comp] = static_cast<int>(
-          std::min<int64_t>((acc_ * 12 + divisor_ / 2) / divisor_, 1000000000LL));
+      trans_[comp] =
+          static_cast<int>(std::min<int64_t>((acc_ * 12 + divisor_ / 2) / divisor_, 1000000000LL));
     }
     trans_seen_ = true;
     reset_term();
@@ -169,7 +171,9 @@ class Parser {
 
 }  // namespace
 
-ParsedSymOp parse_symop(std::string_view text) { return Parser(text).run(); }
+ParsedSymOp parse_symop(std::string_view text) {
+  return Parser(text).run();
+}
 
 SymOpText write_symop(const SymOp& op) {
   constexpr float kTol = 0.0083f;
@@ -208,8 +212,10 @@ SymOpText write_symop(const SymOp& op) {
       }
       out.snapped.w(r, c) = static_cast<float>(k);
       if (k == 0) continue;
-      if (k < 0) row += '-';
-      else if (!row.empty()) row += '+';
+      if (k < 0)
+        row += '-';
+      else if (!row.empty())
+        row += '+';
       if (std::abs(k) >= 10) {
         out.error = 2;
         return out;

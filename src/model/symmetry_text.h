@@ -10,7 +10,9 @@ namespace latix {
 
 // The 22 characters the symbolic parser knows.
 inline constexpr std::string_view kSymmetryChars = "0123456789,+- ./XYZxyz";
-inline bool is_symmetry_char(char ch) { return kSymmetryChars.find(ch) != std::string_view::npos; }
+inline bool is_symmetry_char(char ch) {
+  return kSymmetryChars.find(ch) != std::string_view::npos;
+}
 
 struct ParsedSymOp {
   SymOp op;

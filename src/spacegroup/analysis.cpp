@@ -14,29 +14,30 @@ constexpr float kDegRad = 0.01745329f;
 
 // Columns: det > 0, det <= 0; rows k = trunc(trace + 4.1) = 1..7.
 constexpr int kOrderByTrace[7][2] = {{10, -1}, {10, -6}, {2, -4}, {3, -3},
-                                     {4, -2}, {6, 10},  {1, 10}};
+                                     {4, -2},  {6, 10},  {1, 10}};
 
 const std::array<std::array<int, 3>, 145> kAxisCandidates = {{
-    {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, -1, 1}, {0, 1, 1}, {1, -1, -1}, {1, -1, 0}, {1, -1, 1},
-    {1, 0, -1}, {1, 0, 1}, {1, 1, -1}, {1, 1, 0}, {1, 1, 1}, {0, -2, -1}, {0, -2, 1},
-    {0, -1, -2}, {0, -1, 2}, {1, -2, -2}, {1, -2, -1}, {1, -2, 0}, {1, -2, 1}, {1, -2, 2},
-    {1, -1, -2}, {1, -1, 2}, {1, 0, -2}, {1, 0, 2}, {1, 1, -2}, {1, 1, 2}, {1, 2, -2},
-    {1, 2, -1}, {1, 2, 0}, {1, 2, 1}, {1, 2, 2}, {2, -2, -1}, {2, -2, 1}, {2, -1, -2},
-    {2, -1, -1}, {2, -1, 0}, {2, -1, 1}, {2, -1, 2}, {2, 0, -1}, {2, 0, 1}, {2, 1, -2},
-    {2, 1, -1}, {2, 1, 0}, {2, 1, 1}, {2, 1, 2}, {2, 2, -1}, {2, 2, 1}, {0, -3, -2}, {0, -3, -1},
-    {0, -3, 1}, {0, -3, 2}, {0, -2, -3}, {0, -2, 3}, {0, -1, -3}, {0, -1, 3}, {1, -3, -3},
-    {1, -3, -2}, {1, -3, -1}, {1, -3, 0}, {1, -3, 1}, {1, -3, 2}, {1, -3, 3}, {1, -2, -3},
-    {1, -2, 3}, {1, -1, -3}, {1, -1, 3}, {1, 0, -3}, {1, 0, 3}, {1, 1, -3}, {1, 1, 3},
-    {1, 2, -3}, {1, 2, 3}, {1, 3, -3}, {1, 3, -2}, {1, 3, -1}, {1, 3, 0}, {1, 3, 1}, {1, 3, 2},
-    {1, 3, 3}, {2, -3, -3}, {2, -3, -2}, {2, -3, -1}, {2, -3, 0}, {2, -3, 1}, {2, -3, 2},
-    {2, -3, 3}, {2, -2, -3}, {2, -2, 3}, {2, -1, -3}, {2, -1, 3}, {2, 0, -3}, {2, 0, 3},
-    {2, 1, -3}, {2, 1, 3}, {2, 2, -3}, {2, 2, 3}, {2, 3, -3}, {2, 3, -2}, {2, 3, -1}, {2, 3, 0},
-    {2, 3, 1}, {2, 3, 2}, {2, 3, 3}, {3, -3, -2}, {3, -3, -1}, {3, -3, 1}, {3, -3, 2},
-    {3, -2, -3}, {3, -2, -2}, {3, -2, -1}, {3, -2, 0}, {3, -2, 1}, {3, -2, 2}, {3, -2, 3},
-    {3, -1, -3}, {3, -1, -2}, {3, -1, -1}, {3, -1, 0}, {3, -1, 1}, {3, -1, 2}, {3, -1, 3},
-    {3, 0, -2}, {3, 0, -1}, {3, 0, 1}, {3, 0, 2}, {3, 1, -3}, {3, 1, -2}, {3, 1, -1}, {3, 1, 0},
-    {3, 1, 1}, {3, 1, 2}, {3, 1, 3}, {3, 2, -3}, {3, 2, -2}, {3, 2, -1}, {3, 2, 0}, {3, 2, 1},
-    {3, 2, 2}, {3, 2, 3}, {3, 3, -2}, {3, 3, -1}, {3, 3, 1}, {3, 3, 2},
+    {0, 0, 1},   {0, 1, 0},   {1, 0, 0},   {0, -1, 1},  {0, 1, 1},   {1, -1, -1}, {1, -1, 0},
+    {1, -1, 1},  {1, 0, -1},  {1, 0, 1},   {1, 1, -1},  {1, 1, 0},   {1, 1, 1},   {0, -2, -1},
+    {0, -2, 1},  {0, -1, -2}, {0, -1, 2},  {1, -2, -2}, {1, -2, -1}, {1, -2, 0},  {1, -2, 1},
+    {1, -2, 2},  {1, -1, -2}, {1, -1, 2},  {1, 0, -2},  {1, 0, 2},   {1, 1, -2},  {1, 1, 2},
+    {1, 2, -2},  {1, 2, -1},  {1, 2, 0},   {1, 2, 1},   {1, 2, 2},   {2, -2, -1}, {2, -2, 1},
+    {2, -1, -2}, {2, -1, -1}, {2, -1, 0},  {2, -1, 1},  {2, -1, 2},  {2, 0, -1},  {2, 0, 1},
+    {2, 1, -2},  {2, 1, -1},  {2, 1, 0},   {2, 1, 1},   {2, 1, 2},   {2, 2, -1},  {2, 2, 1},
+    {0, -3, -2}, {0, -3, -1}, {0, -3, 1},  {0, -3, 2},  {0, -2, -3}, {0, -2, 3},  {0, -1, -3},
+    {0, -1, 3},  {1, -3, -3}, {1, -3, -2}, {1, -3, -1}, {1, -3, 0},  {1, -3, 1},  {1, -3, 2},
+    {1, -3, 3},  {1, -2, -3}, {1, -2, 3},  {1, -1, -3}, {1, -1, 3},  {1, 0, -3},  {1, 0, 3},
+    {1, 1, -3},  {1, 1, 3},   {1, 2, -3},  {1, 2, 3},   {1, 3, -3},  {1, 3, -2},  {1, 3, -1},
+    {1, 3, 0},   {1, 3, 1},   {1, 3, 2},   {1, 3, 3},   {2, -3, -3}, {2, -3, -2}, {2, -3, -1},
+    {2, -3, 0},  {2, -3, 1},  {2, -3, 2},  {2, -3, 3},  {2, -2, -3}, {2, -2, 3},  {2, -1, -3},
+    {2, -1, 3},  {2, 0, -3},  {2, 0, 3},   {2, 1, -3},  {2, 1, 3},   {2, 2, -3},  {2, 2, 3},
+    {2, 3, -3},  {2, 3, -2},  {2, 3, -1},  {2, 3, 0},   {2, 3, 1},   {2, 3, 2},   {2, 3, 3},
+    {3, -3, -2}, {3, -3, -1}, {3, -3, 1},  {3, -3, 2},  {3, -2, -3}, {3, -2, -2}, {3, -2, -1},
+    {3, -2, 0},  {3, -2, 1},  {3, -2, 2},  {3, -2, 3},  {3, -1, -3}, {3, -1, -2}, {3, -1, -1},
+    {3, -1, 0},  {3, -1, 1},  {3, -1, 2},  {3, -1, 3},  {3, 0, -2},  {3, 0, -1},  {3, 0, 1},
+    {3, 0, 2},   {3, 1, -3},  {3, 1, -2},  {3, 1, -1},  {3, 1, 0},   {3, 1, 1},   {3, 1, 2},
+    {3, 1, 3},   {3, 2, -3},  {3, 2, -2},  {3, 2, -1},  {3, 2, 0},   {3, 2, 1},   {3, 2, 2},
+    {3, 2, 3},   {3, 3, -2},  {3, 3, -1},  {3, 3, 1},   {3, 3, 2},
 }};
 
 float det3(const Mat3& w) {
@@ -49,10 +50,18 @@ Vec3 vec(const std::array<int, 3>& d) {
   return {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
 }
 
-Vec3 sub(const Vec3& x, const Vec3& y) { return {x[0] - y[0], x[1] - y[1], x[2] - y[2]}; }
-Vec3 add(const Vec3& x, const Vec3& y) { return {x[0] + y[0], x[1] + y[1], x[2] + y[2]}; }
-Vec3 scale(const Vec3& x, float f) { return {x[0] * f, x[1] * f, x[2] * f}; }
-float abs_sum(const Vec3& x) { return std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2]); }
+Vec3 sub(const Vec3& x, const Vec3& y) {
+  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+}
+Vec3 add(const Vec3& x, const Vec3& y) {
+  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
+}
+Vec3 scale(const Vec3& x, float f) {
+  return {x[0] * f, x[1] * f, x[2] * f};
+}
+float abs_sum(const Vec3& x) {
+  return std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2]);
+}
 
 // Deviation of W d from s d.
 float axis_deviation(const Mat3& w, const Vec3& d, float s) {
@@ -81,7 +90,9 @@ int type_from_trace(float determinant, float trace) {
   return kOrderByTrace[k - 1][determinant > 0.0f ? 0 : 1];
 }
 
-const std::array<std::array<int, 3>, 145>& axis_candidates() { return kAxisCandidates; }
+const std::array<std::array<int, 3>, 145>& axis_candidates() {
+  return kAxisCandidates;
+}
 
 Orthogonalisation orthogonalisation(float a, float b, float c, float alpha, float beta,
                                     float gamma) {
@@ -95,8 +106,8 @@ Orthogonalisation orthogonalisation(float a, float b, float c, float alpha, floa
   m(1, 1) = std::sqrt(std::max(0.0f, b * b - m(0, 1) * m(0, 1)));
   m(2, 1) = 0;
   m(0, 2) = c * std::cos(beta * kDegRad);
-  m(1, 2) = m(1, 1) != 0.0f ? (b * c * std::cos(alpha * kDegRad) - m(0, 1) * m(0, 2)) / m(1, 1)
-                            : 0.0f;
+  m(1, 2) =
+      m(1, 1) != 0.0f ? (b * c * std::cos(alpha * kDegRad) - m(0, 1) * m(0, 2)) / m(1, 1) : 0.0f;
   m(2, 2) = std::sqrt(std::max(0.0f, c * c - m(0, 2) * m(0, 2) - m(1, 2) * m(1, 2)));
   Mat3& n = o.m_inv;
   n = Mat3{};
@@ -228,8 +239,10 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
   if (n > -3) {
     Vec3 g = sub(add(w * el.location, t), el.location);
     for (float& x : g) {
-      if (x < -0.9999f) x += 1.0f;
-      else if (x > 0.9999f) x -= 1.0f;
+      if (x < -0.9999f)
+        x += 1.0f;
+      else if (x > 0.9999f)
+        x -= 1.0f;
     }
     el.intrinsic = g;
   }
@@ -239,9 +252,9 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
 std::vector<std::string> analysis_failure_lines(int k, const Mat3& w, const Vec3& t,
                                                 const SymmetryElement& el) {
   std::vector<std::string> lines;
-  lines.push_back(fmt("(i3,a,3(f8.5,3f5.1))", {k, ")", t[0], w(0, 0), w(0, 1), w(0, 2), t[1],
-                                                 w(1, 0), w(1, 1), w(1, 2), t[2], w(2, 0),
-                                                 w(2, 1), w(2, 2)}));
+  lines.push_back(
+      fmt("(i3,a,3(f8.5,3f5.1))", {k, ")", t[0], w(0, 0), w(0, 1), w(0, 2), t[1], w(1, 0), w(1, 1),
+                                   w(1, 2), t[2], w(2, 0), w(2, 1), w(2, 2)}));
   std::string head = fmt("(a,i4,a)", {"Cannot analyze symmetry", k, ". Reason:"});
   if (head.size() < 37) head.resize(37, ' ');
   switch (el.has_intrinsic) {
@@ -268,8 +281,10 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
   std::array<int, 3> axis{0, 0, 0};
   Vec3 pt{0, 0, 0}, gld{0, 0, 0};
   if (std::abs(n) == 1) {
-    if (n == 1) gld = t;
-    else pt = scale(t, 0.5f);
+    if (n == 1)
+      gld = t;
+    else
+      pt = scale(t, 0.5f);
   } else {
     float s = n > 0 ? 1.0f : -1.0f;
     bool found = false;
@@ -336,9 +351,9 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
     for (int& x : axis) x /= 2;
   for (float& x : pt) x += 0.0f;
   for (float& x : gld) x += 0.0f;
-  return fmt("(A,I3,A,3I2,A,3F8.4,A,3F8.4)", {"Type:", n, " Axis:", axis[0], axis[1], axis[2],
-                                               " Pt:", pt[0], pt[1], pt[2], " Gld:", gld[0],
-                                               gld[1], gld[2]});
+  return fmt("(A,I3,A,3I2,A,3F8.4,A,3F8.4)",
+             {"Type:", n, " Axis:", axis[0], axis[1], axis[2], " Pt:", pt[0], pt[1], pt[2],
+              " Gld:", gld[0], gld[1], gld[2]});
 }
 
 }  // namespace latix

@@ -21,9 +21,15 @@ constexpr int kMaxRuns = 4;  // identifications of one batch run before it gives
 constexpr int kGridSteps = spacegroup::kTranslationDenominator;
 constexpr float kGrid = static_cast<float>(kGridSteps);
 
-Vec3 sub(const Vec3& x, const Vec3& y) { return {x[0] - y[0], x[1] - y[1], x[2] - y[2]}; }
-Vec3 add(const Vec3& x, const Vec3& y) { return {x[0] + y[0], x[1] + y[1], x[2] + y[2]}; }
-float abs_sum(const Vec3& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
+Vec3 sub(const Vec3& x, const Vec3& y) {
+  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+}
+Vec3 add(const Vec3& x, const Vec3& y) {
+  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
+}
+float abs_sum(const Vec3& v) {
+  return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]);
+}
 
 float det3(const Mat3& w) {
   return w(0, 0) * (w(1, 1) * w(2, 2) - w(1, 2) * w(2, 1)) -
@@ -52,11 +58,14 @@ bool same_translation(const Vec3& a, const Vec3& b, float tol) {
   return true;
 }
 
-bool is_identity_matrix(const Mat3& w, float tol) { return same_matrix(w, Mat3::identity(), tol); }
+bool is_identity_matrix(const Mat3& w, float tol) {
+  return same_matrix(w, Mat3::identity(), tol);
+}
 
 bool plausible(const std::array<float, 6>& c) {
   bool ok = c[0] >= 0.9f && c[1] >= 0.9f && c[2] >= 0.9f;
-  for (int i = 3; i < 6; ++i) ok = ok && c[static_cast<size_t>(i)] >= 1.0f && c[static_cast<size_t>(i)] <= 179.0f;
+  for (int i = 3; i < 6; ++i)
+    ok = ok && c[static_cast<size_t>(i)] >= 1.0f && c[static_cast<size_t>(i)] <= 179.0f;
   ok = ok && c[3] + c[4] + c[5] < 360.0f;
   return ok;
 }
@@ -114,7 +123,6 @@ void Determiner::print_cell() {
   const auto& c = t_.cell;
   outf("(a,6f10.5)", {"Cell constants:", c[0], c[1], c[2], c[3], c[4], c[5]});
 }
-
 
 bool Determiner::set_cell(const std::array<float, 6>& c) {
   if (!plausible(c)) {
@@ -175,8 +183,7 @@ bool Determiner::add_operation(const Mat3& w, const Vec3& t) {
     return false;
   }
   for (int k = 1; k < t_.count; ++k) {
-    if (same_matrix(op(k).w, w, kDuplicateTol) &&
-        std::fabs(op(k).t[0] - t[0]) <= kDuplicateTol &&
+    if (same_matrix(op(k).w, w, kDuplicateTol) && std::fabs(op(k).t[0] - t[0]) <= kDuplicateTol &&
         std::fabs(op(k).t[1] - t[1]) <= kDuplicateTol &&
         std::fabs(op(k).t[2] - t[2]) <= kDuplicateTol) {
       outf("(a,i3,a)", {"Duplicate symmetry", t_.count, " not accepted."});
@@ -186,8 +193,7 @@ bool Determiner::add_operation(const Mat3& w, const Vec3& t) {
   }
   RgsOp& added = op(t_.count);
   int order = std::abs(added.type);
-  if (!t_.cell_given && (order == 3 || order == 6) && hexagonal_angle(added.axis))
-    analyse_all();
+  if (!t_.cell_given && (order == 3 || order == 6) && hexagonal_angle(added.axis)) analyse_all();
   return true;
 }
 
@@ -225,17 +231,16 @@ std::string Determiner::listing_line(int k) const {
 
 std::string Determiner::numeric_line(int k) const {
   const RgsOp& o = op(k);
-  return fmt("(i4,a,3(f9.5,3f5.1))", {k, ")", o.t[0], o.w(0, 0), o.w(0, 1), o.w(0, 2), o.t[1],
-                                       o.w(1, 0), o.w(1, 1), o.w(1, 2), o.t[2], o.w(2, 0),
-                                       o.w(2, 1), o.w(2, 2)});
+  return fmt("(i4,a,3(f9.5,3f5.1))",
+             {k, ")", o.t[0], o.w(0, 0), o.w(0, 1), o.w(0, 2), o.t[1], o.w(1, 0), o.w(1, 1),
+              o.w(1, 2), o.t[2], o.w(2, 0), o.w(2, 1), o.w(2, 2)});
 }
 
 std::string Determiner::element_line(int k) const {
   const RgsOp& o = op(k);
   return fmt("(i3,a,i3,i2,a,3i3,a,3f8.5,a,3f8.5)",
-             {k, ")", o.type, o.flag, " [", o.axis[0], o.axis[1], o.axis[2], " ] P:",
-              o.location[0], o.location[1], o.location[2], "; G:", o.glide[0], o.glide[1],
-              o.glide[2]});
+             {k, ")", o.type, o.flag, " [", o.axis[0], o.axis[1], o.axis[2], " ] P:", o.location[0],
+              o.location[1], o.location[2], "; G:", o.glide[0], o.glide[1], o.glide[2]});
 }
 
 int Determiner::remove_duplicates() {
@@ -332,8 +337,7 @@ bool Determiner::transform(const Mat3& t) {
     for (int i = lo[0]; i <= hi[0]; ++i)
       for (int j = lo[1]; j <= hi[1]; ++j)
         for (int k = lo[2]; k <= hi[2]; ++k) {
-          Vec3 f = inv * Vec3{static_cast<float>(i), static_cast<float>(j),
-                              static_cast<float>(k)};
+          Vec3 f = inv * Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
           bool inside = true;
           for (float x : f) inside = inside && x > -0.001f && x < 0.999f;
           if (!inside || abs_sum(f) < 0.01f) continue;
@@ -346,8 +350,8 @@ bool Determiner::transform(const Mat3& t) {
           ++t_.count;
           op(t_.count) = RgsOp{};
           op(t_.count).t = f;
-          outf("(a,i3,a,3(f6.4,a))", {"New symmetry added (", t_.count, "): ", f[0], " + x, ",
-                                      f[1], " + y, ", f[2], " + z"});
+          outf("(a,i3,a,3(f6.4,a))", {"New symmetry added (", t_.count, "): ", f[0], " + x, ", f[1],
+                                      " + y, ", f[2], " + z"});
         }
   }
   analyse_all();
@@ -390,15 +394,13 @@ void Determiner::shift_origin(const Vec3& sft) {
     Vec3 ws = o.w * sft;
     for (size_t i = 0; i < 3; ++i) o.t[i] = translation_into_cell(o.t[i] + ws[i] - sft[i]);
   }
-  if (t_.more > 1)
-    outf("(a,3f10.6)", {"New origin ", t_.origin[0], t_.origin[1], t_.origin[2]});
+  if (t_.more > 1) outf("(a,3f10.6)", {"New origin ", t_.origin[0], t_.origin[1], t_.origin[2]});
   analyse_all();
 }
 
 int Determiner::find_op(const Mat3& w, const Vec3& t) const {
   for (int k = 1; k <= t_.count; ++k)
-    if (same_matrix(op(k).w, w, kProductTol) && same_translation(op(k).t, t, kProductTol))
-      return k;
+    if (same_matrix(op(k).w, w, kProductTol) && same_translation(op(k).t, t, kProductTol)) return k;
   return 0;
 }
 
@@ -441,8 +443,8 @@ bool Determiner::cell_reducing(int k) {
     }
   if (nonzero != 1) return false;
   if (t_.more > 0)
-    outf("(A,I4,A,f8.5,a,f8.5,a,f8.5,a)", {"Cell reducing symmetry found at", k, ":", o.t[0],
-                                           "+x,", o.t[1], "+y,", o.t[2], "+z"});
+    outf("(A,I4,A,f8.5,a,f8.5,a,f8.5,a)",
+         {"Cell reducing symmetry found at", k, ":", o.t[0], "+x,", o.t[1], "+y,", o.t[2], "+z"});
   int kk = static_cast<int>(kGrid * o.t[static_cast<size_t>(axis)] + 0.01f);
   int m = std::min(kk, kGridSteps - kk);
   if (m == 5) m = 1;
@@ -617,7 +619,11 @@ Determiner::Keys Determiner::fingerprint() const {
     pos[static_cast<size_t>(cls)] = p;
   }
   auto c = [&](int i) { return pos[static_cast<size_t>(i)]; };
-  keys.key1 = c(13) + 2 * (c(11) + 4 * (c(10) + 8 * (c(9) + 16 * (c(6) + 4 * (c(5) + 16 * (c(4) + 8 * (c(3) + 8 * c(1))))))));
+  keys.key1 =
+      c(13) +
+      2 * (c(11) +
+           4 * (c(10) +
+                8 * (c(9) + 16 * (c(6) + 4 * (c(5) + 16 * (c(4) + 8 * (c(3) + 8 * c(1))))))));
   keys.key2 = c(26) + 2 * (c(24) + 8 * (c(23) + 4 * (c(22) + 8 * (c(21) + 4 * c(18)))));
   return keys;
 }
@@ -629,8 +635,8 @@ void Determiner::list_for_identification() const {
     if (t.error == 0) {
       std::string text = t.text;
       text.resize(24, ' ');
-      outf("(i3,a,a,a,2i2,a,2(i3,','),i3,a)", {k, ")", text, " Type:", o.type, o.flag, " [",
-                                               o.axis[0], o.axis[1], o.axis[2], "]"});
+      outf("(i3,a,a,a,2i2,a,2(i3,','),i3,a)",
+           {k, ")", text, " Type:", o.type, o.flag, " [", o.axis[0], o.axis[1], o.axis[2], "]"});
     } else {
       out(numeric_line(k) + fmt("(a,2i2)", {" Typ:", o.type, o.flag}));
     }
@@ -679,8 +685,8 @@ bool Determiner::identify() {
       const spacegroup::DetectionRecord* rec = spacegroup::find_detection_record(n);
       std::string sym = rec ? rec->symbol : "";
       sym.resize(12, ' ');
-      outf("(a,3a4,a,i4)", {"It is space group ", sym.substr(0, 4), sym.substr(4, 4),
-                            sym.substr(8, 4), " no", n});
+      outf("(a,3a4,a,i4)",
+           {"It is space group ", sym.substr(0, 4), sym.substr(4, 4), sym.substr(8, 4), " no", n});
       t_.state = SearchState::kFound;
       t_.number = n;
       t_.symbol = sym;
@@ -718,15 +724,19 @@ bool Determiner::rhombohedral_axes() {
         return std::fabs(v[0] - a) < 0.001f && std::fabs(v[1] - b) < 0.001f &&
                std::fabs(v[2] - cc) < 0.001f;
       };
-      if (near(2.0f / 3, 1.0f / 3, 1.0f / 3)) kind = 1;
-      else if (near(1.0f / 3, 2.0f / 3, 1.0f / 3)) kind = 2;
+      if (near(2.0f / 3, 1.0f / 3, 1.0f / 3))
+        kind = 1;
+      else if (near(1.0f / 3, 2.0f / 3, 1.0f / 3))
+        kind = 2;
     }
     if (kind == 0) continue;
     if (i == 1) transform(columns({0, 1, 0, 0, 0, 1, 1, 0, 0}));
     if (i == 2) transform(columns({0, 0, 1, 1, 0, 0, 0, 1, 0}));
     const float t1 = 1.0f / 3, t2 = 2.0f / 3;
-    if (kind == 1) transform(columns({t2, t1, t1, -t1, t1, t1, -t1, -t2, t1}));
-    else transform(columns({t1, t2, t1, -t2, -t1, t1, t1, -t1, t1}));
+    if (kind == 1)
+      transform(columns({t2, t1, t1, -t1, t1, t1, -t1, -t2, t1}));
+    else
+      transform(columns({t1, t2, t1, -t2, -t1, t1, t1, -t1, t1}));
     remove_duplicates();
     set_metric();
     if (!analyse_all()) {
@@ -778,9 +788,9 @@ std::vector<Mat3> Determiner::axis_settings(int n) const {
           for (int s = -1; s <= 1; ++s) {
             int d = p * s - qq * r;
             if (d != 1 && d != -1) continue;
-            Mat3 m = columns({static_cast<float>(p), 0, static_cast<float>(r), 0,
-                              static_cast<float>(d), 0, static_cast<float>(qq), 0,
-                              static_cast<float>(s)});
+            Mat3 m =
+                columns({static_cast<float>(p), 0, static_cast<float>(r), 0, static_cast<float>(d),
+                         0, static_cast<float>(qq), 0, static_cast<float>(s)});
             if (same_matrix(m, Mat3::identity(), 0.01f)) continue;
             q.push_back(m);
           }
@@ -805,7 +815,8 @@ std::vector<Determiner::Ref> Determiner::references(int n) const {
 
 // The first origin shift on the grid that brings every reference operation, expressed in
 // the present axes through q, onto an operation of the table.
-bool Determiner::offset_for(const std::vector<Ref>& refs, const Mat3& q, int grid, Vec3& found_shift) const {
+bool Determiner::offset_for(const std::vector<Ref>& refs, const Mat3& q, int grid,
+                            Vec3& found_shift) const {
   Mat3 qi;
   invert(q, qi);
   std::vector<Ref> cur;
@@ -892,8 +903,7 @@ void Determiner::success(const Vec3& sft, const Mat3& q) {
   if (t_.more > 0) outf("(a,3f10.5)", {"Offset:", sft[0], sft[1], sft[2]});
   // The standard origin lies at -sft in the present axes.
   t_.origin = sub(t_.origin, sft);
-  if (t_.more > 1)
-    outf("(a,3f10.6)", {"New origin ", t_.origin[0], t_.origin[1], t_.origin[2]});
+  if (t_.more > 1) outf("(a,3f10.6)", {"New origin ", t_.origin[0], t_.origin[1], t_.origin[2]});
   for (int k = 1; k <= t_.count; ++k) {
     RgsOp& o = op(k);
     Vec3 ws = o.w * sft;
@@ -908,8 +918,10 @@ void Determiner::success(const Vec3& sft, const Mat3& q) {
     if (x > 0.5f + 1e-4f) x -= 1.0f;
     x += 0.0f;
   }
-  if (abs_sum(o) <= 0.01f) out("No origin shift necessary.");
-  else outf("(a,3f10.5)", {"TZUR", o[0], o[1], o[2]});
+  if (abs_sum(o) <= 0.01f)
+    out("No origin shift necessary.");
+  else
+    outf("(a,3f10.5)", {"TZUR", o[0], o[1], o[2]});
   if (sink_) {
     std::vector<FmtArg> args{"TZ "};
     for (float x : t_.p.a) args.emplace_back(x);
@@ -945,9 +957,8 @@ void Determiner::reduce_cell() {
       }
       if (placed) continue;
       std::array<int, 3> order{0, 1, 2};
-      std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return len(basis.column(a)) > len(basis.column(b));
-      });
+      std::sort(order.begin(), order.end(),
+                [&](int a, int b) { return len(basis.column(a)) > len(basis.column(b)); });
       for (int c : order) {
         if (!(lv < len(basis.column(c)))) continue;
         Mat3 trial = basis;
@@ -991,7 +1002,8 @@ bool Determiner::coordinate_search_inner() {
         axis = i + 1;
       }
     if (nz == 1) {
-      outf("(a,i2,a,i3)", {"Unit-cell must be reduced first. Direction:", axis, " symmetry nr:", k});
+      outf("(a,i2,a,i3)",
+           {"Unit-cell must be reduced first. Direction:", axis, " symmetry nr:", k});
       out("No analyzation of symmetries.");
       return false;
     }
@@ -1019,7 +1031,8 @@ bool Determiner::coordinate_search_inner() {
   const Mat3& m = t_.metric.m;
   auto cart_axis = [&](int k) {
     const auto& ax = op(k).axis;
-    return m * Vec3{static_cast<float>(ax[0]), static_cast<float>(ax[1]), static_cast<float>(ax[2])};
+    return m *
+           Vec3{static_cast<float>(ax[0]), static_cast<float>(ax[1]), static_cast<float>(ax[2])};
   };
   // Cubic test: a 3-fold at 54.74 degrees to a 4-fold z, or a 2-fold at that angle to a 3-fold
   // z, which then becomes z.
@@ -1062,7 +1075,8 @@ bool Determiner::coordinate_search_inner() {
     for (int i = -range; i <= range; ++i)
       for (int j = -range; j <= range; ++j)
         for (int k = -range; k <= range; ++k) {
-          Vec3 v = add(c, Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
+          Vec3 v =
+              add(c, Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
           Vec3 vc = m * v;
           float lv = length(vc);
           if (lv < std::sqrt(0.001f)) continue;
@@ -1070,9 +1084,8 @@ bool Determiner::coordinate_search_inner() {
           if (cubic && std::fabs(lv - zl) > t_.tolv) continue;
           cands.push_back(v);
         }
-  std::sort(cands.begin(), cands.end(), [&](const Vec3& a, const Vec3& b) {
-    return length(m * a) < length(m * b);
-  });
+  std::sort(cands.begin(), cands.end(),
+            [&](const Vec3& a, const Vec3& b) { return length(m * a) < length(m * b); });
   Vec3 xa{0, 0, 0}, ya{0, 0, 0};
   bool found = false;
   bool hex = order == 3 || order == 6;
@@ -1169,8 +1182,10 @@ Determination Determiner::result() const {
   d.origin_shift = t_.result_shift;
   d.symbol = t_.symbol;
   if (d.number == 0) return d;
-  if (has_two_origins(d.number) || (d.number >= 3 && d.number <= 15)) d.setting = 2;
-  else if (is_rhombohedral(d.number)) d.setting = 1;
+  if (has_two_origins(d.number) || (d.number >= 3 && d.number <= 15))
+    d.setting = 2;
+  else if (is_rhombohedral(d.number))
+    d.setting = 1;
   return d;
 }
 

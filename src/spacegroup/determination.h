@@ -41,11 +41,11 @@ enum class SearchState { kNone, kSearching, kFound, kRetry, kFailed };
 
 // Why a determination failed; the value is the error number the result file reports.
 enum class DeterminationFailure : int {
-  kCell = 1,              // lattice constants not plausible or invalid
-  kInvalidSymmetry = 2,   // the operations do not form a group of a lattice
-  kTableFull = 3,         // more than kRgsMaxOps operations
-  kAnalysis = 4,          // an operation of a batch run could not be analysed
-  kNotIdentified = 5,     // no space-group type or no standard setting found
+  kCell = 1,             // lattice constants not plausible or invalid
+  kInvalidSymmetry = 2,  // the operations do not form a group of a lattice
+  kTableFull = 3,        // more than kRgsMaxOps operations
+  kAnalysis = 4,         // an operation of a batch run could not be analysed
+  kNotIdentified = 5,    // no space-group type or no standard setting found
 };
 
 // The table of operations and the settings the determination works on. It lasts from one
@@ -81,11 +81,11 @@ struct DeterminationTable {
 
 // The outcome of a determination.
 struct Determination {
-  int number = 0;   // space-group number, 0 when none was found
-  int setting = 0;  // setting of that number the transformation leads to (0: the only one)
-  Mat3 transformation;        // new axes in terms of the starting axes (as TZ takes it)
+  int number = 0;       // space-group number, 0 when none was found
+  int setting = 0;      // setting of that number the transformation leads to (0: the only one)
+  Mat3 transformation;  // new axes in terms of the starting axes (as TZ takes it)
   Vec3 origin_shift{0, 0, 0};  // in the starting axes (as TZUR takes it)
-  std::string symbol;         // symbol of the standard setting (12 characters)
+  std::string symbol;          // symbol of the standard setting (12 characters)
   std::optional<DeterminationFailure> failure;
 
   int error() const { return failure ? static_cast<int>(*failure) : 0; }

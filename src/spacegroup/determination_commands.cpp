@@ -32,7 +32,9 @@ constexpr const char* kResultFile = "RGS.OUT";
 class Session {
  public:
   Session(Engine& engine, RgsState& state)
-      : e(engine), s(state), t(state.table),
+      : e(engine),
+        s(state),
+        t(state.table),
         rgs(state.table, [&engine](const std::string& line) { engine.display(line); }) {}
 
   Engine& e;
@@ -269,8 +271,7 @@ void cmd_st(Session& r) {
     }
     for (float& x : *frame[i]) x /= l;
   }
-  float phi = order == 1 ? 0.0f
-                         : 6.283185f * static_cast<float>(power) / static_cast<float>(order);
+  float phi = order == 1 ? 0.0f : 6.283185f * static_cast<float>(power) / static_cast<float>(order);
   Mat3 rot;
   rot(0, 0) = std::cos(phi);
   rot(0, 1) = -std::sin(phi);
@@ -286,7 +287,8 @@ void cmd_st(Session& r) {
   }
   Vec3 t{0, 0, 0};
   int flag = 0;
-  if ((type == -2 || type > 0) && std::fabs(gld[0]) + std::fabs(gld[1]) + std::fabs(gld[2]) > 0.0f) {
+  if ((type == -2 || type > 0) &&
+      std::fabs(gld[0]) + std::fabs(gld[1]) + std::fabs(gld[2]) > 0.0f) {
     Vec3 g = transpose(f) * (m * gld);
     if (type == -2 && std::fabs(g[2]) > 0.001f) {
       e.displayf("(a,3f10.5)", {"Glide vector not in mirror plane:", g[0], g[1], g[2]});
@@ -313,9 +315,9 @@ void cmd_st(Session& r) {
   if (!r.rgs.append_analysed(o)) return;
   if (r.t.more > 0) {
     e.display("Symmetry generated:");
-    e.displayf("(i3,a,3(f10.5,3f5.1))", {r.t.count, ")", t[0], w(0, 0), w(0, 1), w(0, 2), t[1],
-                                         w(1, 0), w(1, 1), w(1, 2), t[2], w(2, 0), w(2, 1),
-                                         w(2, 2)});
+    e.displayf("(i3,a,3(f10.5,3f5.1))",
+               {r.t.count, ")", t[0], w(0, 0), w(0, 1), w(0, 2), t[1], w(1, 0), w(1, 1), w(1, 2),
+                t[2], w(2, 0), w(2, 1), w(2, 2)});
   }
 }
 
@@ -377,9 +379,15 @@ void list_operations(Session& r, Listing how) {
   }
 }
 
-void cmd_os(Session& r) { list_operations(r, Listing::kNumbers); }
-void cmd_osy(Session& r) { list_operations(r, Listing::kSymbols); }
-void cmd_ost(Session& r) { list_operations(r, Listing::kElements); }
+void cmd_os(Session& r) {
+  list_operations(r, Listing::kNumbers);
+}
+void cmd_osy(Session& r) {
+  list_operations(r, Listing::kSymbols);
+}
+void cmd_ost(Session& r) {
+  list_operations(r, Listing::kElements);
+}
 
 void cmd_anal(Session& r) {
   r.rgs.analyse_all();
@@ -432,8 +440,12 @@ void read_file(Session& r, bool fresh) {
   if (!r.open_file(name)) r.t.batch = false;
 }
 
-void cmd_g(Session& r) { read_file(r, true); }
-void cmd_get(Session& r) { read_file(r, false); }
+void cmd_g(Session& r) {
+  read_file(r, true);
+}
+void cmd_get(Session& r) {
+  read_file(r, false);
+}
 
 void cmd_eof(Session& r) {
   if (r.file_open) r.end_of_file();
@@ -458,11 +470,17 @@ void shift_origin(Session& r, bool fix) {
   if (fix) r.t.origin_fixed = true;
 }
 
-void cmd_tzur(Session& r) { shift_origin(r, false); }
-void cmd_ur(Session& r) { shift_origin(r, true); }  // and the origin stays there
+void cmd_tzur(Session& r) {
+  shift_origin(r, false);
+}
+void cmd_ur(Session& r) {
+  shift_origin(r, true);
+}  // and the origin stays there
 
 // Rhombohedral to hexagonal axes, and back.
-void cmd_rtho(Session& r) { r.rgs.transform(Mat3{{-1, 0, 1, 1, -1, 0, 1, 1, 1}}); }
+void cmd_rtho(Session& r) {
+  r.rgs.transform(Mat3{{-1, 0, 1, 1, -1, 0, 1, 1, 1}});
+}
 void cmd_hotr(Session& r) {
   const float a = 1.0f / 3, b = 2.0f / 3;
   r.rgs.transform(Mat3{{-a, a, a, -a, -b, a, b, a, a}});
@@ -481,7 +499,9 @@ void cmd_htp(Session& r) {
   }
 }
 
-void cmd_rdz(Session& r) { r.rgs.reduce_cell(); }
+void cmd_rdz(Session& r) {
+  r.rgs.reduce_cell();
+}
 
 void cmd_tol(Session& r) {
   DeterminationTable& t = r.t;
@@ -496,7 +516,9 @@ void cmd_tol(Session& r) {
   t.tola = v[2];
 }
 
-void cmd_eds(Session& r) { r.rgs.remove_duplicates(); }
+void cmd_eds(Session& r) {
+  r.rgs.remove_duplicates();
+}
 
 // SEL n1 ... nm: keeps these operations, in this order.
 void cmd_sel(Session& r) {
@@ -551,8 +573,8 @@ bool load_generators(Session& r, int n) {
   }
   r.rgs.clear_operations();
   for (int i = 0; i < rec->generator_count(); ++i) {
-    SymOp g = spacegroup::real_op(
-        spacegroup::unpack_generator(rec->generators[static_cast<size_t>(i)]));
+    SymOp g =
+        spacegroup::real_op(spacegroup::unpack_generator(rec->generators[static_cast<size_t>(i)]));
     r.rgs.add_operation(g.rotation(), g.translation());
   }
   std::string s8 = rec->symbol;
@@ -597,18 +619,21 @@ void cmd_idg(Session& r) {
   r.t.given = 0;
 }
 
-void cmd_mkg(Session& r) { make_group(r); }
+void cmd_mkg(Session& r) {
+  make_group(r);
+}
 
-void cmd_fs(Session& r) { r.s.result.first_setting = true; }
+void cmd_fs(Session& r) {
+  r.s.result.first_setting = true;
+}
 
 // OCT: the inverse of the accumulated transformation and the origin.
 void cmd_oct(Session& r) {
   Mat3 inv;
   invert(r.t.p, inv);
   for (int row = 0; row < 3; ++row)
-    r.e.displayf("(3f10.6,5x,f10.6)",
-                 {inv(row, 0) + 0.0f, inv(row, 1) + 0.0f, inv(row, 2) + 0.0f,
-                  r.t.origin[static_cast<size_t>(row)] + 0.0f});
+    r.e.displayf("(3f10.6,5x,f10.6)", {inv(row, 0) + 0.0f, inv(row, 1) + 0.0f, inv(row, 2) + 0.0f,
+                                       r.t.origin[static_cast<size_t>(row)] + 0.0f});
 }
 
 void cmd_rpfl(Session& r) {
@@ -617,7 +642,9 @@ void cmd_rpfl(Session& r) {
   r.s.result.rpfl = v;
 }
 
-void cmd_rstr(Session& r) { r.restart(); }
+void cmd_rstr(Session& r) {
+  r.restart();
+}
 
 void cmd_help(Session& r);
 

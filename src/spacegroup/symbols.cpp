@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
-#include "model/model_commands.h"
 #include "model/cell.h"
+#include "model/model_commands.h"
 #include "model/symmetry_group.h"
 #include "spacegroup/tables.h"
 
@@ -261,7 +261,9 @@ bool load_extended_symbol(Engine& e, std::string_view typed) {
   return true;
 }
 
-void hms_command(Engine& e) { load_typed_symbol(e, load_symbol); }
+void hms_command(Engine& e) {
+  load_typed_symbol(e, load_symbol);
+}
 
 void rg_command(Engine& e) {
   Structure& s = e.current();
@@ -301,7 +303,9 @@ void hmso_command(Engine& e) {
   if (e.read_int(e.spacegroup.setting_option, "IE", "No.?$") < 0) e.abort_silently();
 }
 
-void ehms_command(Engine& e) { load_typed_symbol(e, load_extended_symbol); }
+void ehms_command(Engine& e) {
+  load_typed_symbol(e, load_extended_symbol);
+}
 
 void init_command(Engine& e) {
   e.structure_reset();
@@ -309,6 +313,5 @@ void init_command(Engine& e) {
   if (e.error != 0) return;
   enter_cell_constants(e);
 }
-
 
 }  // namespace latix

@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kDen = kTranslationDenominator;
 
-int mod12(int v) { return ((v % kDen) + kDen) % kDen; }
+int mod12(int v) {
+  return ((v % kDen) + kDen) % kDen;
+}
 
 IntOp translated(const IntOp& op, const std::array<int, 3>& d) {
   IntOp out = op;
@@ -37,7 +39,8 @@ SymOp real_op(const IntOp& op) {
   SymOp s;
   for (int r = 0; r < 3; ++r) {
     s.t(r) = static_cast<float>(op.t[static_cast<size_t>(r)]) / static_cast<float>(kDen);
-    for (int c = 0; c < 3; ++c) s.w(r, c) = static_cast<float>(op.w[static_cast<size_t>(3 * r + c)]);
+    for (int c = 0; c < 3; ++c)
+      s.w(r, c) = static_cast<float>(op.w[static_cast<size_t>(3 * r + c)]);
   }
   return s;
 }
@@ -60,7 +63,8 @@ int32_t pack_generator(const IntOp& op) {
   uint32_t v = 0;
   for (int r = 0; r < 3; ++r) {
     v = v * 16 + static_cast<uint32_t>(op.t[static_cast<size_t>(r)]);
-    for (int c = 0; c < 3; ++c) v = v * 4 + static_cast<uint32_t>(op.w[static_cast<size_t>(3 * r + c)] + 2);
+    for (int c = 0; c < 3; ++c)
+      v = v * 4 + static_cast<uint32_t>(op.w[static_cast<size_t>(3 * r + c)] + 2);
   }
   return static_cast<int32_t>(v);
 }

@@ -76,7 +76,18 @@ struct GeneratorRecord {
 };
 
 enum class LatticeEntry : int {
-  P = 1, F = 2, A = 3, B = 4, C = 5, I = 6, R = 7, Z = 8, Q = 9, L = 10, SeveralSettings = 11, S = 14
+  P = 1,
+  F = 2,
+  A = 3,
+  B = 4,
+  C = 5,
+  I = 6,
+  R = 7,
+  Z = 8,
+  Q = 9,
+  L = 10,
+  SeveralSettings = 11,
+  S = 14
 };
 
 // Action matrix in column order (s11, s21, s31, s12, ...): the columns are the new axes in the

@@ -4,13 +4,12 @@
 #include <QApplication>
 #include <QtTest>
 
-#define LATIX_GUI_TEST_MAIN(TestClass)                                          \
-  int main(int argc, char** argv) {                                             \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                         \
-      qputenv("QT_QPA_PLATFORM", "offscreen");                                  \
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                    \
-    QApplication app(argc, argv);                                               \
-    app.setQuitOnLastWindowClosed(false);                                       \
-    TestClass test;                                                             \
-    return QTest::qExec(&test, argc, argv);                                     \
+#define LATIX_GUI_TEST_MAIN(TestClass)                                                           \
+  int main(int argc, char** argv) {                                                              \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                     \
+    QApplication app(argc, argv);                                                                \
+    app.setQuitOnLastWindowClosed(false);                                                        \
+    TestClass test;                                                                              \
+    return QTest::qExec(&test, argc, argv);                                                      \
   }

@@ -53,7 +53,9 @@ void send(CLatix2D& c, Primitive kind, latix::Payload payload) {
   c.primitive(call);
 }
 
-void pen(CLatix2D& c, int n) { send(c, Primitive::kColour, latix::PenColour{n}); }
+void pen(CLatix2D& c, int n) {
+  send(c, Primitive::kColour, latix::PenColour{n});
+}
 
 void polygon(CLatix2D& c, std::initializer_list<QPointF> points, int n) {
   auto it = points.begin();

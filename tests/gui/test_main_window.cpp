@@ -146,20 +146,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menu3DOptionen")),
              QStringList({"Rotation 3D", "Solid Mode", "Better Rendering", "Render pixmap",
                           "Reset positions", "Save as Postscript ..."}));
-    QCOMPARE(entry_texts(w->findChild<QMenu*>("menuRenderPixmap")), QStringList({"None", "Marmor"}));
+    QCOMPARE(entry_texts(w->findChild<QMenu*>("menuRenderPixmap")),
+             QStringList({"None", "Marmor"}));
     QCOMPARE(entry_texts(top_menu(*w, "&Controls")), QStringList({"Tool bar", "Status bar"}));
     QCOMPARE(entry_texts(top_menu(*w, "&Window Styles")),
-             QStringList({"Windows Style", "Motif Style", "Platinum Style", "Wood Style",
-                          "Metal Style"}));
+             QStringList(
+                 {"Windows Style", "Motif Style", "Platinum Style", "Wood Style", "Metal Style"}));
     QCOMPARE(entry_texts(top_menu(*w, "&Hilfe")), QStringList({"&Info ..."}));
 
-    const QStringList checked = {"actionBuffered",   "actionBackground", "actionSolid",
-                                 "actionPixmapNone", "actionToolBar",    "actionStatusBar",
+    const QStringList checked = {"actionBuffered",    "actionBackground", "actionSolid",
+                                 "actionPixmapNone",  "actionToolBar",    "actionStatusBar",
                                  "actionWindowsStyle"};
-    const QStringList unchecked = {"actionRotate",        "actionBetterRendering",
-                                   "actionPixmapMarmor",  "actionMotifStyle",
-                                   "actionPlatinumStyle", "actionWoodStyle",
-                                   "actionMetalStyle"};
+    const QStringList unchecked = {
+        "actionRotate",        "actionBetterRendering", "actionPixmapMarmor", "actionMotifStyle",
+        "actionPlatinumStyle", "actionWoodStyle",       "actionMetalStyle"};
     for (const QString& n : checked) {
       QVERIFY2(w->action(n)->isCheckable() && w->action(n)->isChecked(), qPrintable(n));
     }
@@ -171,19 +171,29 @@ class MainWindowTest : public QObject {
 
   void eachKeyBelongsToOneEntry() {
     make();
-    const QMap<QString, QString> keys = {
-        {"actionLoad", "Ctrl+L"},           {"actionSave", "Ctrl+S"},
-        {"actionExportBMP", "Ctrl+B"},      {"actionExportXPM", "Ctrl+X"},
-        {"actionPrint", "Ctrl+P"},          {"actionQuit", "Ctrl+Q"},
-        {"actionBuffered", "Ctrl+G"},       {"actionBackground", "Ctrl+H"},
-        {"actionRotate", "Ctrl+R"},         {"actionSolid", "Ctrl+Shift+S"},
-        {"actionBetterRendering", "Ctrl+Shift+B"}, {"actionPixmapNone", ""},
-        {"actionPixmapMarmor", ""},         {"actionResetPositions", ""},
-        {"actionSavePostscript", "Ctrl+Shift+P"},  {"actionToolBar", "Ctrl+T"},
-        {"actionStatusBar", "Ctrl+Shift+T"},       {"actionWindowsStyle", "Ctrl+W"},
-        {"actionMotifStyle", "Ctrl+Shift+M"},      {"actionPlatinumStyle", "Ctrl+Shift+L"},
-        {"actionWoodStyle", "Ctrl+Shift+W"},       {"actionMetalStyle", "Ctrl+E"},
-        {"actionInfo", "Ctrl+I"}};
+    const QMap<QString, QString> keys = {{"actionLoad", "Ctrl+L"},
+                                         {"actionSave", "Ctrl+S"},
+                                         {"actionExportBMP", "Ctrl+B"},
+                                         {"actionExportXPM", "Ctrl+X"},
+                                         {"actionPrint", "Ctrl+P"},
+                                         {"actionQuit", "Ctrl+Q"},
+                                         {"actionBuffered", "Ctrl+G"},
+                                         {"actionBackground", "Ctrl+H"},
+                                         {"actionRotate", "Ctrl+R"},
+                                         {"actionSolid", "Ctrl+Shift+S"},
+                                         {"actionBetterRendering", "Ctrl+Shift+B"},
+                                         {"actionPixmapNone", ""},
+                                         {"actionPixmapMarmor", ""},
+                                         {"actionResetPositions", ""},
+                                         {"actionSavePostscript", "Ctrl+Shift+P"},
+                                         {"actionToolBar", "Ctrl+T"},
+                                         {"actionStatusBar", "Ctrl+Shift+T"},
+                                         {"actionWindowsStyle", "Ctrl+W"},
+                                         {"actionMotifStyle", "Ctrl+Shift+M"},
+                                         {"actionPlatinumStyle", "Ctrl+Shift+L"},
+                                         {"actionWoodStyle", "Ctrl+Shift+W"},
+                                         {"actionMetalStyle", "Ctrl+E"},
+                                         {"actionInfo", "Ctrl+I"}};
     for (auto it = keys.begin(); it != keys.end(); ++it) {
       QCOMPARE(w->action(it.key())->shortcut().toString(), it.value());
     }
@@ -263,7 +273,8 @@ class MainWindowTest : public QObject {
     QVERIFY(w->file_tool_bar()
                 ->widgetForAction(w->action("buttonLoad"))
                 ->whatsThis()
-                .startsWith(QString::fromUtf8("Drücke diese Taste um eine neue Latix Datei zu laden.\n\n")));
+                .startsWith(QString::fromUtf8(
+                    "Drücke diese Taste um eine neue Latix Datei zu laden.\n\n")));
     for (QAction* a : w->all_actions()) {
       if (a->objectName().startsWith("button") && a->objectName() != "buttonWhatsThis") {
         QCOMPARE(a->icon().pixmap(16, 16).size(), QSize(16, 16));
@@ -300,16 +311,26 @@ class MainWindowTest : public QObject {
   void commandsOfButtonsAndEntries_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("command");
-    QTest::newRow("Half field") << "buttonHalfField" << "hf;rdrw";
-    QTest::newRow("Best fit") << "buttonBestFit" << "bf;rdrw";
-    QTest::newRow("New") << "buttonNew" << "rstr,";
-    QTest::newRow("FM") << "buttonFM" << "fm;";
-    QTest::newRow("FZ") << "buttonFZ" << "fz;";
-    QTest::newRow("GNZL") << "buttonGNZL" << "gnzl;";
-    QTest::newRow("LCFF") << "buttonLCFF" << "lcff;";
-    QTest::newRow("EPU") << "buttonEpu" << "epu";
-    QTest::newRow("STPU") << "buttonStpu" << "stpu";
-    QTest::newRow("3D") << "button3D" << "ortp -1;rdrw";
+    QTest::newRow("Half field") << "buttonHalfField"
+                                << "hf;rdrw";
+    QTest::newRow("Best fit") << "buttonBestFit"
+                              << "bf;rdrw";
+    QTest::newRow("New") << "buttonNew"
+                         << "rstr,";
+    QTest::newRow("FM") << "buttonFM"
+                        << "fm;";
+    QTest::newRow("FZ") << "buttonFZ"
+                        << "fz;";
+    QTest::newRow("GNZL") << "buttonGNZL"
+                          << "gnzl;";
+    QTest::newRow("LCFF") << "buttonLCFF"
+                          << "lcff;";
+    QTest::newRow("EPU") << "buttonEpu"
+                         << "epu";
+    QTest::newRow("STPU") << "buttonStpu"
+                          << "stpu";
+    QTest::newRow("3D") << "button3D"
+                        << "ortp -1;rdrw";
   }
 
   void commandsOfButtonsAndEntries() {
@@ -324,9 +345,8 @@ class MainWindowTest : public QObject {
     make();
     // Empty line: all blank, nothing echoed.
     const int before = w->output()->count();
-    std::string line = line_after(*w, [this] {
-      QTest::keyClick(w->command_line(), Qt::Key_Return);
-    });
+    std::string line =
+        line_after(*w, [this] { QTest::keyClick(w->command_line(), Qt::Key_Return); });
     QVERIFY(line.empty());
     QCOMPARE(w->output()->count(), before);
     // A long line is echoed whole and handed over cut to 80 characters.
@@ -396,16 +416,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(w->poll(), 0);
     QCOMPARE(w->command_line()->text(), QString("df;rdrw"));
     QVERIFY(!w->waiting());
-    const std::string line = line_after(*w, [this] {
-      QTest::keyClick(w->command_line(), Qt::Key_Return);
-    });
+    const std::string line =
+        line_after(*w, [this] { QTest::keyClick(w->command_line(), Qt::Key_Return); });
     QCOMPARE(line, std::string("df;rdrw"));
   }
 
   void quitEndsTheWait() {
     make();
     int result = -1;
-    line_after(*w, [this] { w->action("actionQuit")->trigger(); }, &result);
+    line_after(
+        *w, [this] { w->action("actionQuit")->trigger(); }, &result);
     QCOMPARE(result, 0);
     std::string line;
     QCOMPARE(w->read_line(line), 0);  // and every later read
@@ -415,7 +435,8 @@ class MainWindowTest : public QObject {
   void closingTheWindowQuits() {
     make();
     int result = -1;
-    line_after(*w, [this] { w->close(); }, &result);
+    line_after(
+        *w, [this] { w->close(); }, &result);
     QCOMPARE(result, 0);
   }
 

@@ -16,15 +16,17 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string random_line(std::mt19937& rng) {
-  static const char* pieces[] = {" ", ",", ",,", "*", ";", "/", "=", "(", ")", "!", "'", "''",
-                                 "-", "+", ".", "E", "1", "99999999999", "1/0", "1E39", "0.5",
-                                 "-7", "abc", "ZZZZZ", "\t", "2147483648", "1.2.3", "3"};
+  static const char* pieces[] = {" ",  ",",   ",,",    "*",           ";",          "/",     "=",
+                                 "(",  ")",   "!",     "'",           "''",         "-",     "+",
+                                 ".",  "E",   "1",     "99999999999", "1/0",        "1E39",  "0.5",
+                                 "-7", "abc", "ZZZZZ", "\t",          "2147483648", "1.2.3", "3"};
   // Commands that would end the program, wait on files or restart are left out.
-  static const std::vector<std::string> skip = {"END", "QUIT", "RSTR", "EAE", "GET", "IMP", "OPEN",
-                                                "LOG", "PROT", "HPGL", "PXLG", "INIT", "RGS", "LCFF", "Y", "SCFF", "PUT", "PUTC", "SRGS", "PUKC"};
+  static const std::vector<std::string> skip = {
+      "END",  "QUIT", "RSTR", "EAE",  "GET", "IMP",  "OPEN", "LOG",  "PROT", "HPGL",
+      "PXLG", "INIT", "RGS",  "LCFF", "Y",   "SCFF", "PUT",  "PUTC", "SRGS", "PUKC"};
   std::string line;
-  std::uniform_int_distribution<int> cmd(0, latix::kCommandCount - 1), piece(0, std::size(pieces) - 1),
-      len(0, 8);
+  std::uniform_int_distribution<int> cmd(0, latix::kCommandCount - 1),
+      piece(0, std::size(pieces) - 1), len(0, 8);
   std::string name(latix::command_rows()[static_cast<size_t>(cmd(rng))]->name);
   if (std::find(skip.begin(), skip.end(), name) == skip.end()) line = name;
   for (int i = len(rng); i > 0; --i) line += std::string(" ") + pieces[piece(rng)];

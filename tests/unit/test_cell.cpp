@@ -58,13 +58,13 @@ TEST(CellValidation, ShortFormsAndLimits) {
     Cell out;
   };
   const Case cases[] = {
-      {{5, 1, 1, 90, 90, 90}, true, {5, 5, 5, 90, 90, 90}},     // b, c of exactly 1 become a
+      {{5, 1, 1, 90, 90, 90}, true, {5, 5, 5, 90, 90, 90}},  // b, c of exactly 1 become a
       {{5, 1, 7, 90, 90, 90}, true, {5, 5, 7, 90, 90, 90}},
-      {{5, 6, -2, 0, -1, 100}, true, {5, 6, 5, 90, 90, 100}},   // c <= 0 -> a, angles <= 0 -> 90
+      {{5, 6, -2, 0, -1, 100}, true, {5, 6, 5, 90, 90, 100}},  // c <= 0 -> a, angles <= 0 -> 90
       {{0, 5, 5, 90, 90, 90}, false, {}},
-      {{4, 4, 4, 120, 120, 120}, false, {}},                    // angle sum 360 > 355
-      {{4, 4, 4, 60, 60, 125}, false, {}},                      // gamma > alpha + beta - 5
-      {{4, 4, 4, 60, 60, 115}, true, {4, 4, 4, 60, 60, 115}},   // exactly 5 below the sum
+      {{4, 4, 4, 120, 120, 120}, false, {}},                   // angle sum 360 > 355
+      {{4, 4, 4, 60, 60, 125}, false, {}},                     // gamma > alpha + beta - 5
+      {{4, 4, 4, 60, 60, 115}, true, {4, 4, 4, 60, 60, 115}},  // exactly 5 below the sum
       {{4, 4, 4, 4.9f, 90, 90}, false, {}},
       {{4, 4, 4, 175.1f, 90, 90}, false, {}},
   };
@@ -130,8 +130,8 @@ TEST(CellCrossCheck, MetricAgreesWithIndependentImplementation) {
     ss >> v;
     ASSERT_TRUE(ss) << line;
     Structure s;
-    ASSERT_TRUE(set_cell(s, {float(p[0]), float(p[1]), float(p[2]), float(p[3]), float(p[4]),
-                             float(p[5])}))
+    ASSERT_TRUE(
+        set_cell(s, {float(p[0]), float(p[1]), float(p[2]), float(p[3]), float(p[4]), float(p[5])}))
         << line;
     auto close = [](double got, double want, double scale) {
       return std::fabs(got - want) <= 2e-5 * std::max(1.0, scale);
@@ -185,7 +185,7 @@ TEST(CellEntry, ReciprocalTwiceReturnsToTheCell) {
 
 TEST(TranslationReduction, SnapsNearIntegers) {
   const std::pair<float, float> cases[] = {
-      {-0.0005f, 0.0f}, {0.9995f, 0.0f}, {0.999f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f},
+      {-0.0005f, 0.0f}, {0.9995f, 0.0f}, {0.999f, 0.0f}, {1.0f, 0.0f},  {2.0f, 0.0f},
       {-0.25f, 0.75f},  {1.25f, 0.25f},  {0.5f, 0.5f},   {-1.5f, 0.5f}, {0.998f, 0.998f}};
   for (auto [in, want] : cases) EXPECT_NEAR(reduce_translation(in), want, 1e-6) << in;
   EXPECT_FALSE(std::signbit(reduce_translation(-0.0f)));
@@ -199,9 +199,9 @@ TEST(BasisTransformation, DeterminantDecides) {
             TransformCheck::kCoplanar);
   EXPECT_EQ(check_transformation(Mat3::from_columns({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), inv),
             TransformCheck::kOk);
-  EXPECT_EQ(check_transformation(Mat3::from_columns({1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}),
-                                 inv),
-            TransformCheck::kCoplanar);
+  EXPECT_EQ(
+      check_transformation(Mat3::from_columns({1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}), inv),
+      TransformCheck::kCoplanar);
   EXPECT_FALSE(basis_usable(Mat3::from_columns({1e20f, 0, 0}, {0, 1, 0}, {0, 0, 1})));
 }
 
@@ -266,8 +266,8 @@ TEST(AccumulatedTransformation, ListingAndHklfLine) {
             "TZ  1.00000 0.00000 0.00000  0.00000 1.00000 0.00000  0.00000 0.00000 1.00000");
   EXPECT_EQ(hklf_lines(ms, 0.01f),
             std::vector<std::string>{"HKLF 4 1  1.0  0.0  0.0  0.0  1.0  0.0  0.0  0.0  1.0"});
-  ms.accumulated = Mat3::from_columns({0.3333f, -0.3333f, 0.25f}, {0.1f, 0.5f, 0.7f},
-                                      {-0.2f, 0.4f, 0.6f});
+  ms.accumulated =
+      Mat3::from_columns({0.3333f, -0.3333f, 0.25f}, {0.1f, 0.5f, 0.7f}, {-0.2f, 0.4f, 0.6f});
   ms.accumulated_shift = {0.25f, 0, 0};
   std::vector<std::string> redo = accumulated_listing(ms);
   EXPECT_EQ(redo[1], "TZUR  -0.083325  0.083325 -0.062500");

@@ -17,15 +17,15 @@ TEST(CodeText, TypedFormsAndTheirValues) {
   const TypedCase cases[] = {
       {"12", true, 12, 2},
       {"9999", true, 9999, 4},
-      {"1255501", true, 2511001, 7},   // identity copy of atom 12
-      {"12555F0", true, 2511150, 7},   // operation 150
-      {"12555f0", true, 2511150, 7},   // lower case accepted
+      {"1255501", true, 2511001, 7},  // identity copy of atom 12
+      {"12555F0", true, 2511150, 7},  // operation 150
+      {"12555f0", true, 2511150, 7},  // lower case accepted
       {"155501", true, 311001, 6},
       {"-3", true, -3, 2},
       {"-1255501", true, -2511001, 8},
-      {"125550", true, 251050, 6},     // a bad operation is the decoder's business
-      {"12345", false, 0, 5},          // five characters: neither number nor code
-      {"12A4501", false, 0, 2},        // a letter outside the operation's tens place
+      {"125550", true, 251050, 6},  // a bad operation is the decoder's business
+      {"12345", false, 0, 5},       // five characters: neither number nor code
+      {"12A4501", false, 0, 2},     // a letter outside the operation's tens place
       {"1255A01", false, 0, 4},
       {"1255J1", true, 1255 * 200 + 19 * 10 + 1, 6},
       {"x", false, 0, 0},

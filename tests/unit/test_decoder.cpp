@@ -9,8 +9,7 @@ namespace latix {
 namespace {
 
 TEST(Decoder, ModesFillTheSlotAndTheResults) {
-  ScriptFrontEnd fe({"z 2 4 5", "sy x,y,z", "sy -x,-y,z+1/2", "at .1 .2 .3 .5 Si 1",
-                     "aci 164602"});
+  ScriptFrontEnd fe({"z 2 4 5", "sy x,y,z", "sy -x,-y,z+1/2", "at .1 .2 .3 .5 Si 1", "aci 164602"});
   Engine e(fe);
   e.run();
   DecoderSlots& d = e.model.decoder;

@@ -58,7 +58,8 @@ Key key_of(const Mat3& w, const Vec3& t) {
     float x = t[static_cast<size_t>(r)] - std::floor(t[static_cast<size_t>(r)]);
     int v = static_cast<int>(std::lround(x * 48.0f)) % 48;
     k[static_cast<size_t>(4 * r)] = v;
-    for (int c = 0; c < 3; ++c) k[static_cast<size_t>(4 * r + 1 + c)] = static_cast<int>(std::lround(w(r, c)));
+    for (int c = 0; c < 3; ++c)
+      k[static_cast<size_t>(4 * r + 1 + c)] = static_cast<int>(std::lround(w(r, c)));
   }
   return k;
 }
@@ -125,7 +126,8 @@ TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
       std::string tz;
       for (float x : d.transformation.a) tz += fmt("(F8.4)", {x});
       results << s.index << '\t' << s.symbol << '\t' << s.number << '\t' << d.number << '\t'
-              << d.error() << '\t' << (ok ? "ok" : (d.number == s.number ? "wrong transformation" : "not identified"))
+              << d.error() << '\t'
+              << (ok ? "ok" : (d.number == s.number ? "wrong transformation" : "not identified"))
               << '\t' << fmt("(3F9.5)", {d.origin_shift[0], d.origin_shift[1], d.origin_shift[2]})
               << '\t' << tz << '\n';
     }
@@ -167,11 +169,15 @@ TEST(DeterminationResult, SettingOfTheStandardReached) {
       {"two origins",
        {5, 6, 7, 90, 90, 90},
        {"x,-y+1/2,-z+1/2", "-x+1/2,y,-z+1/2", "-x,-y,-z"},
-       48, 2, 4802},
+       48,
+       2,
+       4802},
       {"rhombohedral",
        {10, 10, 12, 90, 90, 120},
        {"-y,x-y,z", "-x,-y,-z", "x+2/3,y+1/3,z+1/3"},
-       148, 1, 14801},
+       148,
+       1,
+       14801},
   };
   for (const Case& c : cases) {
     std::vector<SymOp> ops;
@@ -222,27 +228,62 @@ TEST(DeterminationResult, ResultFileLines) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"one setting, shifted", 2, 0, {0.25f, 0, 0}, "P-1", {false, 1, false},
+      {"one setting, shifted",
+       2,
+       0,
+       {0.25f, 0, 0},
+       "P-1",
+       {false, 1, false},
        join(head(true, "TZUR   0.25000   0.00000   0.00000"),
             {"RG     2 (Following Int. Tables 3rd edition; HMS: P-1     )", kRpsy, "CLSE;DLG"})},
-      {"second origin, no MTRI and RPSY", 48, 2, {0, 0, 0}, "PNNN", {false, 0, false},
+      {"second origin, no MTRI and RPSY",
+       48,
+       2,
+       {0, 0, 0},
+       "PNNN",
+       {false, 0, false},
        join(head(false, kNoShift),
             {"RG  4802 (Following Int. Tables 3rd edition; HMS: PNNN    )", "CLSE;DLG"})},
-      {"first origin, MTRI alone", 48, 2, {0, 0, 0}, "PNNN", {true, 2, false},
+      {"first origin, MTRI alone",
+       48,
+       2,
+       {0, 0, 0},
+       "PNNN",
+       {true, 2, false},
        join(head(true, kNoShift),
             {"TZUR   0.25000   0.25000   0.25000",
              "RG  4801 (Following Int. Tables 3rd edition; HMS: PNNN    )", "CLSE;DLG"})},
-      {"hexagonal axes", 148, 1, {0, 0, 0}, "R-3", {false, 1, false},
+      {"hexagonal axes",
+       148,
+       1,
+       {0, 0, 0},
+       "R-3",
+       {false, 1, false},
        join(head(true, kNoShift),
             {"RG 14801 (Following Int. Tables 3rd edition; HMS: R-3     )", kRpsy, "CLSE;DLG"})},
-      {"rhombohedral axes", 148, 1, {0, 0, 0}, "R-3", {true, 1, false},
+      {"rhombohedral axes",
+       148,
+       1,
+       {0, 0, 0},
+       "R-3",
+       {true, 1, false},
        join(head(true, kNoShift),
             {"RTHO", "RG 14802 (Following Int. Tables 3rd edition; HMS: R-3     )", kRpsy,
              "CLSE;DLG"})},
-      {"first setting of a group with one origin", 62, 0, {0, 0, 0}, "PNMA", {true, 1, false},
+      {"first setting of a group with one origin",
+       62,
+       0,
+       {0, 0, 0},
+       "PNMA",
+       {true, 1, false},
        join(head(true, kNoShift),
             {"RG    62 (Following Int. Tables 3rd edition; HMS: PNMA    )", kRpsy, "CLSE;DLG"})},
-      {"unique axis c", 14, 2, {0, 0, 0}, "P21/C", {false, 1, true},
+      {"unique axis c",
+       14,
+       2,
+       {0, 0, 0},
+       "P21/C",
+       {false, 1, true},
        join(head(true, kNoShift), {"TZ 1 0 0  0 0 1  0 -1 0; RG  1401", kRpsy, "CLSE;DLG"})},
   };
   for (const Case& c : cases) {

@@ -22,10 +22,11 @@ TEST(PairTable, LookupFindsPairsInEitherOrderThenHydrogenThenDefault) {
     const char* a;
     const char* b;
     float d;
-  } cases[] = {{"C", "N", 1.7f},  {"N1", "C2", 2.7f}, {"Cl", "C", 2.2f}, {"CL3", "c", 2.2f},
+  } cases[] = {{"C", "N", 1.7f},  {"N1", "C2", 2.7f}, {"Cl", "C", 2.2f},  {"CL3", "c", 2.2f},
                {"H", "O", 1.2f},  {"O", "H12", 2.7f}, {"Na", "Cl", 2.7f}, {"Sn", "Sn", 3.0f},
                {"Hg", "O", 2.7f}, {"S", "o", 1.7f}};
-  for (const Case& c : cases) EXPECT_EQ(pair_distance(m, text4(c.a), text4(c.b)), c.d) << c.a << c.b;
+  for (const Case& c : cases)
+    EXPECT_EQ(pair_distance(m, text4(c.a), text4(c.b)), c.d) << c.a << c.b;
   m.default_distance = 3.3f;
   m.hydrogen_distance = 1.0f;
   EXPECT_EQ(pair_distance(m, text4("Na"), text4("Cl")), 3.3f);

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -26,7 +25,6 @@ int route_words(Engine& e, int code, std::vector<Word>& words) {
   }
   return result;
 }
-
 
 // Keeps each primitive as it arrives, before the script front end answers it.
 class WatchingFrontEnd : public ScriptFrontEnd {
@@ -50,9 +48,15 @@ struct Router {
   }
 };
 
-Word I(int32_t v) { return Word::of_int(v); }
-Word R(float v) { return Word::of_real(v); }
-Word T(const char* t) { return Word::of_text(t); }
+Word I(int32_t v) {
+  return Word::of_int(v);
+}
+Word R(float v) {
+  return Word::of_real(v);
+}
+Word T(const char* t) {
+  return Word::of_text(t);
+}
 
 struct RouteCase {
   const char* what;
@@ -69,12 +73,47 @@ struct RouteCase {
 
 TEST(Router, EachCodeReachesItsOutputs) {
   const std::vector<RouteCase> cases = {
-      {"device end of the screen", -1, {T("SCRE"), T("HPGL"), T("PXLG")}, false, false, false, {}, false},
-      {"device end of the screen, plot file open", -1, {T("SCRE"), T("HPGL"), T("PXLG")}, true, false, true, {}, true},
-      {"device end of a pixel file closes it", -1, {T("PXLG"), I(-1)}, true, false, true, {}, false},
-      {"device end of a pixel file, none open", -1, {T("PXLG"), I(-1)}, false, false, true, {}, false},
+      {"device end of the screen",
+       -1,
+       {T("SCRE"), T("HPGL"), T("PXLG")},
+       false,
+       false,
+       false,
+       {},
+       false},
+      {"device end of the screen, plot file open",
+       -1,
+       {T("SCRE"), T("HPGL"), T("PXLG")},
+       true,
+       false,
+       true,
+       {},
+       true},
+      {"device end of a pixel file closes it",
+       -1,
+       {T("PXLG"), I(-1)},
+       true,
+       false,
+       true,
+       {},
+       false},
+      {"device end of a pixel file, none open",
+       -1,
+       {T("PXLG"), I(-1)},
+       false,
+       false,
+       true,
+       {},
+       false},
       {"another negative code", -5, {T("SCRE")}, false, false, false, {}, false},
-      {"device start of the screen", 1, {T("SCRE"), T("HPGL"), T("PXLG")}, false, true, false, {}, false},
+      {"device start of the screen",
+       1,
+       {T("SCRE"), T("HPGL"), T("PXLG")},
+       false,
+       true,
+       false,
+       {},
+       false},
       {"device start of a plotter file", 1, {T("HPGL"), I(1)}, false, true, false, {}, false},
       {"device start of a pixel file", 1, {T("PXLG"), I(1)}, false, false, true, {}, true},
       {"end of picture", 0, {}, false, true, false, {}, false},
@@ -85,7 +124,14 @@ TEST(Router, EachCodeReachesItsOutputs) {
       {"device settings", 19, {R(5), I(1)}, false, true, true, {}, false},
       {"reserved 12", 12, {I(3)}, true, false, false, {}, true},
       {"reserved 13", 13, {I(3)}, false, false, true, {}, false},
-      {"fill pattern is acknowledged", 15, {I(1), I(1), I(0x0F0F0F0F)}, false, false, true, 0, false},
+      {"fill pattern is acknowledged",
+       15,
+       {I(1), I(1), I(0x0F0F0F0F)},
+       false,
+       false,
+       true,
+       0,
+       false},
       {"page format", 16, {I(1)}, false, false, true, {}, false},
       {"system query answers 1", 17, {I(5)}, false, false, false, 1, false},
       {"system query, plot file open", 17, {I(0)}, true, false, true, 1, true},
@@ -98,7 +144,14 @@ TEST(Router, EachCodeReachesItsOutputs) {
       {"drawing area", 27, {R(24), R(24), R(1)}, false, true, false, {}, false},
       {"video mode", 28, {I(2)}, false, true, false, {}, false},
       {"view switch", 32, {I(-1)}, false, true, false, {}, false},
-      {"sphere", 34, {I(1), R(0.5f), I(15), I(3), I(4), I(0), I(15), I(3)}, false, true, false, {}, false},
+      {"sphere",
+       34,
+       {I(1), R(0.5f), I(15), I(3), I(4), I(0), I(15), I(3)},
+       false,
+       true,
+       false,
+       {},
+       false},
       {"scene polygon", 37, {I(5), I(2), I(3), I(1), I(2)}, false, true, false, {}, false},
       {"38 goes nowhere", 38, {I(1)}, true, false, false, {}, true},
   };
@@ -163,7 +216,8 @@ TEST(PrimitiveWords, RecordsReadTheirFieldsFromTheWordLayout) {
   EXPECT_EQ(from_words(Primitive::kSphere, sphere).payload,
             Payload(Sphere{7, 0.4f, 1, 2, 3, 4, 5, 6}));
   const std::vector<Word> stick = {I(1), I(2), R(0.1f), I(3), I(4), I(5), I(6), I(7)};
-  EXPECT_EQ(from_words(Primitive::kStick, stick).payload, Payload(Stick{1, 2, 0.1f, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(from_words(Primitive::kStick, stick).payload,
+            Payload(Stick{1, 2, 0.1f, 3, 4, 5, 6, 7}));
   const std::vector<Word> point = {R(1), R(2), R(3), I(9)};
   EXPECT_EQ(from_words(Primitive::kScenePoint, point).payload, Payload(ScenePoint{1, 2, 3, 9}));
   // The first word of a scene polygon counts all words; words past it are not keys.
@@ -173,7 +227,8 @@ TEST(PrimitiveWords, RecordsReadTheirFieldsFromTheWordLayout) {
   // Missing words read as zero.
   EXPECT_EQ(from_words(Primitive::kUserExtent, std::vector<Word>{R(0), R(24)}).payload,
             Payload(Extent{0, 24, 0, 0}));
-  EXPECT_EQ(from_words(Primitive::kDeviceStart, std::vector<Word>{T("SCRE"), T("HPGL"), T("PXLG")}).payload,
+  EXPECT_EQ(from_words(Primitive::kDeviceStart, std::vector<Word>{T("SCRE"), T("HPGL"), T("PXLG")})
+                .payload,
             Payload(DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0}));
   EXPECT_EQ(from_words(Primitive::kDeviceEnd, std::vector<Word>{T("HPGL"), I(-1)}).payload,
             Payload(DeviceNames{{"HPGL"}, -1}));

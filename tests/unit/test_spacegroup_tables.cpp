@@ -60,11 +60,17 @@ IntOp op_of(std::string_view text) {
   int sign = 1;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == ',') { ++row; sign = 1; }
-    else if (c == '-') sign = -1;
-    else if (c == '+') sign = 1;
-    else if (c >= 'x' && c <= 'z') { op.w[static_cast<size_t>(3 * row + (c - 'x'))] = sign; sign = 1; }
-    else if (c >= '0' && c <= '9') {
+    if (c == ',') {
+      ++row;
+      sign = 1;
+    } else if (c == '-')
+      sign = -1;
+    else if (c == '+')
+      sign = 1;
+    else if (c >= 'x' && c <= 'z') {
+      op.w[static_cast<size_t>(3 * row + (c - 'x'))] = sign;
+      sign = 1;
+    } else if (c >= '0' && c <= '9') {
       const int p = c - '0';
       const int q = text[i + 2] - '0';
       i += 2;
@@ -75,13 +81,16 @@ IntOp op_of(std::string_view text) {
   return op;
 }
 
-OpSet as_set(const std::vector<IntOp>& ops) { return OpSet(ops.begin(), ops.end()); }
+OpSet as_set(const std::vector<IntOp>& ops) {
+  return OpSet(ops.begin(), ops.end());
+}
 
 // W' = A^-1 W A, t' = A^-1 t for an integral A of determinant +-1.
 OpSet transformed(const OpSet& ops, const ActionMatrix& action) {
   int a[3][3], inv[3][3];
   for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) a[r][c] = static_cast<int>(action.m[static_cast<size_t>(3 * c + r)]);
+    for (int r = 0; r < 3; ++r)
+      a[r][c] = static_cast<int>(action.m[static_cast<size_t>(3 * c + r)]);
   const int det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
                   a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                   a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
@@ -98,7 +107,8 @@ OpSet transformed(const OpSet& ops, const ActionMatrix& action) {
       for (int j = 0; j < 3; ++j) {
         int s = 0;
         for (int k = 0; k < 3; ++k)
-          for (int l = 0; l < 3; ++l) s += inv[i][k] * op.w[static_cast<size_t>(3 * k + l)] * a[l][j];
+          for (int l = 0; l < 3; ++l)
+            s += inv[i][k] * op.w[static_cast<size_t>(3 * k + l)] * a[l][j];
         n.w[static_cast<size_t>(3 * i + j)] = s;
         t += inv[i][j] * op.t[static_cast<size_t>(j)];
       }
@@ -122,8 +132,10 @@ TEST(SpaceGroupTables, PackedGenerators) {
   for (const auto& r : kGeneratorRecords)
     for (int k = 0; k < r.entry_count; ++k) {
       const int32_t e = r.entries[static_cast<size_t>(k)];
-      if (e >= 15) EXPECT_EQ(pack_generator(unpack_generator(e)), e) << r.code;
-      else EXPECT_TRUE((e >= 1 && e <= 11) || e == 14) << r.code;
+      if (e >= 15)
+        EXPECT_EQ(pack_generator(unpack_generator(e)), e) << r.code;
+      else
+        EXPECT_TRUE((e >= 1 && e <= 11) || e == 14) << r.code;
     }
 }
 
@@ -162,9 +174,10 @@ TEST(SpaceGroupTables, GeneratorRecordsAreSettingsOrMarkers) {
 // The codes other parts of the program rely on.
 TEST(SpaceGroupTables, FixedCodes) {
   const std::pair<const char*, int> symbols[] = {
-      {"P112", 301}, {"P2C", 301}, {"P121", 302}, {"P2B", 302}, {"P1121", 401}, {"C121", 502},
-      {"P121/C1", 1402}, {"P121/N1", 1404}, {"P21/C", 14}, {"P-1", 2}, {"FD3M", 227},
-      {"FD-3M", 227}, {"FD3C", 228}, {"FD-3C", 228}, {"PNMA", 62}, {"R-3M", 166}};
+      {"P112", 301},  {"P2C", 301},   {"P121", 302},     {"P2B", 302},
+      {"P1121", 401}, {"C121", 502},  {"P121/C1", 1402}, {"P121/N1", 1404},
+      {"P21/C", 14},  {"P-1", 2},     {"FD3M", 227},     {"FD-3M", 227},
+      {"FD3C", 228},  {"FD-3C", 228}, {"PNMA", 62},      {"R-3M", 166}};
   for (const auto& [sym, code] : symbols) {
     const SymbolEntry* e = find_symbol(sym);
     ASSERT_NE(e, nullptr) << sym;
@@ -195,8 +208,8 @@ TEST(SpaceGroupTables, FixedCodes) {
   // Orthorhombic standard settings load by their number.
   for (int code : {31, 33, 61, 62}) EXPECT_NE(find_setting(code), nullptr) << code;
 
-  for (int n : {48, 50, 59, 68, 70, 85, 86, 88, 125, 126, 129, 130, 133, 134, 137, 138, 141, 142,
-                201, 203, 222, 224, 227, 228}) {
+  for (int n : {48,  50,  59,  68,  70,  85,  86,  88,  125, 126, 129, 130,
+                133, 134, 137, 138, 141, 142, 201, 203, 222, 224, 227, 228}) {
     const Setting* o1 = find_setting(n * 100 + 1);
     const Setting* o2 = find_setting(n * 100 + 2);
     ASSERT_TRUE(o1 && o2) << n;
@@ -281,8 +294,10 @@ TEST(SpaceGroupTables, DetectionGeneratorsGenerateTheStandardSettings) {
       gens.push_back(unpack_generator(d->generators[static_cast<size_t>(k)]));
     // Unique axis b, first cell choice; origin choice 2; rhombohedral axes.
     int code = n;
-    if (n >= 3 && n <= 15) code = n * 100 + 2;
-    else if (find_setting(n) == nullptr) code = n * 100 + (find_setting(n * 100 + 1)->symbol[0] == 'R' ? 1 : 2);
+    if (n >= 3 && n <= 15)
+      code = n * 100 + 2;
+    else if (find_setting(n) == nullptr)
+      code = n * 100 + (find_setting(n * 100 + 1)->symbol[0] == 'R' ? 1 : 2);
     EXPECT_EQ(as_set(close_group(gens)), fixture().at(code).ops) << n;
   }
   struct Row {
@@ -296,15 +311,18 @@ TEST(SpaceGroupTables, DetectionGeneratorsGenerateTheStandardSettings) {
       {15, "C2/C", {"-x,y,-z+1/2", "-x,-y,-z", "x+1/2,y+1/2,z"}},
       {62, "PNMA", {"-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "-x,-y,-z"}},
       {166, "R-3M", {"z,x,y", "-y,-x,-z", "-x,-y,-z"}},
-      {227, "FD-3M", {"-x+3/4,-y+1/4,z+1/2", "-x+1/4,y+1/2,-z+3/4", "z,x,y", "y+3/4,x+1/4,-z+1/2",
-                      "-x,-y,-z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}},
+      {227,
+       "FD-3M",
+       {"-x+3/4,-y+1/4,z+1/2", "-x+1/4,y+1/2,-z+3/4", "z,x,y", "y+3/4,x+1/4,-z+1/2", "-x,-y,-z",
+        "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}},
   };
   for (const Row& row : rows) {
     const DetectionRecord* d = find_detection_record(row.number);
     EXPECT_STREQ(d->symbol, row.symbol);
     ASSERT_EQ(d->generator_count(), static_cast<int>(row.generators.size())) << row.number;
     for (size_t k = 0; k < row.generators.size(); ++k)
-      EXPECT_EQ(unpack_generator(d->generators[k]), op_of(row.generators[k])) << row.number << " " << k;
+      EXPECT_EQ(unpack_generator(d->generators[k]), op_of(row.generators[k]))
+          << row.number << " " << k;
   }
 }
 
@@ -324,19 +342,28 @@ TEST(SpaceGroupTables, Fingerprints) {
   }
   EXPECT_EQ(seen.size(), 230u);
   for (const auto& [n, count] : seen) EXPECT_EQ(count, 1) << n;
-  const std::pair<std::pair<int, int>, std::vector<int>> rows[] = {
-      {{0, 0}, {1}}, {{1024, 0}, {2}}, {{64, 0}, {3}}, {{0, 64}, {4}}, {{64, 576}, {5}},
-      {{4096, 0}, {6}}, {{0, 2048}, {7}}, {{6208, 2624}, {12}}, {{1024, 2112}, {14}},
-      {{5120, 64}, {11}}, {{1, 6}, {148, 155, 160, 161}}, {{1, 12}, {166, 167}}};
+  const std::pair<std::pair<int, int>, std::vector<int>> rows[] = {{{0, 0}, {1}},
+                                                                   {{1024, 0}, {2}},
+                                                                   {{64, 0}, {3}},
+                                                                   {{0, 64}, {4}},
+                                                                   {{64, 576}, {5}},
+                                                                   {{4096, 0}, {6}},
+                                                                   {{0, 2048}, {7}},
+                                                                   {{6208, 2624}, {12}},
+                                                                   {{1024, 2112}, {14}},
+                                                                   {{5120, 64}, {11}},
+                                                                   {{1, 6}, {148, 155, 160, 161}},
+                                                                   {{1, 12}, {166, 167}}};
   for (const auto& [key, numbers] : rows) {
     ASSERT_TRUE(by_key.count(key)) << key.first << "," << key.second;
     EXPECT_EQ(by_key[key], numbers);
   }
   // Types that share their counts.
-  const std::vector<std::vector<int>> shared = {
-      {23, 24}, {27, 30, 32, 34}, {76, 78}, {91, 95}, {92, 96}, {143, 146}, {144, 145},
-      {149, 150, 155}, {151, 152, 153, 154}, {169, 170}, {171, 172}, {178, 179}, {180, 181},
-      {212, 213}};
+  const std::vector<std::vector<int>> shared = {{23, 24},   {27, 30, 32, 34}, {76, 78},
+                                                {91, 95},   {92, 96},         {143, 146},
+                                                {144, 145}, {149, 150, 155},  {151, 152, 153, 154},
+                                                {169, 170}, {171, 172},       {178, 179},
+                                                {180, 181}, {212, 213}};
   std::set<std::vector<int>> records;
   for (const auto& [key, numbers] : by_key) records.insert(numbers);
   for (const auto& s : shared) EXPECT_TRUE(records.count(s)) << s.front();
@@ -344,11 +371,22 @@ TEST(SpaceGroupTables, Fingerprints) {
 
 TEST(SpaceGroupTables, ClassTable) {
   const std::map<int, std::vector<int>> expected = {
-      {1, {2}}, {3, {2, 4, 6, 12, 24}}, {4, {2, 8, 16, 32}}, {5, {1, 2, 3, 4, 5, 6, 7, 9, 12, 15}},
-      {6, {1, 2, 4}}, {8, {1}}, {9, {1, 2, 3, 4, 5, 6, 7, 9, 15, 18}}, {10, {2, 8, 32}},
-      {11, {2, 6, 12}}, {13, {2}},
-      {18, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 21, 24, 33, 36}}, {21, {1, 3}},
-      {22, {1, 2, 3, 4, 6, 18}}, {23, {2, 8}}, {24, {2, 4, 6, 12, 24}}, {26, {2}}};
+      {1, {2}},
+      {3, {2, 4, 6, 12, 24}},
+      {4, {2, 8, 16, 32}},
+      {5, {1, 2, 3, 4, 5, 6, 7, 9, 12, 15}},
+      {6, {1, 2, 4}},
+      {8, {1}},
+      {9, {1, 2, 3, 4, 5, 6, 7, 9, 15, 18}},
+      {10, {2, 8, 32}},
+      {11, {2, 6, 12}},
+      {13, {2}},
+      {18, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 21, 24, 33, 36}},
+      {21, {1, 3}},
+      {22, {1, 2, 3, 4, 6, 18}},
+      {23, {2, 8}},
+      {24, {2, 4, 6, 12, 24}},
+      {26, {2}}};
   ASSERT_EQ(kElementClasses.size(), expected.size());
   for (const auto& c : kElementClasses) {
     ASSERT_TRUE(expected.count(c.element_class)) << c.element_class;
@@ -373,7 +411,8 @@ TEST(SpaceGroupTables, OriginShifts) {
       IntOp m = op;
       for (int i = 0; i < 3; ++i) {
         int t = 2 * op.t[static_cast<size_t>(i)] + 3 * s.eighths[static_cast<size_t>(i)];
-        for (int j = 0; j < 3; ++j) t -= op.w[static_cast<size_t>(3 * i + j)] * 3 * s.eighths[static_cast<size_t>(j)];
+        for (int j = 0; j < 3; ++j)
+          t -= op.w[static_cast<size_t>(3 * i + j)] * 3 * s.eighths[static_cast<size_t>(j)];
         t = ((t % 24) + 24) % 24;
         ASSERT_EQ(t % 2, 0) << s.number;
         m.t[static_cast<size_t>(i)] = t / 2;

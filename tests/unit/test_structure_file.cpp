@@ -42,23 +42,29 @@ void expect_same(const Structure& a, const Structure& b, int which) {
 
 TEST_F(StructureFile, ExecutingWhatPutcWroteRebuildsBothStructures) {
   // A title full of apostrophes runs past column 80 once they are doubled.
-  const std::string long_title = "t 'It''s ''quoted'' ''''''''''''''''''''''''''''''''''''''''''' ''''''''''";
+  const std::string long_title =
+      "t 'It''s ''quoted'' ''''''''''''''''''''''''''''''''''''''''''' ''''''''''";
   ScriptFrontEnd fe1({
       long_title,
       "z 4.913 4.913 5.405 90 90 120",
-      "sy x,y,z", "sy -y,x-y,z+1/3", "sy -x+y,-x,z+2/3",
+      "sy x,y,z",
+      "sy -y,x-y,z+1/3",
+      "sy -x+y,-x,z+2/3",
       "at .4697 0 0 .4 Si 1 2",
       "at .4135 .2669 .1191 .3 O' 1' 3",
       "atom 'x''y' '''' -.25 .125 2.5 .01 20",
-      "aci 1 2", "aci 155502 356603",
+      "aci 1 2",
+      "aci 155502 356603",
       "ns 2",
       "t 'Second'",
       "z 4 5 6",
       "zbas 0 4 0 -5 0 0 0 0 6",
-      "sy x,y,z", "sy -x,-y,-z",
+      "sy x,y,z",
+      "sy -x,-y,-z",
       "ae 2",
       "at .5 .5 .5 .5 Cl 1 7",
-      "aci 3", "aci 1 2",
+      "aci 3",
+      "aci 1 2",
       "ns 1",
       "putc both.lxf",
   });
@@ -69,7 +75,8 @@ TEST_F(StructureFile, ExecutingWhatPutcWroteRebuildsBothStructures) {
   ScriptFrontEnd fe2({"get both"});
   Engine e2(fe2);
   e2.run();
-  for (size_t k = 0; k < 2; ++k) expect_same(e1.structures[k], e2.structures[k], static_cast<int>(k + 1));
+  for (size_t k = 0; k < 2; ++k)
+    expect_same(e1.structures[k], e2.structures[k], static_cast<int>(k + 1));
   EXPECT_EQ(e1.structures[0].title.substr(0, 6), "It's '");
 }
 
@@ -92,8 +99,8 @@ TEST(StructureFileLines, NamesAreQuotedInTheirFieldAndCodesGoSevenToALine) {
 }
 
 TEST_F(StructureFile, DisplacementAxesAreWrittenAsTensorComponents) {
-  ScriptFrontEnd fe({"z 10 10 10", "spst 1", "at .1 .2 .3 .5 Si 1", "at .2 .2 .3 .5 Si 1",
-                     "at .3 .2 .3 .5 O 1"});
+  ScriptFrontEnd fe(
+      {"z 10 10 10", "spst 1", "at .1 .2 .3 .5 Si 1", "at .2 .2 .3 .5 Si 1", "at .3 .2 .3 .5 O 1"});
   Engine e(fe);
   e.run();
   Structure& s = e.structures[0];

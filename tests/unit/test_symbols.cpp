@@ -101,7 +101,7 @@ TEST_F(Loader, CallsWithoutPromptTakeTheSymbolAsArgument) {
 
 TEST_F(Loader, TransformingOperationsKeepsTheGroupOfTheNewAxes) {
   ASSERT_TRUE(load_code(e, 1402));  // P 1 21/c 1
-  Mat3 t;  // a' = c, b' = -b, c' = a
+  Mat3 t;                           // a' = c, b' = -b, c' = a
   t.a = {0, 0, 1, 0, -1, 0, 1, 0, 0};
   ASSERT_TRUE(transform_operations(e, t));
   std::set<IntOp> got = ops_of(e.current());

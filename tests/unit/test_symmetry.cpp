@@ -22,7 +22,9 @@ SymOp op_of(std::string_view text) {
   return p.op;
 }
 
-std::string text_of(const SymOp& op) { return write_symop(op).text; }
+std::string text_of(const SymOp& op) {
+  return write_symop(op).text;
+}
 
 Structure with_ops(std::initializer_list<const char*> texts) {
   Structure s;
@@ -66,11 +68,14 @@ TEST(SymmetryParser, AcceptedTexts) {
 
 TEST(SymmetryParser, ErrorCodes) {
   const std::pair<const char*, int> cases[] = {
-      {"x,y,z+1", 1},     {"x,y,1/2", 1},    {"x,y,z-1/2", 7},   {"x,y,z+1/5", 3},
-      {"x,y,z+2/4", 3},   {"x+x,y,z", 6},    {"x+1/2+1/4,y,z", 6}, {"x,y", 9},
-      {"x,y,", 9},        {"", 9},           {"x,y,z+", 1},      {"x,y,a", 5},
-      {"x,y,z*", 5},      {"x,+-y,z", 8},    {"x,y+-1/2,z", 7},
-      {"x,y,z+123456789012345678901234567890/2", 3},
+      {"x,y,z+1", 1},       {"x,y,1/2", 1},
+      {"x,y,z-1/2", 7},     {"x,y,z+1/5", 3},
+      {"x,y,z+2/4", 3},     {"x+x,y,z", 6},
+      {"x+1/2+1/4,y,z", 6}, {"x,y", 9},
+      {"x,y,", 9},          {"", 9},
+      {"x,y,z+", 1},        {"x,y,a", 5},
+      {"x,y,z*", 5},        {"x,+-y,z", 8},
+      {"x,y+-1/2,z", 7},    {"x,y,z+123456789012345678901234567890/2", 3},
   };
   for (auto [text, code] : cases) EXPECT_EQ(parse_symop(text).error, code) << text;
 }
@@ -181,7 +186,7 @@ TEST(Centring, AddsTranslationAndCloses) {
   EXPECT_EQ(texts(s), (std::vector<std::string>{"X, Y, Z", "-X, -Y, -Z", "1/2+X, 1/2+Y, 1/2+Z",
                                                 "1/2-X, 1/2-Y, 1/2-Z"}));
   int before = s.op_count;
-  EXPECT_EQ(add_centring(s, {0.5f, 0.5f, 0.5f}).error, 0);  // present already
+  EXPECT_EQ(add_centring(s, {0.5f, 0.5f, 0.5f}).error, 0);     // present already
   EXPECT_EQ(add_centring(s, {0.01f, 0.01f, 0.01f}).error, 0);  // too small to count
   EXPECT_EQ(s.op_count, before);
   EXPECT_EQ(add_centring(s, {1.0f, 0, 0}).error, 28004516);
@@ -205,7 +210,10 @@ TEST(LatticeType, Letters) {
   };
   const Case cases[] = {
       {'F', {"x,y,z"}, {"X, Y, Z", "X, 1/2+Y, 1/2+Z", "1/2+X, Y, 1/2+Z", "1/2+X, 1/2+Y, Z"}, -4},
-      {'I', {"x,y,z", "x+1/2,y,z"}, {"X, Y, Z", "1/2+X, Y, Z", "1/2+X, 1/2+Y, 1/2+Z", "X, 1/2+Y, 1/2+Z"}, -2},
+      {'I',
+       {"x,y,z", "x+1/2,y,z"},
+       {"X, Y, Z", "1/2+X, Y, Z", "1/2+X, 1/2+Y, 1/2+Z", "X, 1/2+Y, 1/2+Z"},
+       -2},
       {'Z', {"x,y,z", "-x,y+1/2,-z"}, {"X, Y, Z", "-X, 1/2+Y, -Z", "-X, -Y, -Z", "X, 1/2-Y, Z"}, 0},
       {'R', {"x,y,z"}, {"X, Y, Z", "Y, Z, X", "Z, X, Y"}, 0},
       {'Q', {"x,y,z"}, {"X, Y, Z", "1/3+X, 2/3+Y, 2/3+Z", "2/3+X, 1/3+Y, 1/3+Z"}, -3},

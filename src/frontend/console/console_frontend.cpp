@@ -10,7 +10,9 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupt = 0;
 
-extern "C" void on_sigint(int) { g_interrupt = 1; }
+extern "C" void on_sigint(int) {
+  g_interrupt = 1;
+}
 
 }  // namespace
 
@@ -19,7 +21,9 @@ ConsoleFrontEnd::ConsoleFrontEnd(std::FILE* in, std::FILE* out)
   if (!interactive_) std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
 }
 
-ConsoleFrontEnd::~ConsoleFrontEnd() { std::fflush(out_); }
+ConsoleFrontEnd::~ConsoleFrontEnd() {
+  std::fflush(out_);
+}
 
 void ConsoleFrontEnd::install_interrupt_handler() {
   struct sigaction sa {};

@@ -24,9 +24,10 @@ int trunc_to_int(float v) {
   return static_cast<int>(v);
 }
 
-constexpr const char* kColourNames[16] = {
-    "black",   "blue",     "green",    "cyan",    "red",     "darkMagenta", "darkGray", "gray",
-    "lightGray", "darkBlue", "darkGreen", "darkCyan", "darkRed", "magenta", "yellow", "white"};
+constexpr const char* kColourNames[16] = {"black",     "blue",        "green",     "cyan",
+                                          "red",       "darkMagenta", "darkGray",  "gray",
+                                          "lightGray", "darkBlue",    "darkGreen", "darkCyan",
+                                          "darkRed",   "magenta",     "yellow",    "white"};
 
 // Brush style for fill polygon n >= 1: the Qt style numbered n modulo 16. Numbers 1..14 are the
 // same in Qt 2.3 and Qt 6 (solid, dense 1..7, horizontal, vertical, cross, diagonals); 0 is no
@@ -61,7 +62,9 @@ CLatix2D::CLatix2D(QWidget* parent) : QFrame(parent) {
   pen_ = QPen(Qt::black, 0);
 }
 
-CLatix2D::~CLatix2D() { end_painter(); }
+CLatix2D::~CLatix2D() {
+  end_painter();
+}
 
 QPoint CLatix2D::map(float x, float y) const {
   return {trunc_to_int((x - origin_x_) * scale_x_),
@@ -145,7 +148,9 @@ void CLatix2D::set_buffered(bool on) {
   update();
 }
 
-void CLatix2D::toggle_background() { std::swap(colours_[0], colours_[15]); }
+void CLatix2D::toggle_background() {
+  std::swap(colours_[0], colours_[15]);
+}
 
 void CLatix2D::primitive(PrimitiveCall& primitive) {
   const Point2* point = primitive.get<Point2>();
@@ -251,8 +256,7 @@ void CLatix2D::primitive(PrimitiveCall& primitive) {
         setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
       }
       break;
-    default:
-      break;  // point mark, thickness, the plot-file settings, the 3D scene: not drawn here
+    default: break;  // point mark, thickness, the plot-file settings, the 3D scene: not drawn here
   }
 }
 

@@ -8,15 +8,15 @@
 // a redraw from the engine).
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QCursor>
 #include <QFrame>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QBrush>
-#include <QPolygon>
 #include <QPointF>
+#include <QPolygon>
 #include <QSizeF>
 #include <array>
 #include <cstdint>

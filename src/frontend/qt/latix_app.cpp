@@ -75,8 +75,7 @@ class KeyFilter : public QObject {
 
 }  // namespace
 
-CLatixApp::CLatixApp(AppOptions options, QWidget* parent)
-    : QMainWindow(parent), options_(options) {
+CLatixApp::CLatixApp(AppOptions options, QWidget* parent) : QMainWindow(parent), options_(options) {
   setObjectName("example application main window");
   setWindowTitle("Latix");
 
@@ -166,8 +165,8 @@ void CLatixApp::build_central() {
   setCentralWidget(central_);
 }
 
-QAction* CLatixApp::make_action(const QString& name, const QString& text,
-                                const QKeySequence& key, bool checkable, bool checked) {
+QAction* CLatixApp::make_action(const QString& name, const QString& text, const QKeySequence& key,
+                                bool checkable, bool checked) {
   auto* a = new QAction(text, this);
   a->setObjectName(name);
   if (!key.isEmpty()) a->setShortcut(key);
@@ -283,12 +282,14 @@ void CLatixApp::build_menus() {
 
   QMenu* styles = bar->addMenu("&Window Styles");
   styles->setObjectName("menuWindowStyles");
-  styles->addAction(make_action("actionWindowsStyle", "Windows Style", ctrl(Qt::Key_W), true, true));
+  styles->addAction(
+      make_action("actionWindowsStyle", "Windows Style", ctrl(Qt::Key_W), true, true));
   styles->addAction(
       make_action("actionMotifStyle", "Motif Style", ctrl_shift(Qt::Key_M), true, false));
   styles->addAction(
       make_action("actionPlatinumStyle", "Platinum Style", ctrl_shift(Qt::Key_L), true, false));
-  styles->addAction(make_action("actionWoodStyle", "Wood Style", ctrl_shift(Qt::Key_W), true, false));
+  styles->addAction(
+      make_action("actionWoodStyle", "Wood Style", ctrl_shift(Qt::Key_W), true, false));
   styles->addAction(make_action("actionMetalStyle", "Metal Style", ctrl(Qt::Key_E), true, false));
 
   QMenu* hilfe = bar->addMenu("&Hilfe");
@@ -353,9 +354,9 @@ void CLatixApp::build_status_bar() {
 void CLatixApp::disable_3d(const QString& why) {
   opengl_ok_ = false;
   action("button3D")->setEnabled(false);
-  for (const char* name : {"actionRotate", "actionSolid", "actionBetterRendering",
-                           "actionPixmapNone", "actionPixmapMarmor", "actionResetPositions",
-                           "actionSavePostscript"}) {
+  for (const char* name :
+       {"actionRotate", "actionSolid", "actionBetterRendering", "actionPixmapNone",
+        "actionPixmapMarmor", "actionResetPositions", "actionSavePostscript"}) {
     action(name)->setEnabled(false);
   }
   if (auto* m = menuBar()->findChild<QMenu*>("menu3DOptionen")) m->menuAction()->setEnabled(false);
@@ -386,14 +387,10 @@ int CLatixApp::read_line(std::string& line) {
       }
       return kWaitLine;
     }
-    case kWaitRedraw:
-      line = "rdrw";
-      return kWaitLine;
+    case kWaitRedraw: line = "rdrw"; return kWaitLine;
     case kWaitCancel:
-    case kWaitClick:
-      return code;
-    default:
-      return kWaitQuit;
+    case kWaitClick: return code;
+    default: return kWaitQuit;
   }
 }
 
@@ -417,9 +414,13 @@ int CLatixApp::graphics(PrimitiveCall& primitive) {
   return 1;
 }
 
-void CLatixApp::end_wait(int code) { wait_.end(code); }
+void CLatixApp::end_wait(int code) {
+  wait_.end(code);
+}
 
-void CLatixApp::interrupt() { interrupt_flag_ = true; }
+void CLatixApp::interrupt() {
+  interrupt_flag_ = true;
+}
 
 void CLatixApp::request_quit() {
   quit_requested_ = true;
@@ -439,17 +440,39 @@ void CLatixApp::post(const QString& command) {
   end_wait(kWaitLine);
 }
 
-void CLatixApp::input() { end_wait(kWaitLine); }
-void CLatixApp::zoomPlus() { post("df;rdrw"); }
-void CLatixApp::zoomMinus() { post("hf;rdrw"); }
-void CLatixApp::zoomBest() { post("bf;rdrw"); }
-void CLatixApp::restart() { post("rstr,"); }
-void CLatixApp::FMKommando() { post("fm;"); }
-void CLatixApp::FZKommando() { post("fz;"); }
-void CLatixApp::GNZLKommando() { post("gnzl;"); }
-void CLatixApp::LCFFKommando() { post("lcff;"); }
-void CLatixApp::epuCommand() { post("epu"); }
-void CLatixApp::stpuCommand() { post("stpu"); }
+void CLatixApp::input() {
+  end_wait(kWaitLine);
+}
+void CLatixApp::zoomPlus() {
+  post("df;rdrw");
+}
+void CLatixApp::zoomMinus() {
+  post("hf;rdrw");
+}
+void CLatixApp::zoomBest() {
+  post("bf;rdrw");
+}
+void CLatixApp::restart() {
+  post("rstr,");
+}
+void CLatixApp::FMKommando() {
+  post("fm;");
+}
+void CLatixApp::FZKommando() {
+  post("fz;");
+}
+void CLatixApp::GNZLKommando() {
+  post("gnzl;");
+}
+void CLatixApp::LCFFKommando() {
+  post("lcff;");
+}
+void CLatixApp::epuCommand() {
+  post("epu");
+}
+void CLatixApp::stpuCommand() {
+  post("stpu");
+}
 
 void CLatixApp::load() {
   const QString name = QFileDialog::getOpenFileName(this, "Laden", QString(), "*.lxf");
@@ -560,13 +583,16 @@ void CLatixApp::toggleStatusBar() {
   action("actionStatusBar")->setChecked(show);
 }
 
-void CLatixApp::toggleMenuBar() { menuBar()->setVisible(menuBar()->isHidden()); }
+void CLatixApp::toggleMenuBar() {
+  menuBar()->setVisible(menuBar()->isHidden());
+}
 
-void CLatixApp::resetPos3D() { view3d_->reset_positions(); }
+void CLatixApp::resetPos3D() {
+  view3d_->reset_positions();
+}
 
 void CLatixApp::print3D() {
-  const QString name =
-      QFileDialog::getSaveFileName(this, "Save as Postscript", QString(), "*.eps");
+  const QString name = QFileDialog::getSaveFileName(this, "Save as Postscript", QString(), "*.eps");
   if (name.isEmpty()) return;
   if (!view3d_->write_eps(name)) write_line("No 3D view: no EPS file written.");
 }
@@ -581,15 +607,27 @@ void CLatixApp::set_style(WindowStyle style) {
   for (int i = 0; i < 5; ++i) action(names[i])->setChecked(i == static_cast<int>(style));
 }
 
-void CLatixApp::toggleWindowsStyle() { set_style(WindowStyle::kWindows); }
-void CLatixApp::toggleMotifStyle() { set_style(WindowStyle::kMotif); }
-void CLatixApp::togglePlatinumStyle() { set_style(WindowStyle::kPlatinum); }
-void CLatixApp::toggleWoodStyle() { set_style(WindowStyle::kWood); }
-void CLatixApp::toggleMetalStyle() { set_style(WindowStyle::kMetal); }
+void CLatixApp::toggleWindowsStyle() {
+  set_style(WindowStyle::kWindows);
+}
+void CLatixApp::toggleMotifStyle() {
+  set_style(WindowStyle::kMotif);
+}
+void CLatixApp::togglePlatinumStyle() {
+  set_style(WindowStyle::kPlatinum);
+}
+void CLatixApp::toggleWoodStyle() {
+  set_style(WindowStyle::kWood);
+}
+void CLatixApp::toggleMetalStyle() {
+  set_style(WindowStyle::kMetal);
+}
 
 // ---- clock, About ----
 
-void CLatixApp::timeout() { clock_->setText(QTime::currentTime().toString()); }
+void CLatixApp::timeout() {
+  clock_->setText(QTime::currentTime().toString());
+}
 
 void CLatixApp::about() {
   QMessageBox box(this);

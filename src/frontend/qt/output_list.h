@@ -1,6 +1,7 @@
-// The output list: the engine's text lines beside the drawing area (fe_write_line). It keeps at most 600 lines and shows the newest. Lines are collected and handed
-// to the view in batches (at the next event processing, or at most every 50 ms while the engine
-// is busy), so that 100000 lines cost one model change per batch, not one repaint per line.
+// The output list: the engine's text lines beside the drawing area (fe_write_line). It keeps at
+// most 600 lines and shows the newest. Lines are collected and handed to the view in batches (at
+// the next event processing, or at most every 50 ms while the engine is busy), so that 100000 lines
+// cost one model change per batch, not one repaint per line.
 #pragma once
 
 #include <QAbstractListModel>

@@ -95,13 +95,11 @@ QPixmap picture(Picture which) {
     case Picture::kNew:
       p.setPen(Qt::black);
       p.setBrush(Qt::white);
-      p.drawPolygon(QPolygon({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14),
-                              QPoint(3, 14)}));
+      p.drawPolygon(
+          QPolygon({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(3, 14)}));
       p.drawPolyline(QPolygon({QPoint(10, 1), QPoint(10, 4), QPoint(13, 4)}));
       break;
-    case Picture::kOpen:
-      folder(p);
-      break;
+    case Picture::kOpen: folder(p); break;
     case Picture::kSave:
       p.setPen(Qt::black);
       p.setBrush(QColor(40, 60, 160));
@@ -118,12 +116,8 @@ QPixmap picture(Picture which) {
       p.setBrush(Qt::white);
       p.drawRect(4, 10, 8, 5);
       break;
-    case Picture::kEpu:
-      strokes(p, false);
-      break;
-    case Picture::kStpu:
-      strokes(p, true);
-      break;
+    case Picture::kEpu: strokes(p, false); break;
+    case Picture::kStpu: strokes(p, true); break;
     case Picture::kZoomBest:
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(QPen(Qt::black, 1.5));
@@ -132,18 +126,10 @@ QPixmap picture(Picture which) {
       p.setPen(QPen(QColor(90, 60, 20), 3, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(10, 10), QPointF(14, 14));
       break;
-    case Picture::kDoubleField:
-      letters(p, "DF", Qt::black);
-      break;
-    case Picture::kHalfField:
-      letters(p, "HF", Qt::black);
-      break;
-    case Picture::k2D:
-      letters(p, "2D", Qt::black);
-      break;
-    case Picture::k3D:
-      letters(p, "3D", Qt::black);
-      break;
+    case Picture::kDoubleField: letters(p, "DF", Qt::black); break;
+    case Picture::kHalfField: letters(p, "HF", Qt::black); break;
+    case Picture::k2D: letters(p, "2D", Qt::black); break;
+    case Picture::k3D: letters(p, "3D", Qt::black); break;
     case Picture::kMolecule:
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(QPen(Qt::black, 1.5));
@@ -196,7 +182,8 @@ QPixmap about_picture() {
   auto dot = [&img](int cx, int cy, int r, uint idx) {
     for (int y = cy - r; y <= cy + r; ++y)
       for (int x = cx - r; x <= cx + r; ++x)
-        if (x >= 0 && y >= 0 && x < 100 && y < 100 && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+        if (x >= 0 && y >= 0 && x < 100 && y < 100 &&
+            (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
           img.setPixel(x, y, idx);
   };
   auto line = [&img](int x0, int y0, int x1, int y1, uint idx) {
@@ -275,8 +262,8 @@ QImage metal_picture() {
     const float fy = static_cast<float>(y) / 76.0f;
     const float shade = 0.72f + 0.22f * std::cos((fy - 0.3f) * 3.1415926f);
     for (int x = 0; x < 154; ++x) {
-      const float streak = (lattice(x / 9, y, 77, 5) - 0.5f) * 0.10f +
-                           (lattice(x / 3, y, 77, 9) - 0.5f) * 0.05f;
+      const float streak =
+          (lattice(x / 9, y, 77, 5) - 0.5f) * 0.10f + (lattice(x / 3, y, 77, 9) - 0.5f) * 0.05f;
       const int g = std::clamp(static_cast<int>((shade + streak) * 255.0f), 0, 255);
       img.setPixel(x, y, qRgb(g, g, std::min(255, g + 6)));
     }

@@ -10,21 +10,21 @@
 namespace latix::qt {
 
 enum class Picture {
-  kNew,          // blank page with folded corner
-  kOpen,         // open folder
-  kSave,         // floppy disk
-  kPrint,        // printer
-  kEpu,          // red strokes on black
-  kStpu,         // red strokes on black (a stereo pair)
-  kZoomBest,     // magnifying glass
-  kDoubleField,  // "DF"
-  kHalfField,    // "HF"
-  k2D,           // "2D"
-  k3D,           // "3D"
-  kMolecule,     // red balls joined by black sticks
-  kCell,         // a cell outline
-  kGenerateCell, // a cell with atoms
-  kNextEntry,    // open folder with red letters
+  kNew,           // blank page with folded corner
+  kOpen,          // open folder
+  kSave,          // floppy disk
+  kPrint,         // printer
+  kEpu,           // red strokes on black
+  kStpu,          // red strokes on black (a stereo pair)
+  kZoomBest,      // magnifying glass
+  kDoubleField,   // "DF"
+  kHalfField,     // "HF"
+  k2D,            // "2D"
+  k3D,            // "3D"
+  kMolecule,      // red balls joined by black sticks
+  kCell,          // a cell outline
+  kGenerateCell,  // a cell with atoms
+  kNextEntry,     // open folder with red letters
 };
 
 QPixmap picture(Picture which);

@@ -7,12 +7,20 @@ namespace latix::qt {
 static_assert(int{kReadQuit} == int{kWaitQuit} && int{kReadLine} == int{kWaitLine} &&
               int{kReadCancel} == int{kWaitCancel} && int{kReadClick} == int{kWaitClick});
 
-int QtFrontEnd::poll() { return window_.poll(); }
+int QtFrontEnd::poll() {
+  return window_.poll();
+}
 
-void QtFrontEnd::graphics(PrimitiveCall& primitive) { window_.graphics(primitive); }
+void QtFrontEnd::graphics(PrimitiveCall& primitive) {
+  window_.graphics(primitive);
+}
 
-void QtFrontEnd::write_line(std::string_view text) { window_.write_line(text); }
+void QtFrontEnd::write_line(std::string_view text) {
+  window_.write_line(text);
+}
 
-int QtFrontEnd::read_line(std::string& line) { return window_.read_line(line); }
+int QtFrontEnd::read_line(std::string& line) {
+  return window_.read_line(line);
+}
 
 }  // namespace latix::qt

@@ -1,9 +1,10 @@
 #include "frontend/qt/styles.h"
 
+#include <qdrawutil.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <qdrawutil.h>
 #include <QGroupBox>
 #include <QLCDNumber>
 #include <QLabel>
@@ -24,7 +25,9 @@ namespace latix::qt {
 
 namespace {
 
-QStyle* windows_base() { return QStyleFactory::create(QStringLiteral("Windows")); }
+QStyle* windows_base() {
+  return QStyleFactory::create(QStringLiteral("Windows"));
+}
 
 QBrush textured(const QColor& colour, const QImage& image) {
   return QBrush(colour, QPixmap::fromImage(image));
@@ -110,7 +113,8 @@ void MotifStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     case PE_PanelButtonCommand:
     case PE_PanelButtonBevel:
     case PE_PanelButtonTool: {
-      if (element == PE_PanelButtonTool && !(option->state & (State_Raised | State_Sunken | State_On)))
+      if (element == PE_PanelButtonTool &&
+          !(option->state & (State_Raised | State_Sunken | State_On)))
         return;  // flat tool buttons
       const QBrush fill = is_sunken(option) ? pal.mid() : pal.button();
       qDrawShadePanel(painter, option->rect, pal, is_sunken(option), 2, &fill);
@@ -144,7 +148,8 @@ void MotifStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
       const QPoint c = r.center();
       const int h = std::min(r.width(), r.height()) / 2;
       QPolygon top({QPoint(c.x() - h, c.y()), QPoint(c.x(), c.y() - h), QPoint(c.x() + h, c.y())});
-      QPolygon bottom({QPoint(c.x() - h, c.y()), QPoint(c.x(), c.y() + h), QPoint(c.x() + h, c.y())});
+      QPolygon bottom(
+          {QPoint(c.x() - h, c.y()), QPoint(c.x(), c.y() + h), QPoint(c.x() + h, c.y())});
       painter->save();
       painter->setRenderHint(QPainter::Antialiasing, false);
       painter->setBrush(on ? pal.mid() : pal.button());
@@ -158,13 +163,12 @@ void MotifStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
       painter->restore();
       return;
     }
-    default:
-      QProxyStyle::drawPrimitive(element, option, painter, widget);
+    default: QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
 }
 
-void MotifStyle::drawControl(ControlElement element, const QStyleOption* option,
-                             QPainter* painter, const QWidget* widget) const {
+void MotifStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
   if (!highlight_colours_ && (element == CE_MenuItem || element == CE_MenuBarItem) &&
       (option->state & State_Selected)) {
     // No highlight colours: draw the entry normally on a raised panel.
@@ -184,22 +188,16 @@ void MotifStyle::drawControl(ControlElement element, const QStyleOption* option,
 int MotifStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                             const QWidget* widget) const {
   switch (metric) {
-    case PM_DefaultFrameWidth:
-      return 2;
-    case PM_ButtonDefaultIndicator:
-      return 3;
+    case PM_DefaultFrameWidth: return 2;
+    case PM_ButtonDefaultIndicator: return 3;
     case PM_ButtonShiftHorizontal:
-    case PM_ButtonShiftVertical:
-      return 0;
-    case PM_ScrollBarExtent:
-      return 16;
+    case PM_ButtonShiftVertical: return 0;
+    case PM_ScrollBarExtent: return 16;
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
-    case PM_ExclusiveIndicatorHeight:
-      return 13;
-    default:
-      return QProxyStyle::pixelMetric(metric, option, widget);
+    case PM_ExclusiveIndicatorHeight: return 13;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
   }
 }
 
@@ -259,8 +257,7 @@ void PlatinumStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
       painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
       painter->restore();
       return;
-    default:
-      QProxyStyle::drawPrimitive(element, option, painter, widget);
+    default: QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
 }
 

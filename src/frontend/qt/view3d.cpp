@@ -11,9 +11,13 @@ View3DPlaceholder::View3DPlaceholder(QWidget* parent) : QWidget(parent) {
   setObjectName("OpenGl");
 }
 
-void View3DPlaceholder::primitive(PrimitiveCall& /*primitive*/) { ++dropped_; }
+void View3DPlaceholder::primitive(PrimitiveCall& /*primitive*/) {
+  ++dropped_;
+}
 
-bool View3DPlaceholder::write_eps(const QString& /*file*/) { return false; }
+bool View3DPlaceholder::write_eps(const QString& /*file*/) {
+  return false;
+}
 
 bool opengl_available(QString* why) {
   auto fail = [why](const QString& text) {

@@ -12,7 +12,8 @@ namespace latix {
 
 class ScriptFrontEnd : public FrontEnd {
  public:
-  explicit ScriptFrontEnd(std::vector<std::string> lines = {}) : input_(lines.begin(), lines.end()) {}
+  explicit ScriptFrontEnd(std::vector<std::string> lines = {})
+      : input_(lines.begin(), lines.end()) {}
 
   int poll() override;
   void graphics(PrimitiveCall& primitive) override;
@@ -21,10 +22,10 @@ class ScriptFrontEnd : public FrontEnd {
 
   void add_input(std::string line) { input_.push_back(std::move(line)); }
 
-  std::vector<std::string> output;       // every line written
+  std::vector<std::string> output;        // every line written
   std::vector<PrimitiveCall> primitives;  // every primitive received, answers included
-  int interrupt_after_polls = -1;        // > 0: the n-th poll reports an interrupt
-  bool end_with_end_of_input = false;    // true: end of the list is end of input, not quit
+  int interrupt_after_polls = -1;         // > 0: the n-th poll reports an interrupt
+  bool end_with_end_of_input = false;     // true: end of the list is end of input, not quit
   // Answer to pointer input: x, y and key (kPointerClick or kPointerCancel).
   PointerAnswer pointer{0, 0, kPointerCancel};
 
