@@ -17,6 +17,9 @@ inline constexpr int kMaxAtoms = 9999;
 inline constexpr int kMaxCodes = 9999;
 inline constexpr int kMaxSymOps = 192;
 inline constexpr int kTitleLength = 72;
+// Exact symmetry counts translations in twelfths of the cell edges (the symbolic form reads them
+// so, and the space-group tables store them so).
+inline constexpr int kTranslationDenominator = 12;
 
 // Four characters, blank-padded, never terminated.
 using Text4 = std::array<char, 4>;

@@ -190,6 +190,7 @@ void round_operations(Structure& s) {
     SymOp& op = s.op(k);
     for (int r = 0; r < 3; ++r) {
       op.t(r) = std::round(op.t(r) * 144.0f) / 144.0f;
+      // matrix entries of a twelfth at most (rhombohedral and hexagonal axis changes)
       for (int c = 0; c < 3; ++c) op.w(r, c) = std::round(op.w(r, c) * 12.0f) / 12.0f;
     }
   }

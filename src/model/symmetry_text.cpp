@@ -49,7 +49,7 @@ class Parser {
     result.error = error;
     if (error == 0) {
       for (int r = 0; r < 3; ++r) {
-        result.op.t(r) = static_cast<float>(trans_[r]) / 12.0f;
+        result.op.t(r) = static_cast<float>(trans_[r]) / kTranslationDenominator;
         for (int c = 0; c < 3; ++c) result.op.w(r, c) = static_cast<float>(mat_[r][c]);
       }
     }
@@ -79,8 +79,8 @@ class Parser {
       else
         trans_[comp] = v;
     } else {
-      trans_[comp] =
-          static_cast<int>(std::min<int64_t>((acc_ * 12 + divisor_ / 2) / divisor_, 1000000000LL));
+      trans_[comp] = static_cast<int>(std::min<int64_t>(
+          (acc_ * kTranslationDenominator + divisor_ / 2) / divisor_, 1000000000LL));
     }
     trans_seen_ = true;
     reset_term();

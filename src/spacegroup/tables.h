@@ -14,8 +14,7 @@
 
 namespace latix::spacegroup {
 
-// The integer operations count their translations in twelfths of the cell edges.
-inline constexpr int kTranslationDenominator = 12;
+using latix::kTranslationDenominator;
 
 // One operation in exact integers: rows of W and the translation in twelfths, each in [0, 12).
 struct IntOp {
