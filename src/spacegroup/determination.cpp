@@ -129,6 +129,43 @@ std::optional<std::set<spacegroup::IntOp>> standard_group(int n) {
   return bounded_closure(gens);
 }
 
+// The order of the group the operations generate modulo the lattice of their axes, closed in
+// real numbers (translations off the grid are kept as they are); 0 when it grows beyond any
+// space group's.
+size_t group_order(const std::vector<std::pair<Mat3, Vec3>>& ops) {
+  constexpr size_t kMaxGroup = 4 * kRgsMaxOps;
+  constexpr float kTol = 2e-3f;
+  auto reduced = [](Vec3 t) {
+    for (float& x : t) {
+      x -= std::floor(x);
+      if (x > 1.0f - kTol) x = 0.0f;
+    }
+    return t;
+  };
+  std::vector<std::pair<Mat3, Vec3>> gens;
+  for (const auto& [w, t] : ops) {
+    Mat3 r = w;
+    for (float& x : r.a) x = std::round(x) + 0.0f;
+    gens.emplace_back(r, reduced(t));
+  }
+  std::vector<std::pair<Mat3, Vec3>> list{{Mat3::identity(), Vec3{0, 0, 0}}};
+  for (size_t i = 0; i < list.size(); ++i)
+    for (const auto& [w, t] : gens) {
+      Mat3 pw = w * list[i].first;
+      Vec3 pt = reduced(add(w * list[i].second, t));
+      bool known = false;
+      for (const auto& [lw, lt] : list)
+        if (same_matrix(lw, pw, 0.01f) && same_translation(lt, pt, kTol)) {
+          known = true;
+          break;
+        }
+      if (known) continue;
+      list.emplace_back(pw, pt);
+      if (list.size() > kMaxGroup) return 0;
+    }
+  return list.size();
+}
+
 }  // namespace
 
 bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec3>>& ops,
@@ -153,7 +190,11 @@ bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec
   }
   std::optional<std::set<spacegroup::IntOp>> got = bounded_closure(gens);
   std::optional<std::set<spacegroup::IntOp>> want = standard_group(n);
-  return got && want && *got == *want;
+  if (!got || !want || *got != *want) return false;
+  // The new axes must span lattice translations of the group, not a finer lattice: the group
+  // keeps its order per volume.
+  const double given = static_cast<double>(group_order(ops)) * std::fabs(det3(p));
+  return std::fabs(given - static_cast<double>(want->size())) < 1e-3 * given;
 }
 
 void Determiner::start() {
@@ -1285,7 +1326,7 @@ float translation_into_cell(float x) {
 Determination Determiner::result() const {
   Determination d;
   d.failure = t_.failure;
-  d.number = t_.state == SearchState::kFound ? t_.number : 0;
+  d.number = t_.state == SearchState::kFound && !t_.failure ? t_.number : 0;
   d.transformation = t_.p;
   d.origin_shift = t_.result_shift;
   d.symbol = t_.symbol;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,7 +26,8 @@ struct Setting {
 };
 
 std::vector<Setting> load_settings(const char* name = "rgs_crosscheck.txt") {
-  std::ifstream in(std::string(LATIX_TEST_DATA_DIR) + "/" + name);
+  std::string path = name[0] == '/' ? name : std::string(LATIX_TEST_DATA_DIR) + "/" + name;
+  std::ifstream in(path);
   std::vector<Setting> out;
   std::string line;
   Setting cur;
@@ -36,6 +38,8 @@ std::vector<Setting> load_settings(const char* name = "rgs_crosscheck.txt") {
     if (tag == "SETTING") {
       cur = Setting{};
       is >> cur.index >> cur.number >> cur.symbol;
+      std::string family;
+      if (is >> family) cur.symbol += " " + family;
     } else if (tag == "CELL") {
       for (float& x : cur.cell) is >> x;
     } else if (tag == "OP" || tag == "STD") {
@@ -135,6 +139,38 @@ TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
   }
   EXPECT_EQ(failures, std::vector<std::string>{});
   EXPECT_EQ(passed, 530);
+}
+
+// Every setting disguised (origin shifts on and off the grid, changes of basis, shuffled
+// operations with whole-cell translations, noise, an operation left out; a fixed-seed sample
+// of tools/gen_rgs_families.py, or the file LATIX_RGS_FAMILIES names): what the determination
+// reports as found must be the right group and must take the operations to its standard
+// setting. Cases it cannot identify must end as failures.
+TEST(DeterminationCrossCheck, DisguisedSettingsAreNeverWronglyIdentified) {
+  const char* path = std::getenv("LATIX_RGS_FAMILIES");
+  std::vector<Setting> settings = load_settings(path ? path : "rgs_families_sample.txt");
+  ASSERT_FALSE(settings.empty());
+  std::map<std::string, std::pair<int, int>> by_family;  // identified, cases
+  std::vector<std::string> missed;
+  for (const Setting& s : settings) {
+    Determination d = determine(s.cell, s.ops);
+    std::string family = s.symbol.substr(s.symbol.find(' ') + 1);
+    ++by_family[family].second;
+    if (d.error() != 0) {
+      EXPECT_EQ(d.number, 0) << s.symbol;
+      missed.push_back(s.symbol + " (" + std::to_string(s.number) + ") error " +
+                       std::to_string(d.error()));
+      continue;
+    }
+    ++by_family[family].first;
+    EXPECT_EQ(d.number, s.number) << s.symbol;
+    EXPECT_EQ(transformed(s.ops, d.origin_shift, d.transformation), keys_of(s.standard))
+        << s.symbol;
+  }
+  for (const auto& [family, n] : by_family)
+    std::cout << family << ": " << n.first << " of " << n.second << " identified\n";
+  if (path != nullptr)
+    for (const std::string& m : missed) std::cout << "  not identified: " << m << '\n';
 }
 
 // Cells that are no setting of International Tables (centred, skewed, permuted): the first
