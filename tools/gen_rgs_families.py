@@ -27,11 +27,12 @@ import os
 import random
 from fractions import Fraction
 
-from cctbx import sgtbx, uctbx
+from cctbx import sgtbx
+
+from gen_rgs_crosscheck import standard_info
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_SAMPLE = os.path.join(ROOT, "tests", "data", "rgs_families_sample.txt")
-RHOMBOHEDRAL = {146, 148, 155, 160, 161, 166, 167}
 FAMILIES = ["grid", "offgrid", "basis", "shuffle", "noise", "dropped"]
 SAMPLE_SEED = 20261215
 SAMPLE_EVERY = 5  # the sample keeps one case in this many
@@ -44,14 +45,6 @@ BASES = [
     ((1, 1, 0), (0, 1, 1), (0, 0, 1)),
     ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
 ]
-
-
-def standard_info(number):
-    info = sgtbx.space_group_info(number=number)
-    symbol = info.type().lookup_symbol()
-    if number in RHOMBOHEDRAL:
-        symbol = symbol.replace(":H", ":R")
-    return sgtbx.space_group_info(symbol=symbol)
 
 
 def ops_of(group):

@@ -294,15 +294,15 @@ bool Determiner::add_operation(const Mat3& w, const Vec3& t) {
   RgsOp& o = op(t_.count);
   o = RgsOp{};
   o.w = w;
-  o.t = t;
+  // Whole cells of translation are lattice translations: only the part in [0, 1) counts.
+  for (size_t i = 0; i < 3; ++i) o.t[i] = translation_into_cell(t[i]);
   if (!analyse(t_.count)) {
     --t_.count;
     return false;
   }
   for (int k = 1; k < t_.count; ++k) {
-    if (same_matrix(op(k).w, w, kDuplicateTol) && std::fabs(op(k).t[0] - t[0]) <= kDuplicateTol &&
-        std::fabs(op(k).t[1] - t[1]) <= kDuplicateTol &&
-        std::fabs(op(k).t[2] - t[2]) <= kDuplicateTol) {
+    if (same_matrix(op(k).w, w, kDuplicateTol) &&
+        same_translation(op(k).t, op(t_.count).t, kDuplicateTol)) {
       outf("(a,i3,a)", {"Duplicate symmetry", t_.count, " not accepted."});
       --t_.count;
       return false;
