@@ -109,10 +109,8 @@ double cctbx_seconds() {
   return seconds;
 }
 
-// The disguised settings, one determination each, against cctbx per operation set.
-void BM_DetermineDisguisedSettings(benchmark::State& state) {
-  std::vector<Setting> settings = load_settings(kFamiliesFile);
-  int found = 0;
+// Seconds per determination of every set, over the iterations; `found` counts the identified.
+double seconds_per_run(benchmark::State& state, const std::vector<Setting>& settings, int& found) {
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -122,7 +120,15 @@ void BM_DetermineDisguisedSettings(benchmark::State& state) {
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++runs;
   }
-  double ours = total / static_cast<double>(runs) / static_cast<double>(settings.size());
+  return runs > 0 ? total / static_cast<double>(runs) : 0;
+}
+
+// The disguised settings, one determination each, against cctbx per operation set.
+void BM_DetermineDisguisedSettings(benchmark::State& state) {
+  std::vector<Setting> settings = load_settings(kFamiliesFile);
+  int found = 0;
+  const double per_run = seconds_per_run(state, settings, found);
+  double ours = per_run / static_cast<double>(settings.size());
   double theirs = cctbx_seconds_per_set(kFamiliesFile);
   state.counters["cases"] = static_cast<double>(settings.size());
   state.counters["identified"] = found;
@@ -135,16 +141,8 @@ void BM_DetermineDisguisedSettings(benchmark::State& state) {
 void BM_DetermineAllSettings(benchmark::State& state) {
   std::vector<Setting> settings = load_settings();
   int found = 0;
-  double total = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    found = 0;
-    for (const Setting& s : settings) found += determine(s.cell, s.ops).number != 0;
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-  }
-  double ours = total / static_cast<double>(runs);
+  const double per_run = seconds_per_run(state, settings, found);
+  double ours = per_run;
   double theirs = cctbx_seconds();
   state.counters["settings"] = static_cast<double>(settings.size());
   state.counters["identified"] = found;
