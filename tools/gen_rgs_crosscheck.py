@@ -54,7 +54,6 @@ NONSTANDARD = [
 ]
 RHOMBOHEDRAL = {146, 148, 155, 160, 161, 166, 167}
 
-# Why the described search cannot identify a setting.
 # Why the described search cannot identify a setting, by number (none at present).
 REASONS = {}
 
