@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,9 +22,16 @@ namespace {
 
 using namespace latix;
 
-const std::string kDataFile = [] {
+std::string data_file(const char* name) {
   std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../tests/data/rgs_crosscheck.txt";
+  return here.substr(0, here.rfind('/')) + "/../tests/data/" + name;
+}
+const std::string kDataFile = data_file("rgs_crosscheck.txt");
+// Disguised settings (tools/gen_rgs_families.py): the sample of the tests, or the full run
+// that LATIX_RGS_FAMILIES names.
+const std::string kFamiliesFile = [] {
+  const char* path = std::getenv("LATIX_RGS_FAMILIES");
+  return path ? std::string(path) : data_file("rgs_families_sample.txt");
 }();
 
 struct Setting {
@@ -31,8 +39,8 @@ struct Setting {
   std::vector<SymOp> ops;
 };
 
-std::vector<Setting> load_settings() {
-  std::ifstream in(kDataFile);
+std::vector<Setting> load_settings(const std::string& file = kDataFile) {
+  std::ifstream in(file);
   std::vector<Setting> out;
   std::string line;
   while (std::getline(in, line)) {
@@ -62,13 +70,11 @@ void BM_LoadBySymbol(benchmark::State& state) {
   state.SetLabel("one symbol of the index per iteration (target < 0.2 ms)");
 }
 
-// Seconds cctbx takes to identify the space-group type (and the change of basis to the
-// reference setting) of every operation set of the data file; 0 when it cannot run.
-double cctbx_seconds() {
-  static double seconds = -1;
-  if (seconds >= 0) return seconds;
-  seconds = 0;
-  std::string cmd = "/usr/bin/python3 - '" + kDataFile +
+// Seconds cctbx takes per operation set to identify the space-group type (and the change of
+// basis to the reference setting), over the sets of a data file it can take (translations on
+// its grid); 0 when it cannot run.
+double cctbx_seconds_per_set(const std::string& file) {
+  std::string cmd = "/usr/bin/python3 - '" + file +
                     "' 2>/dev/null <<'PY'\n"
                     "import sys, time\n"
                     "from cctbx import sgtbx\n"
@@ -76,13 +82,19 @@ double cctbx_seconds() {
                     "for line in open(sys.argv[1]):\n"
                     "    if line.startswith('SETTING'): cur = []; sets.append(cur)\n"
                     "    elif line.startswith('OP '): cur.append(line[3:].strip())\n"
-                    "t = time.perf_counter()\n"
+                    "total, n = 0.0, 0\n"
                     "for ops in sets:\n"
-                    "    g = sgtbx.space_group()\n"
-                    "    for o in ops: g.expand_smx(sgtbx.rt_mx(o))\n"
-                    "    ty = g.type(); ty.number(); ty.cb_op()\n"
-                    "print(time.perf_counter() - t)\n"
+                    "    t = time.perf_counter()\n"
+                    "    try:\n"
+                    "        g = sgtbx.space_group()\n"
+                    "        for o in ops: g.expand_smx(sgtbx.rt_mx(o))\n"
+                    "        ty = g.type(); ty.number(); ty.cb_op()\n"
+                    "    except Exception:\n"
+                    "        continue\n"
+                    "    total += time.perf_counter() - t; n += 1\n"
+                    "print(total / max(n, 1))\n"
                     "PY\n";
+  double seconds = 0;
   if (std::FILE* p = popen(cmd.c_str(), "r")) {
     char buf[64] = {};
     if (std::fgets(buf, sizeof buf, p)) seconds = std::atof(buf);
@@ -91,9 +103,14 @@ double cctbx_seconds() {
   return seconds;
 }
 
-void BM_DetermineAllSettings(benchmark::State& state) {
-  std::vector<Setting> settings = load_settings();
-  int found = 0;
+double cctbx_seconds() {
+  static double seconds = -1;
+  if (seconds < 0) seconds = cctbx_seconds_per_set(kDataFile) * 530;
+  return seconds;
+}
+
+// Seconds per determination of every set, over the iterations; `found` counts the identified.
+double seconds_per_run(benchmark::State& state, const std::vector<Setting>& settings, int& found) {
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -103,7 +120,29 @@ void BM_DetermineAllSettings(benchmark::State& state) {
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++runs;
   }
-  double ours = total / static_cast<double>(runs);
+  return runs > 0 ? total / static_cast<double>(runs) : 0;
+}
+
+// The disguised settings, one determination each, against cctbx per operation set.
+void BM_DetermineDisguisedSettings(benchmark::State& state) {
+  std::vector<Setting> settings = load_settings(kFamiliesFile);
+  int found = 0;
+  const double per_run = seconds_per_run(state, settings, found);
+  double ours = per_run / static_cast<double>(settings.size());
+  double theirs = cctbx_seconds_per_set(kFamiliesFile);
+  state.counters["cases"] = static_cast<double>(settings.size());
+  state.counters["identified"] = found;
+  state.counters["us_per_case"] = ours * 1e6;
+  state.counters["cctbx_us_per_case"] = theirs * 1e6;
+  state.counters["ratio_to_cctbx"] = theirs > 0 ? ours / theirs : 0;
+  state.SetLabel("disguised settings (target: ratio <= 0.5)");
+}
+
+void BM_DetermineAllSettings(benchmark::State& state) {
+  std::vector<Setting> settings = load_settings();
+  int found = 0;
+  const double per_run = seconds_per_run(state, settings, found);
+  double ours = per_run;
   double theirs = cctbx_seconds();
   state.counters["settings"] = static_cast<double>(settings.size());
   state.counters["identified"] = found;
@@ -116,3 +155,4 @@ void BM_DetermineAllSettings(benchmark::State& state) {
 
 BENCHMARK(BM_LoadBySymbol)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetermineAllSettings)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DetermineDisguisedSettings)->Unit(benchmark::kMillisecond)->Iterations(3);

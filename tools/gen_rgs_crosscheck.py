@@ -54,14 +54,8 @@ NONSTANDARD = [
 ]
 RHOMBOHEDRAL = {146, 148, 155, 160, 161, 166, 167}
 
-# Why the described search cannot identify a setting.
-REASONS = {
-    146: "In hexagonal axes the two centring translations make the count of class 21 one that "
-         "the class table does not allow, so the program changes to rhombohedral axes and looks "
-         "up the key pair (1, number of operations). The fingerprint table holds that pair for 6 "
-         "operations (148, 155, 160, 161) and 12 operations (166, 167) only; R3 has 3 operations "
-         "in rhombohedral axes, so no record matches and the run ends with error 5.",
-}
+# Why the described search cannot identify a setting, by number (none at present).
+REASONS = {}
 
 
 def standard_info(number):

@@ -636,7 +636,8 @@ def build(settings):
     for n in range(1, 231):
         keys.setdefault(fingerprint(standard(n).ops), []).append(n)
     records = sorted(keys.items(), key=lambda kv: kv[1][0])
-    for key, numbers in ((1, 6), [148, 155, 160, 161]), ((1, 12), [166, 167]):
+    for key, numbers in (((1, 3), [146]), ((1, 6), [148, 155, 160, 161]),
+                         ((1, 12), [166, 167])):
         records.append((key, numbers))
     out["fingerprints"] = records
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "engine/format.h"
 #include "model/symmetry_text.h"
@@ -78,7 +79,123 @@ std::vector<int> candidates_for(int key1, int key2) {
   return out;
 }
 
+// An operation in exact integers, when W is integral and t lies on the grid of twelfths
+// (within the noise of measured or typed values).
+std::optional<spacegroup::IntOp> exact_op(const Mat3& w, const Vec3& t) {
+  spacegroup::IntOp op;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      float x = w(r, c);
+      float rx = std::round(x);
+      if (std::fabs(x - rx) > 0.01f) return std::nullopt;
+      op.w[static_cast<size_t>(3 * r + c)] = static_cast<int>(rx);
+    }
+    float x = t[static_cast<size_t>(r)] * kGrid;
+    float rx = std::round(x);
+    if (std::fabs(x - rx) > 0.05f) return std::nullopt;
+    int v = static_cast<int>(rx) % kGridSteps;
+    op.t[static_cast<size_t>(r)] = v < 0 ? v + kGridSteps : v;
+  }
+  return op;
+}
+
+// The group the operations generate, or nothing when it grows beyond any space group's
+// conventional cell (the operations then form no group of a lattice in these axes).
+std::optional<std::set<spacegroup::IntOp>> bounded_closure(
+    const std::vector<spacegroup::IntOp>& gens) {
+  constexpr size_t kMaxGroup = 4 * kRgsMaxOps;
+  std::vector<spacegroup::IntOp> list{spacegroup::IntOp{}};
+  std::set<spacegroup::IntOp> seen(list.begin(), list.end());
+  for (size_t i = 0; i < list.size(); ++i)
+    for (const spacegroup::IntOp& g : gens) {
+      spacegroup::IntOp p = spacegroup::multiply(g, list[i]);
+      for (int x : p.w)
+        if (x < -1 || x > 1) return std::nullopt;
+      if (seen.insert(p).second) {
+        list.push_back(p);
+        if (list.size() > kMaxGroup) return std::nullopt;
+      }
+    }
+  return seen;
+}
+
+// The operations of the standard setting of space group n (closed, centrings included).
+std::optional<std::set<spacegroup::IntOp>> standard_group(int n) {
+  const spacegroup::DetectionRecord* rec = spacegroup::find_detection_record(n);
+  if (rec == nullptr) return std::nullopt;
+  std::vector<spacegroup::IntOp> gens;
+  for (int i = 0; i < rec->generator_count(); ++i)
+    gens.push_back(spacegroup::unpack_generator(rec->generators[static_cast<size_t>(i)]));
+  return bounded_closure(gens);
+}
+
+// The order of the group the operations generate modulo the lattice of their axes, closed in
+// real numbers (translations off the grid are kept as they are); 0 when it grows beyond any
+// space group's.
+size_t group_order(const std::vector<std::pair<Mat3, Vec3>>& ops) {
+  constexpr size_t kMaxGroup = 4 * kRgsMaxOps;
+  constexpr float kTol = 2e-3f;
+  auto reduced = [](Vec3 t) {
+    for (float& x : t) {
+      x -= std::floor(x);
+      if (x > 1.0f - kTol) x = 0.0f;
+    }
+    return t;
+  };
+  std::vector<std::pair<Mat3, Vec3>> gens;
+  for (const auto& [w, t] : ops) {
+    Mat3 r = w;
+    for (float& x : r.a) x = std::round(x) + 0.0f;
+    gens.emplace_back(r, reduced(t));
+  }
+  std::vector<std::pair<Mat3, Vec3>> list{{Mat3::identity(), Vec3{0, 0, 0}}};
+  for (size_t i = 0; i < list.size(); ++i)
+    for (const auto& [w, t] : gens) {
+      Mat3 pw = w * list[i].first;
+      Vec3 pt = reduced(add(w * list[i].second, t));
+      bool known = false;
+      for (const auto& [lw, lt] : list)
+        if (same_matrix(lw, pw, 0.01f) && same_translation(lt, pt, kTol)) {
+          known = true;
+          break;
+        }
+      if (known) continue;
+      list.emplace_back(pw, pt);
+      if (list.size() > kMaxGroup) return 0;
+    }
+  return list.size();
+}
+
 }  // namespace
+
+bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec3>>& ops,
+                                    const Vec3& shift, const Mat3& p) {
+  Mat3 pi;
+  if (std::fabs(det3(p)) < 1e-6f) return false;
+  invert(p, pi);
+  std::vector<spacegroup::IntOp> gens;
+  for (const auto& [w, t] : ops) {
+    Vec3 ws = w * shift;
+    Vec3 ts;
+    for (size_t i = 0; i < 3; ++i) ts[i] = t[i] - std::floor(t[i]) + ws[i] - shift[i];
+    std::optional<spacegroup::IntOp> e = exact_op(pi * w * p, pi * ts);
+    if (!e) return false;
+    gens.push_back(*e);
+  }
+  // The lattice of the starting axes, in the new ones.
+  for (int c = 0; c < 3; ++c) {
+    std::optional<spacegroup::IntOp> e = exact_op(Mat3::identity(), pi.column(c));
+    if (!e) return false;
+    gens.push_back(*e);
+  }
+  std::optional<std::set<spacegroup::IntOp>> got = bounded_closure(gens);
+  std::optional<std::set<spacegroup::IntOp>> want = standard_group(n);
+  if (!got || !want || *got != *want) return false;
+  // The new axes must span lattice translations of the group, not a finer lattice: the group
+  // keeps its order per volume.
+  const double given = static_cast<double>(group_order(ops)) * std::fabs(det3(p));
+  return std::fabs(given - static_cast<double>(want->size())) < 1e-3 * given;
+}
 
 void Determiner::start() {
   t_.tolv = 0.5f;
@@ -177,15 +294,15 @@ bool Determiner::add_operation(const Mat3& w, const Vec3& t) {
   RgsOp& o = op(t_.count);
   o = RgsOp{};
   o.w = w;
-  o.t = t;
+  // Whole cells of translation are lattice translations: only the part in [0, 1) counts.
+  for (size_t i = 0; i < 3; ++i) o.t[i] = translation_into_cell(t[i]);
   if (!analyse(t_.count)) {
     --t_.count;
     return false;
   }
   for (int k = 1; k < t_.count; ++k) {
-    if (same_matrix(op(k).w, w, kDuplicateTol) && std::fabs(op(k).t[0] - t[0]) <= kDuplicateTol &&
-        std::fabs(op(k).t[1] - t[1]) <= kDuplicateTol &&
-        std::fabs(op(k).t[2] - t[2]) <= kDuplicateTol) {
+    if (same_matrix(op(k).w, w, kDuplicateTol) &&
+        same_translation(op(k).t, op(t_.count).t, kDuplicateTol)) {
       outf("(a,i3,a)", {"Duplicate symmetry", t_.count, " not accepted."});
       --t_.count;
       return false;
@@ -461,7 +578,31 @@ bool Determiner::invalid_symmetry() {
   return false;
 }
 
+void Determiner::take_snapshot() {
+  snapshot_.clear();
+  const Vec3 o = t_.p * t_.origin;
+  Mat3 pi;
+  invert(t_.p, pi);
+  for (int k = 1; k <= t_.count; ++k) {
+    const RgsOp& x = op(k);
+    Mat3 w = t_.p * x.w * pi;
+    Vec3 t = t_.p * x.t;
+    Vec3 wo = w * o;
+    for (size_t i = 0; i < 3; ++i) t[i] = t[i] - wo[i] + o[i];
+    snapshot_.emplace_back(w, t);
+  }
+  for (int c = 0; c < 3; ++c) snapshot_.emplace_back(Mat3::identity(), t_.p.column(c));
+}
+
+// A candidate (offset sft, then axes q) verifies when it turns the operations the run started
+// from into the standard setting of n.
+bool Determiner::verifies(int n, const Vec3& sft, const Mat3& q) const {
+  Vec3 origin = sub(t_.origin, sft);
+  return operations_in_standard_setting(n, snapshot_, t_.p * origin, t_.p * q);
+}
+
 bool Determiner::complete_group() {
+  if (!keep_snapshot_) take_snapshot();
   const int given_count = t_.count;
   int added = 0;
   int reductions = 0;  // each one at least halves the cell; more than these is no lattice
@@ -487,6 +628,7 @@ restart:
       if (std::fabs(x - r) <= kSnap && r >= -2.0f && r <= 2.0f) x = r + 0.0f;
     }
     for (float& x : o.t) {
+      x -= std::floor(x);
       x = std::round(kGrid * x) / kGrid;
       if (x >= 1.0f) x = 0.0f;
       x += 0.0f;
@@ -881,6 +1023,7 @@ bool Determiner::setting_test(int n, int grid) {
   for (const Mat3& q : axis_settings(n)) {
     Vec3 sft;
     if (!offset_for(refs, q, grid, sft)) continue;
+    if (!verifies(n, sft, q)) continue;
     if (!mono) {
       success(sft, q);
       return true;
@@ -1141,6 +1284,12 @@ bool Determiner::coordinate_search_inner() {
 // Loop of RGS: step A, step B, and after a failed identification the cell reduction, the
 // analysis and the coordinate system search before identifying again.
 void Determiner::run() {
+  take_snapshot();
+  keep_snapshot_ = true;
+  struct Release {
+    bool& flag;
+    ~Release() { flag = false; }
+  } release{keep_snapshot_};
   t_.attempts = 0;
   t_.state = SearchState::kNone;
   for (int round = 0; round < kMaxRuns; ++round) {
@@ -1177,7 +1326,7 @@ float translation_into_cell(float x) {
 Determination Determiner::result() const {
   Determination d;
   d.failure = t_.failure;
-  d.number = t_.state == SearchState::kFound ? t_.number : 0;
+  d.number = t_.state == SearchState::kFound && !t_.failure ? t_.number : 0;
   d.transformation = t_.p;
   d.origin_shift = t_.result_shift;
   d.symbol = t_.symbol;

@@ -190,7 +190,21 @@ class Determiner {
   bool setting_test(int n, int grid);
   void success(const Vec3& shift, const Mat3& q);
   bool coordinate_search_inner();
+  void take_snapshot();
+  bool verifies(int n, const Vec3& sft, const Mat3& q) const;
+
+  // The operations as the determination found them, in the starting axes, with the lattice
+  // of the axes they were given in; every result is checked against them.
+  std::vector<std::pair<Mat3, Vec3>> snapshot_;
+  bool keep_snapshot_ = false;
 };
+
+// True when the operations (W, t), after the origin shift (t + W s - s) and the change of axes
+// p (W' = p^-1 W p, t' = p^-1 t), together with the lattice translations of the starting
+// axes, generate exactly the operations of the standard setting of space group n, compared in
+// integers and twelfths.
+bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec3>>& ops,
+                                    const Vec3& shift, const Mat3& p);
 
 // The determination of a batch run for one cell and operation list (the identity may be
 // among them). An empty sink keeps it silent.

@@ -400,10 +400,17 @@ void cmd_more(Session& r) {
   r.t.more = std::clamp(m, 0, 3);
 }
 
-// RGS inside the program: the search; a batch run (or a failed one) writes its result.
+// RGS inside the program: the search. A batch run writes its result and returns to the main
+// program; a typed run that fails writes the failure to the result file, forgets the error
+// and stays in the program.
 void cmd_rgs(Session& r) {
   r.rgs.run();
-  if (r.t.batch || r.t.failure) r.finish_batch();
+  if (r.t.batch) {
+    r.finish_batch();
+  } else if (r.t.failure) {
+    r.write_result(kResultFile);
+    r.t.failure.reset();
+  }
 }
 
 // RTF name: the result to a file (RGS.OUT).

@@ -441,8 +441,9 @@ constexpr FingerprintRecord kFingerprintsRows[] = {
   /* 174 */ {4, 2887320, 34186, {228}},
   /* 175 */ {4, 2329172, 19174, {229}},
   /* 176 */ {4, 2296400, 25320, {230}},
-  /* 177 */ {7, 1, 6, {148, 155, 160, 161}},
-  /* 178 */ {5, 1, 12, {166, 167}},
+  /* 177 */ {4, 1, 3, {146}},
+  /* 178 */ {7, 1, 6, {148, 155, 160, 161}},
+  /* 179 */ {5, 1, 12, {166, 167}},
 };
 static_assert(std::size(kFingerprintsRows) == kFingerprintCount);
 const std::array<FingerprintRecord, kFingerprintCount> kFingerprints = std::to_array(kFingerprintsRows);

@@ -7,7 +7,7 @@ namespace latix::spacegroup {
 
 inline constexpr std::size_t kDetectionRecordCount = 230;
 inline constexpr std::size_t kElementClassCount = 16;
-inline constexpr std::size_t kFingerprintCount = 179;
+inline constexpr std::size_t kFingerprintCount = 180;
 inline constexpr std::size_t kOriginShiftCount = 31;
 inline constexpr std::size_t kSymbolCount = 487;
 inline constexpr std::size_t kGeneratorRecordCount = 574;

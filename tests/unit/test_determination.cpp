@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "model/symmetry_text.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_commands.h"
+#include "spacegroup/tables.h"
 
 namespace latix {
 namespace {
@@ -24,7 +26,8 @@ struct Setting {
 };
 
 std::vector<Setting> load_settings(const char* name = "rgs_crosscheck.txt") {
-  std::ifstream in(std::string(LATIX_TEST_DATA_DIR) + "/" + name);
+  std::string path = name[0] == '/' ? name : std::string(LATIX_TEST_DATA_DIR) + "/" + name;
+  std::ifstream in(path);
   std::vector<Setting> out;
   std::string line;
   Setting cur;
@@ -35,6 +38,8 @@ std::vector<Setting> load_settings(const char* name = "rgs_crosscheck.txt") {
     if (tag == "SETTING") {
       cur = Setting{};
       is >> cur.index >> cur.number >> cur.symbol;
+      std::string family;
+      if (is >> family) cur.symbol += " " + family;
     } else if (tag == "CELL") {
       for (float& x : cur.cell) is >> x;
     } else if (tag == "OP" || tag == "STD") {
@@ -132,12 +137,40 @@ TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
               << '\t' << tz << '\n';
     }
   }
-  // R3 in hexagonal axes: after the change to rhombohedral axes the retry looks up the key pair
-  // (1, number of operations), and the fingerprint table holds such records for 6 and 12
-  // operations only (148, 155, 160, 161 and 166, 167); R3 has 3.
-  const std::vector<std::string> known{"R3:H (146) found 0 error 5"};
-  EXPECT_EQ(failures, known);
-  EXPECT_EQ(passed, 529);
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_EQ(passed, 530);
+}
+
+// Every setting disguised (origin shifts on and off the grid, changes of basis, shuffled
+// operations with whole-cell translations, noise, an operation left out; a fixed-seed sample
+// of tools/gen_rgs_families.py, or the file LATIX_RGS_FAMILIES names): what the determination
+// reports as found must be the right group and must take the operations to its standard
+// setting. Cases it cannot identify must end as failures.
+TEST(DeterminationCrossCheck, DisguisedSettingsAreNeverWronglyIdentified) {
+  const char* path = std::getenv("LATIX_RGS_FAMILIES");
+  std::vector<Setting> settings = load_settings(path ? path : "rgs_families_sample.txt");
+  ASSERT_FALSE(settings.empty());
+  std::map<std::string, std::pair<int, int>> by_family;  // identified, cases
+  std::vector<std::string> missed;
+  for (const Setting& s : settings) {
+    Determination d = determine(s.cell, s.ops);
+    std::string family = s.symbol.substr(s.symbol.find(' ') + 1);
+    ++by_family[family].second;
+    if (d.error() != 0) {
+      EXPECT_EQ(d.number, 0) << s.symbol;
+      missed.push_back(s.symbol + " (" + std::to_string(s.number) + ") error " +
+                       std::to_string(d.error()));
+      continue;
+    }
+    ++by_family[family].first;
+    EXPECT_EQ(d.number, s.number) << s.symbol;
+    EXPECT_EQ(transformed(s.ops, d.origin_shift, d.transformation), keys_of(s.standard))
+        << s.symbol;
+  }
+  for (const auto& [family, n] : by_family)
+    std::cout << family << ": " << n.first << " of " << n.second << " identified\n";
+  if (path != nullptr)
+    for (const std::string& m : missed) std::cout << "  not identified: " << m << '\n';
 }
 
 // Cells that are no setting of International Tables (centred, skewed, permuted): the first
@@ -151,6 +184,73 @@ TEST(DeterminationCrossCheck, NonStandardCellsAreReducedAndSearched) {
     EXPECT_EQ(d.number, s.number) << s.symbol;
     EXPECT_EQ(transformed(s.ops, d.origin_shift, d.transformation), keys_of(s.standard))
         << s.symbol;
+  }
+}
+
+// The operations of the standard setting of a space-group number, from the detection tables.
+std::set<Key> standard_keys(int number) {
+  const spacegroup::DetectionRecord* rec = spacegroup::find_detection_record(number);
+  std::vector<spacegroup::IntOp> gens;
+  if (rec != nullptr)
+    for (int i = 0; i < rec->generator_count(); ++i)
+      gens.push_back(spacegroup::unpack_generator(rec->generators[static_cast<size_t>(i)]));
+  std::set<Key> out;
+  for (const spacegroup::IntOp& op : spacegroup::close_group(gens)) {
+    SymOp r = spacegroup::real_op(op);
+    out.insert(key_of(r.rotation(), r.translation()));
+  }
+  return out;
+}
+
+// Translations of a whole cell or more are reduced, never dropped, and whatever the
+// determination reports as found turns the given operations into the standard setting.
+TEST(DeterminationResult, ReportedResultsVerify) {
+  // An operation: its symbolic form plus a translation that the symbolic form cannot carry.
+  struct Op {
+    const char* text;
+    Vec3 extra{0, 0, 0};
+  };
+  struct Case {
+    const char* what;
+    std::array<float, 6> cell;
+    std::vector<Op> ops;
+    int number;  // 0: any result, but a reported one must verify
+  };
+  const Case cases[] = {
+      {"sixfold screw with 3/2", {10, 10, 12, 90, 90, 120}, {{"x-y,x,z", {0, 0, 1.5f}}}, 173},
+      {"twofold screw with 3/2", {5, 6, 7, 90, 100, 90}, {{"-x,y,-z", {0, 1.5f, 0}}}, 4},
+      {"twofold screw with -1/2", {5, 6, 7, 90, 100, 90}, {{"-x,y,-z", {0, -0.5f, 0}}}, 4},
+      {"a whole translation is no screw", {5, 6, 7, 90, 100, 90}, {{"-x,y,-z", {0, 1, 0}}}, 3},
+      {"glide with 3/2", {5, 6, 7, 90, 90, 90}, {{"-x,y,z", {0, 1.5f, 0}}}, 7},
+      {"P42mc with translations beyond the cell",
+       {8, 8, 6, 90, 90, 90},
+       {{"-y,x,z", {0, 0, 1.5f}}, {"x,-y,z"}, {"-x,-y,z", {0, 0, 2}}},
+       105},
+      {"subgroup of Ia-3 in thirds",
+       {10, 10, 10, 90, 90, 90},
+       {{"z,x+1/3,y+2/3"}, {"-y+1/6,-z+2/3,x"}},
+       0},
+      {"R32 in rhombohedral axes, shifted",
+       {7, 7, 7, 80, 80, 80},
+       {{"z,x,y"}, {"-y+1/4,-x+1/4,-z+1/4"}},
+       0},
+  };
+  for (const Case& c : cases) {
+    std::vector<SymOp> ops;
+    for (const Op& o : c.ops) {
+      ParsedSymOp p = parse_symop(o.text);
+      EXPECT_EQ(p.error, 0) << o.text;
+      for (int i = 0; i < 3; ++i) p.op.t(i) += o.extra[static_cast<size_t>(i)];
+      ops.push_back(p.op);
+    }
+    Determination d = determine(c.cell, ops);
+    if (c.number != 0) {
+      EXPECT_EQ(d.error(), 0) << c.what;
+      EXPECT_EQ(d.number, c.number) << c.what;
+    }
+    if (d.error() == 0)
+      EXPECT_EQ(transformed(ops, d.origin_shift, d.transformation), standard_keys(d.number))
+          << c.what << ": found " << d.number;
   }
 }
 

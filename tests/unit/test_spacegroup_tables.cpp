@@ -329,7 +329,7 @@ TEST(SpaceGroupTables, DetectionGeneratorsGenerateTheStandardSettings) {
 TEST(SpaceGroupTables, Fingerprints) {
   std::map<std::pair<int, int>, std::vector<int>> by_key;
   std::map<int, int> seen;
-  const int derived = static_cast<int>(kFingerprintCount) - 2;
+  const int derived = static_cast<int>(kFingerprintCount) - 3;
   for (int i = 0; i < static_cast<int>(kFingerprintCount); ++i) {
     const auto& f = kFingerprints[static_cast<size_t>(i)];
     ASSERT_GE(f.number_count(), 1);
@@ -342,18 +342,11 @@ TEST(SpaceGroupTables, Fingerprints) {
   }
   EXPECT_EQ(seen.size(), 230u);
   for (const auto& [n, count] : seen) EXPECT_EQ(count, 1) << n;
-  const std::pair<std::pair<int, int>, std::vector<int>> rows[] = {{{0, 0}, {1}},
-                                                                   {{1024, 0}, {2}},
-                                                                   {{64, 0}, {3}},
-                                                                   {{0, 64}, {4}},
-                                                                   {{64, 576}, {5}},
-                                                                   {{4096, 0}, {6}},
-                                                                   {{0, 2048}, {7}},
-                                                                   {{6208, 2624}, {12}},
-                                                                   {{1024, 2112}, {14}},
-                                                                   {{5120, 64}, {11}},
-                                                                   {{1, 6}, {148, 155, 160, 161}},
-                                                                   {{1, 12}, {166, 167}}};
+  const std::pair<std::pair<int, int>, std::vector<int>> rows[] = {
+      {{0, 0}, {1}},        {{1024, 0}, {2}},   {{64, 0}, {3}},   {{0, 64}, {4}},
+      {{64, 576}, {5}},     {{4096, 0}, {6}},   {{0, 2048}, {7}}, {{6208, 2624}, {12}},
+      {{1024, 2112}, {14}}, {{5120, 64}, {11}}, {{1, 3}, {146}},  {{1, 6}, {148, 155, 160, 161}},
+      {{1, 12}, {166, 167}}};
   for (const auto& [key, numbers] : rows) {
     ASSERT_TRUE(by_key.count(key)) << key.first << "," << key.second;
     EXPECT_EQ(by_key[key], numbers);
