@@ -8,7 +8,8 @@
 #include "frontend/qt/qt_frontend.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);  // removes Qt's own options from argv
+  QApplication application(argc, argv);       // removes Qt's own options from argv
+  QApplication::setApplicationName("latix");  // the history's directory
   application.setQuitOnLastWindowClosed(false);
   latix::qt::CLatixApp window;
   window.setWindowTitle("Latix");
@@ -16,5 +17,8 @@ int main(int argc, char** argv) {
   latix::qt::QtFrontEnd front_end(window);
   const std::string argument = argc > 1 ? argv[1] : "";
   latix::Engine engine(front_end, argument);
-  return engine.run();
+  window.attach_engine(&engine);  // the questions before work is lost look at its structures
+  const int status = engine.run();
+  window.attach_engine(nullptr);
+  return status;
 }

@@ -114,6 +114,8 @@ void Engine::main_loop() {
       cur = 2;
       set_up_structure();
       cur = 1;
+      fresh_fingerprint_ = structures_fingerprint();
+      saved_fingerprint_ = fresh_fingerprint_;
     } else {
       set_up_structure();
     }

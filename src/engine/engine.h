@@ -214,6 +214,16 @@ class Engine {
   void structure_reset();
   void set_up_structure();
 
+  // ---- work since the last save or load ----
+  // What the structure-file writer would write for both structures (PUTC's text).
+  std::string structures_fingerprint() const;
+  // The structures differ from what was last saved or loaded and from a fresh start.
+  bool changed_since_saved() const;
+  // The structures differ from a fresh start.
+  bool holds_data() const { return structures_fingerprint() != fresh_fingerprint_; }
+  // Taken after a structure file is written and when input returns from a command file.
+  void mark_saved() { saved_fingerprint_ = structures_fingerprint(); }
+
   // ---- state (plain records, read and written by every handler) ----
   FrontEnd& fe;
   Settings settings;
@@ -243,6 +253,7 @@ class Engine {
 
  private:
   friend class ReaderImpl;
+  std::string saved_fingerprint_, fresh_fingerprint_;
   void startup();
   void main_loop();
   bool command_loop();  // true: restart (RSTR), false: end of the program

@@ -32,6 +32,9 @@ class FrontEnd {
   virtual void graphics(PrimitiveCall& primitive) = 0;
   // Appends one line (at most 120 characters, trailing blanks already removed; at least 1).
   virtual void write_line(std::string_view text) = 0;
+  // Writes a prompt (the reader waits for its answer next); front ends that show the pending
+  // question apart override it.
+  virtual void write_prompt(std::string_view text) { write_line(text); }
   // Waits for the next command line; fills `line` (at most 80 characters).
   virtual int read_line(std::string& line) = 0;
   // Graphic file: count 0 opens `name` for binary writing, count > 0 writes bytes,

@@ -129,7 +129,7 @@ void Engine::output_line(int unit, std::string_view text) {
     return;
   }
   if (-unit != log || log == 0) {
-    fe.write_line(text);
+    fe.write_prompt(text);
   } else {
     write_unit_line(log, text, false);
   }
@@ -184,7 +184,9 @@ void Engine::input_changed(int from, int to) {
     saved_macro_depth = macro_depth;
     macro_depth = 0;
     reader.line.replace(76, 4, "    ");
-  } else if (from != 5 && to == 5 && saved_macro_depth != 0) {
+  }
+  if (from != 5 && to == 5) mark_saved();  // what a file built counts as loaded
+  if (from != 5 && to == 5 && saved_macro_depth != 0) {
     macro_depth = saved_macro_depth;
     saved_macro_depth = 0;
     if (reader.pos >= 76) {

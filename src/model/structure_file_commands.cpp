@@ -36,6 +36,7 @@ void put(Engine& e, bool new_file) {
   }
   write_lines(e, unit, structure_file(e, new_file ? "CLSE ; DLG" : "EAE 5 ; DLG"));
   if (new_file) close(e, unit);
+  e.mark_saved();
 }
 
 void space_group_input(Engine& e) {

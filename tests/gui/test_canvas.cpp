@@ -207,7 +207,7 @@ class CanvasTest : public QObject {
     canvas->toggle_background();
     QCOMPARE(canvas->colour(0), QColor("white"));
     QCOMPARE(canvas->colour(15), QColor("black"));
-    QCOMPARE(canvas->back_buffer().pixelColor(10, 10), QColor("black"));  // not before begin
+    QCOMPARE(canvas->back_buffer().pixelColor(10, 10), QColor("white"));  // shown at once
     send(*canvas, Primitive::kBeginPicture);
     QCOMPARE(canvas->back_buffer().pixelColor(10, 10), QColor("white"));
     QCOMPARE(canvas->back_buffer().pixelColor(590, 390), QColor("white"));

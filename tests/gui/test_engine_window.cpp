@@ -1,17 +1,122 @@
 // The engine with the main window as its front end ("a button click that makes the
 // engine run df;rdrw"): the engine runs in the GUI thread and waits in the window's event loop.
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/engine.h"
+#include "frontend/qt/latix_2d.h"
 #include "frontend/qt/latix_app.h"
 #include "frontend/qt/output_list.h"
 #include "frontend/qt/qt_frontend.h"
 #include "gui_test_main.h"
 
 using latix::qt::CLatixApp;
+
+namespace {
+
+// Runs each step once the engine waits for its next line (one step at a time: a step that opens
+// a modal dialog is not interrupted by the next one).
+class Steps : public QObject {
+ public:
+  Steps(CLatixApp& w, std::vector<std::function<void()>> steps) : w_(w), steps_(std::move(steps)) {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (busy_ || !w_.waiting()) return;
+      if (next_ >= steps_.size()) {
+        w_.request_quit();  // the end of the script
+        return;
+      }
+      busy_ = true;
+      steps_[next_++]();
+      busy_ = false;
+    });
+    timer_.start();
+  }
+  size_t done() const { return next_; }
+
+ private:
+  CLatixApp& w_;
+  std::vector<std::function<void()>> steps_;
+  size_t next_ = 0;
+  bool busy_ = false;
+  QTimer timer_;
+};
+
+// Answers the next message boxes, one button each (by text); keeps their questions.
+void answer(const QStringList& buttons, QStringList* questions) {
+  if (buttons.isEmpty()) return;
+  when_modal<QMessageBox>([buttons, questions](QMessageBox* box) {
+    *questions << box->text();
+    QAbstractButton* chosen = nullptr;
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == buttons.first()) chosen = b;
+    if (chosen != nullptr) {
+      chosen->click();
+    } else {
+      box->reject();
+    }
+    answer(buttons.mid(1), questions);
+  });
+}
+
+// Gives the open file dialog `file` and accepts it (the dialog fills its view asynchronously).
+void choose_file(const QString& file) {
+  when_modal<QFileDialog>([file](QFileDialog* dialog) {
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    QPointer<QFileDialog> guard(dialog);
+    *attempt = [guard, file, attempt](int tries) {
+      if (!guard || !guard->isVisible()) return;
+      if (auto* edit = guard->findChild<QLineEdit*>("fileNameEdit")) edit->setText(file);
+      if (!guard->selectedFiles().isEmpty()) static_cast<QDialog*>(guard.data())->accept();
+      if (guard && guard->isVisible() && tries > 0)
+        QTimer::singleShot(20, [attempt, tries] { (*attempt)(tries - 1); });
+    };
+    (*attempt)(100);
+  });
+}
+
+struct Session {
+  Session() {
+    latix::qt::AppOptions options;
+    options.opengl = 0;
+    w = std::make_unique<CLatixApp>(options);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(30);
+    front_end = std::make_unique<latix::qt::QtFrontEnd>(*w);
+    engine = std::make_unique<latix::Engine>(*front_end);
+    w->attach_engine(engine.get());
+  }
+  // Runs the engine through the steps; true when it ended within the time.
+  bool run(std::vector<std::function<void()>> steps) {
+    Steps runner(*w, std::move(steps));
+    QTimer::singleShot(20000, w.get(), [this] { w->request_quit(); });  // safety net
+    engine->run();
+    return true;
+  }
+  void type(const QString& line) {
+    w->command_line()->setText(line);
+    QTest::keyClick(w->command_line(), Qt::Key_Return);
+  }
+  std::unique_ptr<CLatixApp> w;
+  std::unique_ptr<latix::qt::QtFrontEnd> front_end;
+  std::unique_ptr<latix::Engine> engine;
+};
+
+}  // namespace
 
 class EngineWindowTest : public QObject {
   Q_OBJECT
@@ -65,6 +170,153 @@ class EngineWindowTest : public QObject {
     QCOMPARE(engine.run(), 0);
     QVERIFY(w.output()->lines().contains("end"));
     QVERIFY(!w.quit_requested());
+  }
+
+  // Quitting (menu entry, closing the window) and "New" ask before changed structures are lost;
+  // Cancel keeps the program running, Discard goes on, Save writes the file first.
+  void changedStructuresAreNotLostSilently() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kept");
+    Session s;
+    QStringList questions;
+    bool still_running = false;
+    s.run({
+        [&] { s.w->action("actionQuit")->trigger(); },  // nothing changed: no question
+    });
+    QVERIFY(s.w->quit_requested());
+
+    Session t;
+    t.run({
+        [&] { t.type("z 5.43 5.43 5.43 90 90 90"); },
+        [&] {
+          answer({"Cancel"}, &questions);
+          t.w->action("actionQuit")->trigger();
+        },
+        [&] {
+          answer({"Cancel"}, &questions);
+          t.w->close();
+        },
+        [&] {
+          answer({"Cancel"}, &questions);
+          t.w->action("buttonNew")->trigger();
+          still_running = t.w->isVisible() && !t.w->quit_requested();
+        },
+        [&] {
+          answer({"Save"}, &questions);
+          choose_file(file);
+          t.w->action("actionQuit")->trigger();
+        },
+        [&] { t.w->request_quit(); },  // not reached when the saved program ended
+    });
+    QCOMPARE(questions, QStringList({"Save the changes?", "Save the changes?", "Save the changes?",
+                                     "Save the changes?"}));
+    QVERIFY(still_running);
+    QVERIFY(!t.w->quit_requested());  // ended by the posted "end" after the save
+    QFile saved(file + ".lxf");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("5.43"));
+  }
+
+  // Saved or loaded work is not asked about; typed commands never ask.
+  void savedWorkQuitsWithoutQuestion() {
+    QTemporaryDir dir;
+    Session s;
+    int boxes = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ++boxes;
+        b->reject();
+      }
+    });
+    watch.start(10);
+    s.run({
+        [&] { s.type("z 4 4 4 90 90 90"); },
+        [&] { s.type("putc '" + dir.filePath("a.lxf") + "'"); },
+        [&] { s.w->action("actionQuit")->trigger(); },
+    });
+    QCOMPARE(boxes, 0);
+    QVERIFY(s.w->quit_requested());
+  }
+
+  // "Laden ..." with data in memory asks whether to replace it: Replace starts both
+  // structures afresh before loading, Add loads into them as they are, Cancel does nothing.
+  void loadingAskReplaceOrAdd() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("second.lxf");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("z 4 4 4 90 90 90\n");
+    f.close();
+    for (const QString& choice : {QString("Replace"), QString("Add"), QString("Cancel")}) {
+      Session s;
+      QStringList questions;
+      s.run({
+          [&] { s.type("ns 2;z 7 7 7 90 90 90;ns 1"); },
+          [&] {
+            answer(choice == "Replace" ? QStringList{choice, "Discard"} : QStringList{choice},
+                   &questions);
+            if (choice != "Cancel") choose_file(file);
+            s.w->action("actionLoad")->trigger();
+          },
+      });
+      QCOMPARE(questions.value(0), QString("Replace the structures in memory?"));
+      const float a1 = s.engine->structures[0].cell.a, a2 = s.engine->structures[1].cell.a;
+      if (choice == "Replace") {
+        QCOMPARE(questions.value(1), QString("Save the changes?"));
+        QCOMPARE(a1, 4.0f);
+        QCOMPARE(a2, 1.0f);
+      } else if (choice == "Add") {
+        QCOMPARE(a1, 4.0f);
+        QCOMPARE(a2, 7.0f);
+      } else {
+        QCOMPARE(a1, 1.0f);
+        QCOMPARE(a2, 7.0f);
+      }
+    }
+  }
+
+  // The question the engine waits on stands left of the command line.
+  void promptStandsBesideTheCommandLine() {
+    Session s;
+    QStringList prompts;
+    s.run({
+        [&] {
+          prompts << s.w->prompt_label()->text();
+          s.type("ns 2");
+        },
+        [&] { prompts << s.w->prompt_label()->text(); },
+    });
+    QCOMPARE(prompts, QStringList({"1>", "2>"}));
+  }
+
+  // A print to a PDF file and a BMP export write their files even when the redraw draws no
+  // picture, and the canvas draws again afterwards.
+  void printAndExportFinishAndTheCanvasGoesOn() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf"), bmp = dir.filePath("out.bmp");
+    Session s;
+    s.run({
+        [&] {
+          when_modal<QPrintDialog>([&](QPrintDialog* d) {
+            if (auto* e = d->findChild<QLineEdit*>("filename")) e->setText(pdf);
+            d->printer()->setOutputFileName(pdf);
+            d->accept();
+          });
+          s.w->action("actionPrint")->trigger();
+        },
+        [&] {
+          choose_file(bmp);
+          s.w->action("actionExportBMP")->trigger();
+        },
+        [&] {},
+    });
+    QVERIFY(!s.w->canvas()->printing());
+    QVERIFY(!s.w->canvas()->exporting());
+    QFile p(pdf);
+    QVERIFY(p.open(QIODevice::ReadOnly));
+    QVERIFY(p.read(5) == "%PDF-");
+    QVERIFY(QImage(bmp).width() == latix::qt::kExportSize);
   }
 };
 

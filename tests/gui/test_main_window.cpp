@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -64,18 +65,6 @@ std::string line_after(CLatixApp& w, const std::function<void()>& action, int* r
   return line;
 }
 
-// Calls `act` with the modal dialog of type T as soon as one is open (checked every 20 ms).
-template <typename T>
-void when_modal(const std::function<void(T*)>& act, int tries = 250) {
-  QTimer::singleShot(20, [act, tries] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      act(d);
-    } else if (tries > 0) {
-      when_modal<T>(act, tries - 1);
-    }
-  });
-}
-
 // Selects `file` in an open file dialog and accepts it; the dialog fills its view
 // asynchronously, so this is repeated until the dialog has taken the name.
 void choose_file(QFileDialog* dialog, const QString& file, int tries = 100) {
@@ -111,6 +100,10 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);  // the history goes to a test directory
+    QFile::remove(CLatixApp::history_file());
+  }
   void cleanup() { w.reset(); }
 
   void widgetTree() {
@@ -266,7 +259,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(file, QStringList({"New", "Laden", "Speichern", "Drucken", "EPU", "STPU", "Best fit",
                                 "Double field", "Half field"}));
     QCOMPARE(w->file_tool_bar()->actions().last(), w->action("buttonWhatsThis"));
-    QCOMPARE(tips(w->options_tool_bar()), QStringList({"3D Zoom +", "3D Zoom -"}));
+    QCOMPARE(tips(w->options_tool_bar()), QStringList({"2D view", "3D view"}));
     QCOMPARE(tips(w->tools_tool_bar()),
              QStringList({QString::fromUtf8("Finde Molekül (FM)"), "Finde Zelle (FZ)",
                           "Generiere zelle (GNZL)", QString::fromUtf8("Nächster Entry (LCFF)")}));
@@ -349,13 +342,14 @@ class MainWindowTest : public QObject {
         line_after(*w, [this] { QTest::keyClick(w->command_line(), Qt::Key_Return); });
     QVERIFY(line.empty());
     QCOMPARE(w->output()->count(), before);
-    // A long line is echoed whole and handed over cut to 80 characters.
+    // The command line takes at most 80 characters, the engine's line.
     const QString text = QString("z 5.43 5.43 5.43 90 90 90 ").repeated(4);
     w->command_line()->setText(text);
+    QCOMPARE(w->command_line()->text(), text.left(80));
     line = line_after(*w, [this] { QTest::keyClick(w->command_line(), Qt::Key_Return); });
     QCOMPARE(line.size(), size_t{80});
     QCOMPARE(QString::fromStdString(line), text.left(80));
-    QCOMPARE(w->output()->lines().last(), text.trimmed());
+    QCOMPARE(w->output()->lines().last(), text.left(80).trimmed());
   }
 
   void outputListKeeps600Lines() {
@@ -639,6 +633,123 @@ class MainWindowTest : public QObject {
     QFile pdf(file);
     QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(printers));
     QVERIFY(pdf.read(5) == "%PDF-");
+  }
+
+  // Switching to 3D and back keeps the surface's height both ways.
+  void viewSwitchKeepsTheSurfaceHeight() {
+    make();
+    const int height = w->container_2d()->height();
+    QVERIFY(height > 100);
+    w->switch_view(true);
+    QTest::qWait(30);
+    QCOMPARE(w->container_3d()->height(), height);
+    w->switch_view(false);
+    QTest::qWait(30);
+    QCOMPARE(w->container_2d()->height(), height);
+    QVERIFY(w->canvas()->height() > 100);
+  }
+
+  // "Hintergrund schwarz" changes the background shown at once, both ways.
+  void backgroundChangesAtOnce() {
+    make();
+    const QPoint middle(w->canvas()->width() / 2, w->canvas()->height() / 2);
+    QCOMPARE(w->canvas()->shown_image().pixelColor(middle), QColor("black"));
+    w->action("actionBackground")->trigger();
+    QCOMPARE(w->canvas()->shown_image().pixelColor(middle), QColor("white"));
+    w->action("actionBackground")->trigger();
+    QCOMPARE(w->canvas()->shown_image().pixelColor(middle), QColor("black"));
+  }
+
+  // The save dialog adds ".lxf" to a name without extension, keeps a given one; the load
+  // dialog offers every file too; the title shows the file.
+  void fileDialogsAndTitle() {
+    QTemporaryDir dir;
+    const struct {
+      QString typed, written;
+    } cases[] = {{"si test", "si test.lxf"}, {"si.txt", "si.txt"}};
+    for (const auto& c : cases) {
+      make();
+      const std::string line = line_after(*w, [&] {
+        when_modal<QFileDialog>([&](QFileDialog* d) { choose_file(d, dir.filePath(c.typed)); });
+        w->action("actionSave")->trigger();
+      });
+      QCOMPARE(QString::fromStdString(line), "putc '" + dir.filePath(c.written) + "'");
+      QCOMPARE(w->windowTitle(), "Latix - " + c.written);
+    }
+    QStringList filters;
+    when_modal<QFileDialog>([&](QFileDialog* d) {
+      filters = d->nameFilters();
+      d->reject();
+    });
+    w->action("actionLoad")->trigger();
+    QVERIFY(filters.contains("All files (*)"));
+  }
+
+  // Up and Down walk the typed lines; the history survives a restart.
+  void commandLineHistory() {
+    QFile::remove(CLatixApp::history_file());
+    make();
+    for (const char* typed : {"z 5 5 5 90 90 90", "oz"}) {
+      w->command_line()->setText(typed);
+      line_after(*w, [this] { QTest::keyClick(w->command_line(), Qt::Key_Return); });
+    }
+    QStringList seen;
+    w->command_line()->setText("draft");
+    for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
+      QTest::keyClick(w->command_line(), k);
+      seen << w->command_line()->text();
+    }
+    QCOMPARE(seen, QStringList({"oz", "z 5 5 5 90 90 90", "z 5 5 5 90 90 90", "oz", "draft"}));
+    w.reset();
+    make();
+    QTest::keyClick(w->command_line(), Qt::Key_Up);
+    QCOMPARE(w->command_line()->text(), QString("oz"));
+    QCOMPARE(w->history().mid(w->history().size() - 2), QStringList({"z 5 5 5 90 90 90", "oz"}));
+  }
+
+  // The prompt the engine waits on stands left of the command line while it waits.
+  void promptLabel() {
+    make();
+    w->write_line("some output");
+    w->write_prompt("Factor?");
+    QString shown;
+    line_after(*w, [&] {
+      shown = w->prompt_label()->text();
+      QTest::keyClick(w->command_line(), Qt::Key_Return);
+    });
+    QCOMPARE(shown, QString("Factor?"));
+    QCOMPARE(w->output()->lines().last(), QString("Factor?"));
+    QVERIFY(w->prompt_label()->text().isEmpty());
+    w->write_prompt("1>");
+    w->write_line("an answer came");  // no longer pending
+    line_after(*w, [&] {
+      shown = w->prompt_label()->text();
+      QTest::keyClick(w->command_line(), Qt::Key_Return);
+    });
+    QVERIFY(shown.isEmpty());
+  }
+
+  // Typing while the output list has the focus goes to the command line.
+  void typingInTheOutputListGoesToTheCommandLine() {
+    make();
+    QApplication::setActiveWindow(w.get());
+    w->output()->setFocus();
+    QTest::keyClicks(w->output(), "oz 1");
+    QCOMPARE(w->command_line()->text(), QString("oz 1"));
+    QVERIFY(w->command_line()->hasFocus());
+  }
+
+  // The output list shows a fixed-width font at a readable size and grows with the window.
+  void outputListFontAndShare() {
+    make();
+    const QFontInfo info(w->output()->font());
+    QVERIFY(info.fixedPitch());
+    QVERIFY(info.pointSizeF() >= 9);
+    const int before = w->output()->height();
+    w->resize(800, 900);
+    QTest::qWait(50);
+    QVERIFY2(w->output()->height() > before + 50,
+             qPrintable(QString("%1 -> %2").arg(before).arg(w->output()->height())));
   }
 
   void primitivesReachTheCanvas() {

@@ -3,6 +3,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#ifdef LATIX_HAVE_EDITLINE
+#include <editline/readline.h>
+#endif
 
 namespace latix {
 
@@ -14,11 +21,53 @@ extern "C" void on_sigint(int) {
   g_interrupt = 1;
 }
 
+constexpr size_t kHistoryLines = 1000;
+
 }  // namespace
 
 ConsoleFrontEnd::ConsoleFrontEnd(std::FILE* in, std::FILE* out)
     : in_(in), out_(out), echo_(!::isatty(::fileno(in))), interactive_(::isatty(::fileno(out))) {
   if (!interactive_) std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
+#ifdef LATIX_HAVE_EDITLINE
+  editing_ = !echo_ && interactive_ && in_ == stdin && out_ == stdout;
+#else
+  editing_ = false;
+#endif
+  if (editing_) {
+    std::ifstream f(history_file());
+    for (std::string l; std::getline(f, l);)
+      if (!l.empty()) history_.push_back(l);
+    if (history_.size() > kHistoryLines)
+      history_.erase(history_.begin(), history_.end() - kHistoryLines);
+#ifdef LATIX_HAVE_EDITLINE
+    using_history();
+    for (const std::string& l : history_) add_history(l.c_str());
+#endif
+  }
+}
+
+std::string ConsoleFrontEnd::history_file() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path base = xdg != nullptr && *xdg != 0 ? std::filesystem::path(xdg)
+                               : home != nullptr           ? std::filesystem::path(home) / ".config"
+                                                           : std::filesystem::path(".");
+  return (base / "latix" / "history").string();
+}
+
+void ConsoleFrontEnd::remember(const std::string& line) {
+  if (line.find_first_not_of(' ') == std::string::npos) return;
+  if (!history_.empty() && history_.back() == line) return;
+  history_.push_back(line);
+  if (history_.size() > kHistoryLines) history_.erase(history_.begin());
+#ifdef LATIX_HAVE_EDITLINE
+  add_history(line.c_str());
+#endif
+  const std::filesystem::path file = history_file();
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::trunc);
+  for (const std::string& l : history_) out << l << '\n';
 }
 
 ConsoleFrontEnd::~ConsoleFrontEnd() {
@@ -49,14 +98,46 @@ void ConsoleFrontEnd::graphics(PrimitiveCall& primitive) {
 }
 
 void ConsoleFrontEnd::write_line(std::string_view text) {
+  if (!prompt_.empty()) {  // a prompt not answered yet stays in the output as a line
+    const std::string prompt = std::move(prompt_);
+    prompt_.clear();
+    write_line(prompt);
+  }
   std::fwrite(text.data(), 1, text.size(), out_);
   std::fputc('\n', out_);
   if (interactive_) std::fflush(out_);
 }
 
+void ConsoleFrontEnd::write_prompt(std::string_view text) {
+  if (!editing_) {
+    write_line(text);
+    return;
+  }
+  if (!prompt_.empty()) {  // the earlier prompt, as a line
+    const std::string earlier = std::move(prompt_);
+    prompt_.clear();
+    write_line(earlier);
+  }
+  prompt_ = std::string(text);
+}
+
 int ConsoleFrontEnd::read_line(std::string& line) {
   std::fflush(out_);
   line.clear();
+#ifdef LATIX_HAVE_EDITLINE
+  if (editing_) {
+    const std::string prompt = prompt_.empty() ? std::string() : prompt_ + " ";
+    prompt_.clear();
+    char* typed = readline(prompt.c_str());
+    g_interrupt = 0;
+    if (typed == nullptr) return kReadEndOfInput;
+    line = typed;
+    std::free(typed);
+    remember(line);
+    if (line.size() > 80) line.resize(80);
+    return kReadLine;
+  }
+#endif
   int c;
   bool any = false;
   while ((c = std::getc(in_)) != EOF) {

@@ -25,6 +25,7 @@ class WaitLoop {
   int run();
   void end(int code);
   bool running() const { return loop_ != nullptr; }
+  bool ended() const { return pending_ >= 0; }
 
  private:
   QEventLoop* loop_ = nullptr;

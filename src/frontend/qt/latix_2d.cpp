@@ -149,7 +149,61 @@ void CLatix2D::set_buffered(bool on) {
 }
 
 void CLatix2D::toggle_background() {
+  const QRgb from = colours_[0].rgb(), to = colours_[15].rgb();
   std::swap(colours_[0], colours_[15]);
+  pen_.setColor(colours_[static_cast<size_t>(current_colour_)]);
+  brush_.setColor(colours_[static_cast<size_t>(current_colour_)]);
+  // The pictures on the surfaces swap the two colours as well, so the change shows at once.
+  QPaintDevice* active = painter_.isActive() ? painter_.device() : nullptr;
+  if (active == &back_ || active == &screen_) end_painter();
+  for (QImage* image : {&back_, &screen_}) {
+    for (int y = 0; y < image->height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+      for (int x = 0; x < image->width(); ++x) {
+        const QRgb c = row[x] | 0xff000000u;
+        if (c == from) {
+          row[x] = to;
+        } else if (c == to) {
+          row[x] = from;
+        }
+      }
+    }
+  }
+  if (active == &back_ || active == &screen_) {
+    if (painter_.begin(active)) {
+      painter_.setBackground(colours_[0]);
+      painter_.setPen(pen_);
+      painter_.setBrush(brush_);
+    }
+  }
+  own_update_ = true;
+  update();
+}
+
+void CLatix2D::finish_output() {
+  if (!printing_ && !exporting_) return;
+  if (printing_) {
+    printing_ = false;
+    if (painter_.isActive() && painter_.device() == printer_.get()) {
+      end_painter();
+    } else if (printer_ && !output_drawn_) {
+      end_painter();
+      QPainter page(printer_.get());
+      if (page.isActive()) page.drawImage(0, 0, shown_image());
+    }
+    printer_.reset();
+  }
+  if (exporting_) {
+    if (!output_drawn_) {
+      end_painter();
+      QPainter p(&export_);
+      p.drawImage(export_.rect(), shown_image());
+    }
+    finish_export();
+  }
+  output_drawn_ = false;
+  own_update_ = true;
+  update();
 }
 
 void CLatix2D::primitive(PrimitiveCall& primitive) {
@@ -203,6 +257,7 @@ void CLatix2D::primitive(PrimitiveCall& primitive) {
       break;
     case Primitive::kBeginPicture:
       end_painter();
+      if (printing_ || exporting_) output_drawn_ = true;
       if (begin_on_target()) {
         compute_pixel_extent();
         erase_target();
@@ -355,6 +410,7 @@ void CLatix2D::start_print(std::unique_ptr<QPrinter> printer) {
   if (painter_.isActive() && painter_.device() == printer_.get()) end_painter();
   printer_ = std::move(printer);
   printing_ = true;
+  output_drawn_ = false;
   end_wait(kWaitRedraw);
 }
 
@@ -373,6 +429,7 @@ void CLatix2D::start_export(const QString& file, const QString& format) {
   export_ = QImage(kExportSize, kExportSize, QImage::Format_RGB32);
   export_.fill(colours_[0]);
   exporting_ = true;
+  output_drawn_ = false;
   export_file_ = file;
   export_format_ = format;
   end_wait(kWaitRedraw);

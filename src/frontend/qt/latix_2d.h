@@ -47,8 +47,11 @@ class CLatix2D : public QFrame {
 
   void set_buffered(bool on);
   bool buffered() const { return buffered_; }
-  // Swaps colour 0 (background) and colour 15; takes effect at the next begin picture.
+  // Swaps colour 0 (background) and colour 15, on the surfaces shown at once as well.
   void toggle_background();
+  // Ends a print or export that the engine's redraw left open (it drew no picture, or did not
+  // end it): the page or file gets what the canvas shows, and drawing returns to the canvas.
+  void finish_output();
 
   // Starts a print of the next picture (the dialog of print() already accepted) or an export
   // into `file` ("BMP" or "XPM"), and asks the engine for a redraw (wait code 2).
@@ -122,7 +125,8 @@ class CLatix2D : public QFrame {
   bool printing_ = false;
   bool waiting_ = false;
   bool exporting_ = false;
-  bool own_update_ = false;  // the pending repaint only shows the canvas's own drawing
+  bool output_drawn_ = false;  // the print or export target received a picture
+  bool own_update_ = false;    // the pending repaint only shows the canvas's own drawing
   QString export_file_, export_format_;
   // The colour table (0 black ... 15 white) and the colour-applied flag; members
   // here rather than globals (one canvas per window).

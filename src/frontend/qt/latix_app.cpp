@@ -3,7 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,15 +15,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWhatsThis>
+#include <algorithm>
 
+#include "engine/engine.h"
 #include "frontend/qt/latix_2d.h"
 #include "frontend/qt/output_list.h"
 #include "frontend/qt/pictures.h"
@@ -42,8 +51,16 @@ std::string to_engine_line(const QString& text) {
   return bytes.toStdString();
 }
 
+// A file name as short as it can be written: relative to the working directory when inside it.
+QString short_name(const QString& name) {
+  const QString relative = QDir::current().relativeFilePath(name);
+  return relative.startsWith("..") || relative.size() >= name.size() ? name : relative;
+}
+
 // The application's event filter: Escape anywhere asks for an interrupt and is
-// consumed, except while a modal dialog or a popup menu is open (there it closes them). The
+// consumed, except while a modal dialog or a popup menu is open (there it closes them). Up and
+// Down in the command line walk the history; text typed while the output list has the focus
+// goes to the command line. The
 // command line does not claim the menus' keys (Ctrl+X, Ctrl+H ...): each key listed in the
 // key table triggers its entry wherever the focus is.
 class KeyFilter : public QObject {
@@ -56,6 +73,20 @@ class KeyFilter : public QObject {
       if (key->key() == Qt::Key_Escape && QApplication::activeModalWidget() == nullptr &&
           QApplication::activePopupWidget() == nullptr) {
         app_->interrupt();
+        return true;
+      }
+      if (watched == app_->command_line() && key->modifiers() == Qt::NoModifier &&
+          (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+        app_->history_key(key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+      }
+      const bool in_output = watched == app_->output() || watched == app_->output()->viewport();
+      const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                          (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+      if (in_output && typing) {
+        app_->command_line()->setFocus();
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+        QApplication::sendEvent(app_->command_line(), &copy);
         return true;
       }
     } else if (event->type() == QEvent::ShortcutOverride && watched == app_->command_line()) {
@@ -91,7 +122,7 @@ CLatixApp::CLatixApp(AppOptions options, QWidget* parent) : QMainWindow(parent),
   resize(800, 600);
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 1);
-  splitter_->setStretchFactor(2, 0);
+  splitter_->setStretchFactor(2, 1);
 
   connect(command_line_, &QLineEdit::returnPressed, this, &CLatixApp::input);
   connect(canvas_, &CLatix2D::interrupt, this, &CLatixApp::interrupt);
@@ -108,6 +139,7 @@ CLatixApp::CLatixApp(AppOptions options, QWidget* parent) : QMainWindow(parent),
   }
 
   if (options_.install_style) set_style(WindowStyle::kWindows);
+  load_history();
   qApp->installEventFilter(new KeyFilter(this));
   command_line_->setFocus();
 }
@@ -157,10 +189,19 @@ void CLatixApp::build_central() {
 
   output_ = new OutputList(splitter_);
 
+  // The pending question stands left of the command line.
+  prompt_ = new QLabel(central_);
+  prompt_->setObjectName("prompt");
+  prompt_->setFont(output_->font());
+  grid->addWidget(prompt_, 1, 0);
   command_line_ = new QLineEdit(central_);
   command_line_->setObjectName("command line");
+  command_line_->setMaxLength(kCommandLineLength);
   command_line_->setMinimumHeight(command_line_->sizeHint().height());
-  grid->addWidget(command_line_, 1, 0);
+  grid->addWidget(command_line_, 1, 1);
+  grid->removeWidget(splitter_);
+  grid->addWidget(splitter_, 0, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
 
   setCentralWidget(central_);
 }
@@ -195,8 +236,8 @@ void CLatixApp::build_tool_buttons() {
       {file_bar_, "buttonBestFit", "Best fit", Picture::kZoomBest, &CLatixApp::zoomBest},
       {file_bar_, "buttonDoubleField", "Double field", Picture::kDoubleField, &CLatixApp::zoomPlus},
       {file_bar_, "buttonHalfField", "Half field", Picture::kHalfField, &CLatixApp::zoomMinus},
-      {options_bar_, "button2D", "3D Zoom +", Picture::k2D, &CLatixApp::opt2D},
-      {options_bar_, "button3D", "3D Zoom -", Picture::k3D, &CLatixApp::opt3D},
+      {options_bar_, "button2D", "2D view", Picture::k2D, &CLatixApp::opt2D},
+      {options_bar_, "button3D", "3D view", Picture::k3D, &CLatixApp::opt3D},
       {tools_bar_, "buttonFM", QString::fromUtf8("Finde Molekül (FM)"), Picture::kMolecule,
        &CLatixApp::FMKommando},
       {tools_bar_, "buttonFZ", "Finde Zelle (FZ)", Picture::kCell, &CLatixApp::FZKommando},
@@ -302,7 +343,7 @@ void CLatixApp::build_menus() {
   } links[] = {
       {"actionLoad", &CLatixApp::load},
       {"actionSave", &CLatixApp::save},
-      {"actionQuit", &CLatixApp::request_quit},
+      {"actionQuit", &CLatixApp::quit_asking},
       {"actionBuffered", &CLatixApp::toggleBufferedDraw},
       {"actionBackground", &CLatixApp::toggleBackgroundColor},
       {"actionRotate", &CLatixApp::toggleRotate3D},
@@ -367,17 +408,36 @@ void CLatixApp::disable_3d(const QString& why) {
 // ---- bridge ----
 
 void CLatixApp::write_line(std::string_view text) {
+  pending_prompt_.clear();
   output_->append_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void CLatixApp::write_prompt(std::string_view text) {
+  write_line(text);
+  pending_prompt_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 int CLatixApp::read_line(std::string& line) {
   line.clear();
   output_->flush();
+  canvas_->finish_output();  // a print or export the engine's redraw left unfinished
   if (quit_requested_) return kWaitQuit;
+  // Lines queued by the window (answers to its questions) are read as if typed, one by one.
+  const auto take_queued = [this, &line] {
+    const QString text = queued_.takeFirst();
+    output_->append_line(text);
+    output_->flush();
+    line = to_engine_line(text);
+    return kWaitLine;
+  };
+  if (!queued_.isEmpty()) return take_queued();
+  prompt_->setText(pending_prompt_);
   int code = wait_.run();
+  prompt_->clear();
   if (quit_requested_) code = kWaitQuit;
   switch (code) {
     case kWaitLine: {
+      if (!queued_.isEmpty()) return take_queued();
       const QString text = command_line_->text();
       if (!text.isEmpty()) {
         output_->append_line(text);
@@ -394,10 +454,19 @@ int CLatixApp::read_line(std::string& line) {
   }
 }
 
+// The engine polls between every two commands of a command file. A full turn of the event
+// loop costs far more than a short command, so the window's events are processed at most every
+// kPollInterval ms; in between only keys posted to the program are delivered (an Escape sent
+// meanwhile still interrupts at once).
 int CLatixApp::poll() {
-  output_->flush();
   interrupt_flag_ = false;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!since_events_.isValid() || since_events_.elapsed() >= kPollInterval) {
+    output_->flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    since_events_.start();
+  } else {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::KeyPress);
+  }
   return interrupt_flag_ || quit_requested_ ? 27 : 0;
 }
 
@@ -428,9 +497,29 @@ void CLatixApp::request_quit() {
   end_wait(kWaitQuit);
 }
 
+void CLatixApp::quit_asking() {
+  QStringList lines;
+  if (!confirm_discard(lines)) return;
+  if (lines.isEmpty()) {
+    request_quit();
+  } else {
+    post_lines(lines << "end");  // the engine saves, then ends
+  }
+}
+
 void CLatixApp::closeEvent(QCloseEvent* event) {
-  request_quit();
-  event->accept();
+  QStringList lines;
+  if (!confirm_discard(lines)) {
+    event->ignore();
+    return;
+  }
+  if (lines.isEmpty()) {
+    request_quit();
+    event->accept();
+  } else {
+    post_lines(lines << "end");
+    event->ignore();  // the window closes when the engine has saved and ended
+  }
 }
 
 // ---- command posting ----
@@ -440,7 +529,13 @@ void CLatixApp::post(const QString& command) {
   end_wait(kWaitLine);
 }
 
+void CLatixApp::post_lines(const QStringList& lines) {
+  queued_ += lines;
+  end_wait(kWaitLine);
+}
+
 void CLatixApp::input() {
+  remember(command_line_->text());
   end_wait(kWaitLine);
 }
 void CLatixApp::zoomPlus() {
@@ -453,7 +548,9 @@ void CLatixApp::zoomBest() {
   post("bf;rdrw");
 }
 void CLatixApp::restart() {
-  post("rstr,");
+  QStringList lines;
+  if (!confirm_discard(lines)) return;
+  post_lines(lines << "rstr,");
 }
 void CLatixApp::FMKommando() {
   post("fm;");
@@ -474,14 +571,108 @@ void CLatixApp::stpuCommand() {
   post("stpu");
 }
 
+// ---- questions before work is lost, file dialogs ----
+
+bool CLatixApp::confirm_discard(QStringList& lines) {
+  if (engine_ == nullptr || !engine_->changed_since_saved()) return true;
+  QMessageBox box(QMessageBox::Question, "Latix", "Save the changes?",
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setObjectName("save question");
+  box.setDefaultButton(QMessageBox::Save);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Discard) return true;
+  if (answer != QMessageBox::Save) return false;
+  const QString name = ask_save_name();
+  if (name.isEmpty()) return false;
+  lines << "putc '" + short_name(name) + "'";
+  show_file(name);
+  return true;
+}
+
+QString CLatixApp::ask_save_name() {
+  QString name = QFileDialog::getSaveFileName(this, "Speichern", QString(),
+                                              "Latix files (*.lxf);;All files (*)");
+  if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".lxf";
+  return name;
+}
+
+void CLatixApp::show_file(const QString& name) {
+  setWindowTitle("Latix - " + QFileInfo(name).fileName());
+}
+
 void CLatixApp::load() {
-  const QString name = QFileDialog::getOpenFileName(this, "Laden", QString(), "*.lxf");
-  if (!name.isEmpty()) post("get '" + name + "'");
+  QStringList lines;
+  if (engine_ != nullptr && engine_->holds_data()) {
+    QMessageBox box(QMessageBox::Question, "Latix", "Replace the structures in memory?",
+                    QMessageBox::NoButton, this);
+    box.setObjectName("replace question");
+    QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
+    QPushButton* add = box.addButton("Add", QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(replace);
+    box.exec();
+    if (box.clickedButton() == replace) {
+      if (!confirm_discard(lines)) return;
+      lines << "rstr -1";
+    } else if (box.clickedButton() != add) {
+      return;
+    }
+  }
+  const QString name =
+      QFileDialog::getOpenFileName(this, "Laden", QString(), "Latix files (*.lxf);;All files (*)");
+  if (name.isEmpty()) return;
+  show_file(name);
+  post_lines(lines << "get '" + short_name(name) + "'");
 }
 
 void CLatixApp::save() {
-  const QString name = QFileDialog::getSaveFileName(this, "Speichern", QString(), "*.lxf");
-  if (!name.isEmpty()) post("putc '" + name + "'");
+  const QString name = ask_save_name();
+  if (name.isEmpty()) return;
+  show_file(name);
+  post_lines({"putc '" + short_name(name) + "'"});
+}
+
+// ---- history ----
+
+QString CLatixApp::history_file() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/history";
+}
+
+void CLatixApp::load_history() {
+  QFile f(history_file());
+  if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString text = QString::fromUtf8(f.readAll());
+    history_ = text.split('\n', Qt::SkipEmptyParts);
+    if (history_.size() > kHistoryLines) history_ = history_.mid(history_.size() - kHistoryLines);
+  }
+  history_pos_ = history_.size();
+}
+
+void CLatixApp::save_history() const {
+  QDir().mkpath(QFileInfo(history_file()).path());
+  QSaveFile f(history_file());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+  f.write(history_.join('\n').toUtf8());
+  f.write("\n");
+  f.commit();
+}
+
+void CLatixApp::remember(const QString& line) {
+  history_pos_ = history_.size();
+  history_draft_.clear();
+  if (line.trimmed().isEmpty() || (!history_.isEmpty() && history_.last() == line)) return;
+  history_ << line;
+  if (history_.size() > kHistoryLines) history_.removeFirst();
+  history_pos_ = history_.size();
+  save_history();
+}
+
+void CLatixApp::step_history(int step) {
+  const qsizetype next = history_pos_ + step;
+  if (next < 0 || next > history_.size()) return;
+  if (history_pos_ == history_.size()) history_draft_ = command_line_->text();
+  history_pos_ = next;
+  command_line_->setText(next == history_.size() ? history_draft_ : history_[next]);
 }
 
 // ---- view switch ----
@@ -492,17 +683,21 @@ void CLatixApp::switch_view(bool to_3d) {
     action("button3D")->setChecked(false);
     return;
   }
+  // The shown surface keeps its height: the one coming in takes the height of the one leaving.
   QList<int> sizes = splitter_->sizes();
+  const int height = std::max(sizes.value(0), sizes.value(1));
   if (to_3d) {
     container_2d_->hide();
-    if (sizes.size() > 1) sizes[1] = sizes[0];
     container_3d_->show();
   } else {
     container_3d_->hide();
-    if (sizes.size() > 1) sizes[0] = sizes[1];
     container_2d_->show();
   }
-  splitter_->setSizes(sizes);
+  if (sizes.size() > 2) {
+    sizes[0] = to_3d ? 0 : height;
+    sizes[1] = to_3d ? height : 0;
+    splitter_->setSizes(sizes);
+  }
   central_->layout()->activate();
   action("button2D")->setChecked(!to_3d);
   action("button3D")->setChecked(to_3d);
@@ -533,7 +728,7 @@ void CLatixApp::toggleBufferedDraw() {
 
 void CLatixApp::toggleBackgroundColor() {
   black_background_ = !black_background_;
-  canvas_->toggle_background();
+  canvas_->toggle_background();  // shown at once
   view3d_->swap_background();
   action("actionBackground")->setChecked(black_background_);
 }

@@ -4,9 +4,11 @@
 // engine's plotting primitives.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +27,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+namespace latix {
+class Engine;
+}
+
 namespace latix::qt {
 
 class CLatix2D;
@@ -40,6 +46,8 @@ struct AppOptions {
 };
 
 inline constexpr int kCommandLineLength = 80;
+inline constexpr int kHistoryLines = 1000;
+inline constexpr int kPollInterval = 20;  // ms between two event-loop turns of poll()
 
 class CLatixApp : public QMainWindow, public CanvasHost {
   Q_OBJECT
@@ -51,6 +59,10 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   // ---- bridge ----
   // fe_write_line: one output line (trailing blanks cut, a blank line shown as one blank).
   void write_line(std::string_view text);
+  // A prompt: written like a line and shown left of the command line while the engine waits.
+  void write_prompt(std::string_view text);
+  // The engine whose structures the questions before losing work look at (none: no questions).
+  void attach_engine(const Engine* engine) { engine_ = engine; }
   // fe_read_line: runs the wait until a widget ends it; fills `line` (at most 80 characters)
   // for code 1 (the command line, echoed) and 2 ("rdrw"); returns 0 (quit), 1, 3 or 4.
   int read_line(std::string& line) override;
@@ -61,7 +73,8 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   int graphics(PrimitiveCall& primitive);
   // Ends the running wait with `code` (the first code wins; nothing when no wait runs).
   void end_wait(int code) override;
-  bool waiting() const { return wait_.running(); }
+  // The engine waits for a line and no code has ended the wait yet.
+  bool waiting() const { return wait_.running() && !wait_.ended(); }
   bool quit_requested() const { return quit_requested_; }
 
   // ---- parts, for the bridge and for tests ----
@@ -72,6 +85,10 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   QSplitter* splitter() const { return splitter_; }
   OutputList* output() const { return output_; }
   QLineEdit* command_line() const { return command_line_; }
+  QLabel* prompt_label() const { return prompt_; }
+  // The command-line history (oldest first) and the file it is kept in.
+  const QStringList& history() const { return history_; }
+  static QString history_file();
   QToolBar* file_tool_bar() const { return file_bar_; }
   QToolBar* options_tool_bar() const { return options_bar_; }
   QToolBar* tools_tool_bar() const { return tools_bar_; }
@@ -91,6 +108,8 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   // The "Beenden" action and closing the window: ends the wait with code 0; while the engine
   // is busy, the request is kept and the engine's next read_line returns 0.
   void request_quit();
+  // "Beenden" and Ctrl+Q: asks before unsaved changes are lost, then quits.
+  void quit_asking();
 
  private slots:
   void about();
@@ -128,6 +147,10 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   void toggleRenderMarmorPixmap();
   void toggleRenderNonePixmap();
 
+ public:
+  // The key filter's hooks: Up/Down in the command line, typing in the output list.
+  void history_key(int step) { step_history(step); }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -140,12 +163,31 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   QAction* make_action(const QString& name, const QString& text, const QKeySequence& key,
                        bool checkable, bool checked);
   void post(const QString& command);
+  // Lines handed to the engine one by one before the next wait.
+  void post_lines(const QStringList& lines);
+  // Asks "Save the changes?" when the structures changed since saved or loaded; false when the
+  // user cancels. A chosen file adds its save command to `lines`.
+  bool confirm_discard(QStringList& lines);
+  // The save dialog; an empty string when cancelled. Adds ".lxf" to a name without extension.
+  QString ask_save_name();
+  void show_file(const QString& name);
+  void step_history(int step);
+  void remember(const QString& line);
+  void load_history();
+  void save_history() const;
   void set_style(WindowStyle style);
   void disable_3d(const QString& why);
 
   AppOptions options_;
   WaitLoop wait_;
   bool quit_requested_ = false;
+  const Engine* engine_ = nullptr;
+  QElapsedTimer since_events_;
+  QStringList queued_;
+  QString pending_prompt_;
+  QStringList history_;
+  qsizetype history_pos_ = 0;
+  QString history_draft_;
   bool interrupt_flag_ = false;
   int view_mode_ = 0;
   bool opengl_ok_ = false;
@@ -166,6 +208,7 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   View3D* view3d_ = nullptr;
   OutputList* output_ = nullptr;
   QLineEdit* command_line_ = nullptr;
+  QLabel* prompt_ = nullptr;
   QLabel* status_text_ = nullptr;
   QLabel* clock_ = nullptr;
   QTimer* timer_ = nullptr;

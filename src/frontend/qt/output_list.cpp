@@ -1,6 +1,7 @@
 #include "frontend/qt/output_list.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -35,8 +36,9 @@ void OutputModel::append(std::deque<QString>& lines) {
 
 OutputList::OutputList(QWidget* parent) : QListView(parent), model_(this) {
   setObjectName("Output List");
-  QFont f("courier", 8, QFont::Normal, false);
-  f.setStyleHint(QFont::TypeWriter);
+  // The system's fixed-width font, at a readable size.
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (f.pointSizeF() > 0 && f.pointSizeF() < 10) f.setPointSizeF(10);
   setFont(f);
   setModel(&model_);
   setUniformItemSizes(true);

@@ -19,6 +19,10 @@ void QtFrontEnd::write_line(std::string_view text) {
   window_.write_line(text);
 }
 
+void QtFrontEnd::write_prompt(std::string_view text) {
+  window_.write_prompt(text);
+}
+
 int QtFrontEnd::read_line(std::string& line) {
   return window_.read_line(line);
 }

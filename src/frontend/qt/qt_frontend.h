@@ -14,6 +14,7 @@ class QtFrontEnd : public FrontEnd {
   int poll() override;
   void graphics(PrimitiveCall& primitive) override;
   void write_line(std::string_view text) override;
+  void write_prompt(std::string_view text) override;
   int read_line(std::string& line) override;
 
  private:
