@@ -8,13 +8,26 @@
 // built once); 0 = a fresh generator per centre, which loops over every atom and operation as
 // the table did before the grid.
 //
-// Measured on the 2-core development machine (Release, shared with other builds, best of
-// interleaved runs); gemmi 0.5.7 NeighborSearch (populate + find_atoms per atom,
-// bench/gemmi_neighbours.py):
+// Measured on the 2-core development machine under heavy load from other builds (Release; CPU
+// time of the table in ms; the machine's wall-clock figures were up to ten times higher).
+// "plain" is arg 1 = 0. gemmi 0.5.7 NeighborSearch (populate + find_atoms per atom,
+// bench/gemmi_neighbours.py, wall clock, best of five, same load), and gemmi on a quiet
+// machine for the sizes measured there. Contacts: the table's (gemmi's marks in brackets
+// where they differ: it lists the images of an atom near a special position separately).
 //
-// | structure     | atoms | plain loops | image grid | gemmi   |
-// |---------------|-------|-------------|------------|---------|
-// | see the report of the branch that added the grid for the figures of the day   |
+// | structure | atoms | plain loops | image grid | gemmi, loaded | gemmi, quiet | contacts       |
+// |-----------|-------|-------------|------------|---------------|--------------|----------------|
+// | P1        |   500 |        3.82 |       1.35 |          1.44 |          1.2 | 2464           |
+// | P1        |  2000 |        49.6 |       5.70 |          26.6 |          4.3 | 11314          |
+// | P1        |  5000 |             |       14.8 |         119.1 |              | 29354          |
+// | P1        |  9997 |             |       27.5 |         266.2 |         21.5 | 51392          |
+// | Fd-3m     |   125 |        37.6 |       1.50 |          1.34 |              | 914 (1045)     |
+// | Fd-3m     |   250 |       130.0 |       8.25 |          20.4 |           75 | 1787 (1914)    |
+// | Fd-3m     |   500 |             |       49.5 |          44.3 |              | 32904 (49445)  |
+// | Fd-3m     |  1000 |             |       48.4 |         149.8 |              | 21199 (24411)  |
+// | Fd-3m     |  2000 |             |       80.1 |         599.5 |          868 | 13488 (14355)  |
+//
+// A third of the Fd-3m times is the building of the grid of 192 x atoms images, once per table.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
