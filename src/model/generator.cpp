@@ -257,6 +257,7 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
         }
         s.codes.push_back(code);
         const int32_t index = static_cast<int32_t>(s.codes.size());
+        if (s.code_positions.size() < s.codes.size()) s.code_positions.resize(s.codes.size());
         s.code_positions[static_cast<size_t>(index - 1)] = q;
         s.positions_valid = index;
         add_entry(index - 1);
