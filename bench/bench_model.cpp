@@ -54,7 +54,7 @@ void BM_TransformFullStructure(benchmark::State& state) {
     if (check_transformation(t, checked) != TransformCheck::kOk) state.SkipWithError("check");
     apply_basis_transformation(s, ms, t, inv, 3);
     flip = !flip;
-    benchmark::DoNotOptimize(s.atoms.data());
+    benchmark::DoNotOptimize(&s.atom(1));
   }
 }
 BENCHMARK(BM_TransformFullStructure)->Unit(benchmark::kMicrosecond);

@@ -132,6 +132,7 @@ ResolvedCode resolve_code(const Structure& s, int32_t typed) {
 
 void refresh_positions(Structure& s) {
   const int32_t count = static_cast<int32_t>(s.codes.size());
+  if (s.code_positions.size() < s.codes.size()) s.code_positions.resize(s.codes.size());
   for (int32_t i = s.positions_valid < 0 ? 0 : s.positions_valid; i < count; ++i)
     s.code_positions[static_cast<size_t>(i)] = code_position(s, s.codes[static_cast<size_t>(i)]);
   s.positions_valid = count;

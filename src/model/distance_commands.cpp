@@ -44,6 +44,7 @@ void distance_table(Engine& e, TableRequest t, bool angles, bool print) {
   GenerateRequest settings = generator_request(e);
   settings.quiet = !print;
   GeneratorHooks hooks = generator_hooks(e);
+  Generator generator(s);
   std::unordered_set<int32_t> listed;
   if (angles || t.amin != 0) listed.insert(s.codes.begin(), s.codes.end());
   for (int32_t n = lo.atom; n <= hi.atom; ++n)
@@ -56,7 +57,7 @@ void distance_table(Engine& e, TableRequest t, bool angles, bool print) {
             const Vec3 c = code_position(s, centre.parts);
             GenerateResult res;
             std::vector<Neighbour> found =
-                neighbours_of(s, c, t.n1, t.n2, t.dmin, t.dmax, settings, hooks, res);
+                neighbours_of(generator, s, c, t.n1, t.n2, t.dmin, t.dmax, settings, hooks, res);
             if (!report_generation(e, res)) return;
             if (found.size() >= 71) {
               e.display("ZVAWTB0123 - Stack overflow.");

@@ -22,6 +22,14 @@ float pair_distance(const ModelState& m, const Text4& a, const Text4& b) {
 std::vector<Neighbour> neighbours_of(Structure& s, const Vec3& centre, int32_t n1, int32_t n2,
                                      float dmin, float dmax, const GenerateRequest& settings,
                                      const GeneratorHooks& hooks, GenerateResult& result) {
+  Generator g(s);
+  return neighbours_of(g, s, centre, n1, n2, dmin, dmax, settings, hooks, result);
+}
+
+std::vector<Neighbour> neighbours_of(Generator& g, Structure& s, const Vec3& centre, int32_t n1,
+                                     int32_t n2, float dmin, float dmax,
+                                     const GenerateRequest& settings, const GeneratorHooks& hooks,
+                                     GenerateResult& result) {
   const size_t count = s.codes.size();
   const int32_t first = s.first_code_of_set;
   const int32_t valid = s.positions_valid;
@@ -29,7 +37,7 @@ std::vector<Neighbour> neighbours_of(Structure& s, const Vec3& centre, int32_t n
   s.first_code_of_set = static_cast<int32_t>(count) + 1;
   GenerateRequest r = sphere_around(settings, s, centre, n1, n2, dmin, dmax);
   r.announce = false;
-  result = generate(s, r, hooks);
+  result = g.run(r, hooks);
   std::vector<Neighbour> found;
   const Vec3 c = cartesian(s, centre);
   for (size_t i = count; i < s.codes.size(); ++i) {

@@ -1,9 +1,12 @@
 // The generator of symmetry copies: every copy of a range of atoms, under every operation and
 // lattice translation, that lies in a box, a Cartesian box or a sphere, appended to the code
 // list unless it duplicates an entry. Duplicates are found through a grid on the cached
-// positions, so a run stays linear in the length of the code list.
+// positions, so a run stays linear in the length of the code list. Spheres (distance tables,
+// the neighbourhood commands) search a grid of the atoms' images over the unit cell, built
+// once per generator, so a run costs what lies near its centre instead of atoms x operations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +52,35 @@ struct GeneratorHooks {
   std::function<bool()> interrupted;             // polled after each atom
 };
 
+// The images of atoms from..to under every operation, reduced into the unit cell and sorted into
+// a grid of cells, so that the images with a lattice translate in a box are found by visiting
+// the cells the box covers. Image i is atom from + i / ops under operation 1 + i % ops.
+class ImageGrid {
+ public:
+  ImageGrid() = default;
+  ImageGrid(const Structure& s, int32_t from, int32_t to, const Vec3& half);
+  bool covers(int32_t from, int32_t to, const Vec3& half) const;
+  // False when some image could need a translation digit outside 0..9 for this box: the
+  // caller then loops over every image, which reports the overflow.
+  bool safe_for(const Vec3& lo, const Vec3& hi) const;
+  // Appends, in increasing order, the images with a translate within [lo, hi] (widened by a
+  // margin that covers rounding); may name a few more, never fewer.
+  void images_in(const Vec3& lo, const Vec3& hi, std::vector<int32_t>& out);
+  const Vec3& image(int32_t i) const { return images_[static_cast<size_t>(i)]; }
+  int32_t ops() const { return ops_; }
+
+ private:
+  int32_t from_ = 1, to_ = 0, ops_ = 1;
+  Vec3 half_{0, 0, 0};
+  std::array<int32_t, 3> cells_{1, 1, 1};
+  Vec3 low_{0, 0, 0}, high_{0, 0, 0};  // extent of the images before reduction
+  std::vector<Vec3> images_;           // images before reduction, in generator order
+  std::vector<int32_t> start_;         // cell c holds order_[start_[c] .. start_[c + 1])
+  std::vector<int32_t> order_;         // image numbers by cell, increasing within a cell
+  std::vector<uint32_t> seen_;         // per image: the query that last named it
+  uint32_t query_ = 0;
+};
+
 // Keeps the duplicate grid of one structure's code list across several runs of one command.
 // It is valid while the code list only grows by the runs it sees; `reset` forgets it.
 class Generator {
@@ -60,6 +92,10 @@ class Generator {
  private:
   Structure& s_;
   bool built_ = false;
+  bool have_images_ = false;
+  int32_t spheres_ = 0;  // sphere runs so far
+  ImageGrid images_;
+  std::vector<int32_t> hits_;
   int32_t first_ = 0;    // first entry covered (index from 0)
   int32_t covered_ = 0;  // entries covered so far
   float cell_ = 0;       // grid spacing
@@ -71,6 +107,14 @@ class Generator {
     return (i & 0x1FFFFF) | ((j & 0x1FFFFF) << 21) | ((k & 0x1FFFFF) << 42);
   }
   bool duplicate(const Vec3& p, int32_t atom, bool same_atom_only, float tolerance) const;
+  struct Bounds {
+    Vec3 lo, hi, centre_cart, second_cart;
+    float min2, max2, second2, neighbour2;
+    std::vector<Vec3> neighbour_cart;
+  };
+  // Appends the copies of image p (atom n, operation k); false when the code list is full.
+  bool place_image(const GenerateRequest& r, const Bounds& b, const GeneratorHooks& hooks,
+                   int32_t n, int32_t k, const Vec3& p, GenerateResult& result);
 };
 
 // One run with a fresh grid.

@@ -49,6 +49,7 @@ bool text_less(const Text4& a, const Text4& b) {
 void sort_codes_by_coordinate(Structure& s, int k, bool view) {
   const int32_t count = static_cast<int32_t>(s.codes.size());
   std::vector<Vec3>& pos = s.code_positions;
+  if (pos.size() < s.codes.size()) pos.resize(s.codes.size());
   if (view) {
     for (int32_t i = 0; i < count; ++i)
       pos[static_cast<size_t>(i)] =
@@ -92,6 +93,8 @@ void apply_ordering_pairs(Structure& s, const std::vector<std::array<int32_t, 2>
   const int32_t first = std::max(s.first_code_of_set, 1) - 1;
   const int32_t count = static_cast<int32_t>(s.codes.size());
   if (count - first < 2) return;
+  // the cache moves with its codes, whether or not it is valid
+  if (s.code_positions.size() < s.codes.size()) s.code_positions.resize(s.codes.size());
   auto move = [&](int32_t from, int32_t to) {
     const int32_t code = s.codes[static_cast<size_t>(from)];
     const Vec3 p = s.code_positions[static_cast<size_t>(from)];

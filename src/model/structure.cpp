@@ -44,8 +44,7 @@ Vec3 SymOp::apply(const Vec3& x) const {
   return y;
 }
 
-Structure::Structure() : atoms(kMaxAtoms), code_positions(kMaxCodes) {
-  codes.reserve(kMaxCodes);
+Structure::Structure() {
   reset();
 }
 
@@ -59,14 +58,14 @@ void Structure::reset() {
   op_count = 0;
   ops[0] = SymOp::identity();
   atom_count = 0;
-  std::fill(atoms.begin(), atoms.end(), Atom{});
-  Atom& origin = atoms[0];
+  atoms.clear();
+  Atom& origin = atom(1);
   origin.set_name("ORGN");
   origin.ext = text4("");
   origin.set_position({0.5f, 0.5f, 0.5f});
   origin.r = 0.01f;
   origin.colour = 1;
-  Atom& null_atom = atoms[1];
+  Atom& null_atom = atom(2);
   null_atom.set_name("NULL");
   null_atom.ext = text4("");
   null_atom.set_position({0, 0, 0});

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,10 +103,13 @@ struct Structure {
   std::array<SymOp, kMaxSymOps> ops;  // slot k (1..192) is ops[k-1]
 
   int32_t atom_count = 0;
-  std::vector<Atom> atoms;  // slot n (1..9999) is atoms[n-1]
+  // Slot n (1..kMaxAtoms) is atoms[n-1]. The storage grows to the highest slot written; a slot
+  // beyond it reads as a default record. A deque, so that growing moves no other slot: a
+  // reference to one slot stays valid while another is written.
+  std::deque<Atom> atoms;
 
-  std::vector<int32_t> codes;        // code list
-  std::vector<Vec3> code_positions;  // cache beside the code list (kMaxCodes slots)
+  std::vector<int32_t> codes;        // code list (at most kMaxCodes entries)
+  std::vector<Vec3> code_positions;  // cache beside the code list, grown with it
   int32_t first_code_of_set = 1;
   int32_t positions_valid = 0;        // code-list entries whose positions are cached
   int32_t frame_positions_valid = 0;  // entries whose view-frame positions are cached
@@ -113,8 +117,16 @@ struct Structure {
 
   SymOp& op(int k) { return ops[static_cast<size_t>(k - 1)]; }
   const SymOp& op(int k) const { return ops[static_cast<size_t>(k - 1)]; }
-  Atom& atom(int n) { return atoms[static_cast<size_t>(n - 1)]; }
-  const Atom& atom(int n) const { return atoms[static_cast<size_t>(n - 1)]; }
+  Atom& atom(int n) {
+    const size_t i = static_cast<size_t>(n - 1);
+    if (i >= atoms.size() && i < static_cast<size_t>(kMaxAtoms)) atoms.resize(i + 1);
+    return atoms[i];
+  }
+  const Atom& atom(int n) const {
+    static const Atom kUnwritten{};
+    const size_t i = static_cast<size_t>(n - 1);
+    return i < atoms.size() ? atoms[i] : kUnwritten;
+  }
 
   // The cached positions of the code list (fractional and view frame) are stale.
   void invalidate_positions() {

@@ -108,6 +108,10 @@ std::vector<std::string> symmetry_section(const Structure& s) {
   if (s.space_group_number > 0)
     return {"HMS '" + s.space_group_symbol.substr(0, 8) + "' (" +
             format_int(s.space_group_number, 5) + ")"};
+  return operation_lines(s);
+}
+
+std::vector<std::string> operation_lines(const Structure& s) {
   std::vector<std::string> lines;
   for (int k = 1; k <= s.op_count; ++k) {
     std::string line = symmetry_file_line(s.op(k));

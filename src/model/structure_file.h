@@ -24,7 +24,10 @@ std::vector<std::string> displacement_section(const Engine& e, const Structure& 
 
 std::vector<std::string> title_section(const Structure& s);
 std::vector<std::string> cell_section(const Structure& s, const Structure& other);
+// The group's symbol when it has a number, else its operations (operation_lines).
 std::vector<std::string> symmetry_section(const Structure& s);
+// One line per operation (two for an operation without symbolic form).
+std::vector<std::string> operation_lines(const Structure& s);
 // Atoms; with `style_blocks` (structure 1) the ATF lines of the blocks in use follow.
 std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool style_blocks);
 std::vector<std::string> code_section(const Structure& s);

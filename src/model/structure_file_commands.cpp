@@ -46,9 +46,7 @@ void space_group_input(Engine& e) {
   const Cell& c = s.cell;
   e.output_line(unit, fmt("(A,3F10.5,3F10.4,A)",
                           {"Z", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, "; ES 1 192"}));
-  Structure copy = s;
-  copy.space_group_number = 0;
-  write_lines(e, unit, symmetry_section(copy));
+  write_lines(e, unit, operation_lines(s));
   e.output_line(unit, "EOF");
   close(e, unit);
 }

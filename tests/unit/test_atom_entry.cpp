@@ -7,6 +7,32 @@
 namespace latix {
 namespace {
 
+// The atom slots grow with what is written: an unwritten slot reads as a default record, a
+// reset forgets every slot but the two reserved ones, and writing a high slot leaves a
+// reference to a low one valid.
+TEST(AtomSlots, UnwrittenSlotsReadAsDefaultsAndReferencesSurviveGrowth) {
+  Structure s;
+  const Structure& view = s;
+  EXPECT_EQ(view.atom(1).name, text4("ORGN"));
+  EXPECT_EQ(view.atom(2).name, text4("NULL"));
+  const Atom blank{};
+  for (int n : {3, 500, kMaxAtoms}) {
+    EXPECT_EQ(view.atom(n).name, blank.name) << n;
+    EXPECT_EQ(view.atom(n).position(), blank.position()) << n;
+  }
+  Atom& low = s.atom(3);
+  low.set_name("LOW");
+  s.atom(kMaxAtoms).set_name("TOP");
+  low.colour = 7;
+  EXPECT_EQ(view.atom(3).colour, 7);
+  EXPECT_EQ(view.atom(3).name, text4("LOW"));
+  EXPECT_EQ(view.atom(kMaxAtoms - 1).name, blank.name);
+  s.reset();
+  EXPECT_EQ(view.atom(kMaxAtoms).name, blank.name);
+  EXPECT_EQ(view.atom(3).name, blank.name);
+  EXPECT_EQ(view.atom(1).name, text4("ORGN"));
+}
+
 TEST(DeleteAtoms, CodesAndChainsFollowTheAtomsThatMoveDown) {
   Structure s;
   s.atom_count = 10;

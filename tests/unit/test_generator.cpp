@@ -2,6 +2,7 @@
 // mode, the box or the sphere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -101,6 +102,54 @@ TEST(Generator, GridSearchGivesThePlainSearchResultInOrder) {
       generate(t, sphere, {});
       EXPECT_EQ(t.codes, expected) << "sphere, mode " << mode << " seed " << seed;
     }
+}
+
+// Spheres around many centres through one generator (as a distance table runs them), on skewed
+// cells, with operations that need not form a group, atoms far outside the unit cell and radii
+// up to twice the cell: each run gives the plain search's codes in its order.
+TEST(Generator, SpheresThroughTheImageGridGiveThePlainSearchResult) {
+  const char* const kOps[] = {"-x,y+1/2,-z+1/2", "-x,-y,-z",    "x,-y+1/2,z+1/2", "z,x,y",
+                              "y,z,x",           "-y,x+1/4,z", "x+1/2,y+1/2,z", "-x+3/4,-y,z+1/3"};
+  std::mt19937 rng(20261215);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (int trial = 0; trial < 12; ++trial) {
+    Structure s;
+    const float gamma = trial % 3 == 0 ? 90.0f : 60.0f + 60.0f * u(rng);
+    set_cell(s, {4.0f + 8.0f * u(rng), 4.0f + 8.0f * u(rng), 4.0f + 8.0f * u(rng),
+                 75.0f + 30.0f * u(rng), 80.0f + 25.0f * u(rng), gamma});
+    s.op_count = 1;
+    s.op(1) = SymOp::identity();
+    for (const char* op : kOps)
+      if (u(rng) < 0.5f) s.op(++s.op_count) = parse_symop(op).op;
+    const int atoms = 20 + trial * 7;
+    s.atom_count = atoms;
+    const float spread = trial % 2 == 0 ? 1.0f : 4.0f;  // [0,1) or [-1.5,2.5)
+    for (int n = 1; n <= atoms; ++n)
+      s.atom(n).set_position({spread * u(rng) - (spread - 1) / 2, spread * u(rng) - (spread - 1) / 2,
+                              spread * u(rng) - (spread - 1) / 2});
+    s.atom(atoms).set_position(s.atom(2).position());
+    Generator g(s);
+    for (int centre = 0; centre < 15; ++centre) {
+      GenerateRequest r;
+      r.glp_mode = centre % 3 - 1;
+      r.glp_tolerance = 0.05f;
+      // every fifth sphere reaches beyond the neighbouring cells (over fewer atoms, so that
+      // the code list holds the result)
+      const bool large = centre % 5 == 4;
+      const float dmax =
+          large ? 1.1f * std::max({s.cell.a, s.cell.b, s.cell.c}) : 1.0f + 4.0f * u(rng);
+      const Vec3 c = centre % 2 == 0 ? s.atom(1 + centre % atoms).position()
+                                     : Vec3{3 * u(rng) - 1, 3 * u(rng) - 1, 3 * u(rng) - 1};
+      r = sphere_around(r, s, c, 1 + centre % 3, large ? std::min(atoms, 40) : atoms, 0.0001f,
+                        dmax);
+      s.codes.clear();
+      s.first_code_of_set = 1;
+      const std::vector<int32_t> expected = plain_search(s, r);
+      GenerateResult res = g.run(r, {});
+      EXPECT_EQ(res.error, 0);
+      EXPECT_EQ(s.codes, expected) << "trial " << trial << " centre " << centre;
+    }
+  }
 }
 
 TEST(Generator, StopsAtAFullListAndReportsMissingOperationsAndBadAtoms) {
