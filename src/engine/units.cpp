@@ -32,6 +32,12 @@ std::string unreadable_reason(const std::string& name) {
   return {};
 }
 
+// FOR0nn.DAT, the name a unit gets when nobody named it (units are 1..99).
+std::string default_unit_name(int unit) {
+  std::string digits = std::to_string(std::clamp(unit, 0, 999));
+  return "FOR" + std::string(3 - digits.size(), '0') + digits + ".DAT";
+}
+
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -84,10 +90,8 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   UnitFile* f = find_unit_file(unit);
   if (!f) {
     // A unit written before it was opened gets the default name of that unit.
-    std::string name = "FOR000.DAT";
-    std::string digits = std::to_string(unit);
-    name.replace(6 - digits.size(), digits.size(), digits);
-    units.files.push_back(UnitFile{unit, name, nullptr, UnitFile::kClosed});
+    if (unit < 1 || unit > 99) return;  // no such unit: the line goes nowhere
+    units.files.push_back(UnitFile{unit, default_unit_name(unit), nullptr, UnitFile::kClosed});
     f = &units.files.back();
   }
   if (f->mode != UnitFile::kWrite) {
@@ -210,9 +214,7 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     std::string prompt = "Name for unit   " + std::to_string(u);
     prompt.resize(20, ' ');
     prompt += "?$";
-    std::string def = "FOR000.DAT";
-    std::string digits = std::to_string(u);
-    def.replace(6 - digits.size(), digits.size(), digits);
+    const std::string def = default_unit_name(u);
     std::array<Word, 20> words;
     for (size_t i = 0; i < words.size(); ++i)
       words[i] = Word::of_text(i < 3 ? std::string_view(def).substr(i * 4) : "");
