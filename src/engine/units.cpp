@@ -21,11 +21,17 @@ bool file_exists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+bool regular_file(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // A reason when the file exists but cannot be read as a text file; empty when it can.
 std::string unreadable_reason(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return {};  // opening a pipe here would wait for a writer
   std::FILE* f = std::fopen(name.c_str(), "r");
   if (!f) return std::strerror(errno);
   std::fclose(f);
@@ -218,6 +224,11 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     std::array<Word, 20> words;
     for (size_t i = 0; i < words.size(); ++i)
       words[i] = Word::of_text(i < 3 ? std::string_view(def).substr(i * 4) : "");
+    struct FileNameRead {
+      ReaderState& r;
+      explicit FileNameRead(ReaderState& state) : r(state) { r.file_name = true; }
+      ~FileNameRead() { r.file_name = false; }
+    } reading_name(reader);
     int n = read(words, "20AR", prompt);
     if (n < 0) {
       abort_silently();
@@ -251,10 +262,14 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
       name += ".lxf";
     }
     std::string reason = file_exists(name) ? unreadable_reason(name) : std::string();
-    if (!file_exists(name) || !reason.empty()) {
+    // Commands come from regular files only: a device or a pipe may never end or never answer.
+    const bool irregular = command && reason.empty() && file_exists(name) && !regular_file(name);
+    if (!file_exists(name) || !reason.empty() || irregular) {
       units.open.pop_back();
       if (command) units.stack.pop_back();
-      if (reason.empty()) {
+      if (irregular) {
+        display(" LXEAEH0279 - Not a regular file: " + name);
+      } else if (reason.empty()) {
         display(" LXEAEH0279 - File not found: " + name);
       } else {
         display(" LXEAEH0279 - Cannot read file: " + name + " (" + reason + ")");
@@ -273,6 +288,9 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     // created if missing
     if (std::FILE* fp = std::fopen(name.c_str(), "a")) std::fclose(fp);
   }
+  // Lines written before the unit was opened went to its default file; the name given now
+  // takes over the unit.
+  detach_unit_file(u);
   units.files.push_back(f);
   if (remember || u == settings.ntbilf) units.current_name = name;
   return true;
