@@ -111,9 +111,15 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
     }
   }
   if (!f->fp) return;
-  std::fwrite(text.data(), 1, text.size(), f->fp);
-  if (newline) std::fputc('\n', f->fp);
-  if (unit == units.log_unit || unit == reader.echo_unit) std::fflush(f->fp);
+  bool ok = std::fwrite(text.data(), 1, text.size(), f->fp) == text.size();
+  if (newline) ok = ok && std::fputc('\n', f->fp) != EOF;
+  if (unit == units.log_unit || unit == reader.echo_unit) ok = ok && std::fflush(f->fp) == 0;
+  if (!ok) {
+    // A full disk or a broken device: said once, then the unit drops its lines.
+    fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
+    std::fclose(f->fp);
+    f->fp = nullptr;
+  }
 }
 
 void Engine::output_line(int unit, std::string_view text) {
