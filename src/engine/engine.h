@@ -89,6 +89,8 @@ struct ReaderState {
   bool new_line = true;
   int32_t lines_read = 0, ends_of_file = 0;
   std::array<int32_t, 64> counts{};  // per-letter counts of the last call
+  // A file name is being read: an unquoted name runs to the next blank or ';' and may hold '/'.
+  bool file_name = false;
 };
 
 // One numbered text file.

@@ -138,8 +138,11 @@ void buffers(Engine& e) {
 void code_count(Engine& e) {
   Structure& st = e.current();
   int32_t n = static_cast<int32_t>(st.codes.size());
+  const int32_t held = n;
   e.read_int(n, "IE", "No.?$");
-  n = std::clamp(n, 0, kMaxCodes);
+  // The list never grows here: there is nothing to fill new entries with, and an entry that
+  // names no atom would be read by every command that walks the list.
+  n = std::clamp(n, 0, held);
   st.codes.resize(static_cast<size_t>(n), 0);
   st.invalidate_positions();
 }

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -36,6 +38,52 @@ inline bool read_atom_range(Engine& e, int32_t& from, int32_t& to) {
   from = v[0].as_int();
   to = v[1].as_int();
   return true;
+}
+
+// -v without overflow: the most negative integer a user can type becomes the largest.
+constexpr int32_t negated(int32_t v) {
+  return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -v;
+}
+
+// v + 1 without overflow (a default that counts on from the last number typed).
+constexpr int32_t following(int32_t v) {
+  return v == std::numeric_limits<int32_t>::max() ? v : v + 1;
+}
+
+// Clamps from..to to the atoms held (from at least 1, to at most the atom count). False, with
+// the command's error (message 16 at `line` of `routine`), when no atom remains.
+inline bool clamp_atom_range(Engine& e, int32_t& from, int32_t& to, Routine routine, int line) {
+  from = std::max(from, 1);
+  to = std::min(to, e.current().atom_count);
+  if (from > to) {
+    e.fail(routine, line, kMsgParams);
+    return false;
+  }
+  return true;
+}
+
+// True when n names an atom held; else the command's error (message 16 at `line`).
+inline bool check_atom_number(Engine& e, int32_t n, Routine routine, int line) {
+  if (n >= 1 && n <= e.current().atom_count) return true;
+  e.fail(routine, line, kMsgParams);
+  return false;
+}
+
+// The first n words as numbers and ranges: a number followed by a negative number -m stands
+// for n..m, every other number for itself.
+struct NumberRange {
+  int32_t from, to;
+};
+inline std::vector<NumberRange> number_ranges(std::span<const Word> v, int n) {
+  std::vector<NumberRange> out;
+  for (int i = 0; i < n; ++i) {
+    const int32_t from = v[static_cast<size_t>(i)].as_int();
+    int32_t to = from;
+    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0)
+      to = negated(v[static_cast<size_t>(++i)].as_int());
+    out.push_back({from, to});
+  }
+  return out;
 }
 
 }  // namespace latix

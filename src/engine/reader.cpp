@@ -162,8 +162,11 @@ Between ReaderImpl::between(bool& separator) {
         ++r_.pos;
         separator = true;
         return Between::kSkip;
-      case ';':
-      case '/': ++r_.pos; return Between::kEnd;
+      case '/':
+        if (r_.file_name) return Between::kItem;
+        ++r_.pos;
+        return Between::kEnd;
+      case ';': ++r_.pos; return Between::kEnd;
       case '=':
         ++r_.pos;
         if (!next_line()) return Between::kEof;
@@ -391,7 +394,8 @@ ItemResult ReaderImpl::read_text(char letter, int words, Word* out, int& count, 
   } else {
     while (true) {
       char c = peek();
-      if (c == kEol || c == ' ' || c == ',' || c == ';' || c == '*' || c == '!') break;
+      if (c == kEol || c == ' ' || c == ';') break;
+      if (!r_.file_name && (c == ',' || c == '*' || c == '!')) break;
       ++r_.pos;
       add(c);
     }

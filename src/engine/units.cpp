@@ -21,15 +21,27 @@ bool file_exists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+bool regular_file(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // A reason when the file exists but cannot be read as a text file; empty when it can.
 std::string unreadable_reason(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return {};  // opening a pipe here would wait for a writer
   std::FILE* f = std::fopen(name.c_str(), "r");
   if (!f) return std::strerror(errno);
   std::fclose(f);
   return {};
+}
+
+// FOR0nn.DAT, the name a unit gets when nobody named it (units are 1..99).
+std::string default_unit_name(int unit) {
+  std::string digits = std::to_string(std::clamp(unit, 0, 999));
+  return "FOR" + std::string(3 - digits.size(), '0') + digits + ".DAT";
 }
 
 std::string upper(std::string s) {
@@ -84,10 +96,8 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   UnitFile* f = find_unit_file(unit);
   if (!f) {
     // A unit written before it was opened gets the default name of that unit.
-    std::string name = "FOR000.DAT";
-    std::string digits = std::to_string(unit);
-    name.replace(6 - digits.size(), digits.size(), digits);
-    units.files.push_back(UnitFile{unit, name, nullptr, UnitFile::kClosed});
+    if (unit < 1 || unit > 99) return;  // no such unit: the line goes nowhere
+    units.files.push_back(UnitFile{unit, default_unit_name(unit), nullptr, UnitFile::kClosed});
     f = &units.files.back();
   }
   if (f->mode != UnitFile::kWrite) {
@@ -101,9 +111,15 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
     }
   }
   if (!f->fp) return;
-  std::fwrite(text.data(), 1, text.size(), f->fp);
-  if (newline) std::fputc('\n', f->fp);
-  if (unit == units.log_unit || unit == reader.echo_unit) std::fflush(f->fp);
+  bool ok = std::fwrite(text.data(), 1, text.size(), f->fp) == text.size();
+  if (newline) ok = ok && std::fputc('\n', f->fp) != EOF;
+  if (unit == units.log_unit || unit == reader.echo_unit) ok = ok && std::fflush(f->fp) == 0;
+  if (!ok) {
+    // A full disk or a broken device: said once, then the unit drops its lines.
+    fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
+    std::fclose(f->fp);
+    f->fp = nullptr;
+  }
 }
 
 void Engine::output_line(int unit, std::string_view text) {
@@ -212,12 +228,15 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     std::string prompt = "Name for unit   " + std::to_string(u);
     prompt.resize(20, ' ');
     prompt += "?$";
-    std::string def = "FOR000.DAT";
-    std::string digits = std::to_string(u);
-    def.replace(6 - digits.size(), digits.size(), digits);
+    const std::string def = default_unit_name(u);
     std::array<Word, 20> words;
     for (size_t i = 0; i < words.size(); ++i)
       words[i] = Word::of_text(i < 3 ? std::string_view(def).substr(i * 4) : "");
+    struct FileNameRead {
+      ReaderState& r;
+      explicit FileNameRead(ReaderState& state) : r(state) { r.file_name = true; }
+      ~FileNameRead() { r.file_name = false; }
+    } reading_name(reader);
     int n = read(words, "20AR", prompt);
     if (n < 0) {
       abort_silently();
@@ -251,10 +270,14 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
       name += ".lxf";
     }
     std::string reason = file_exists(name) ? unreadable_reason(name) : std::string();
-    if (!file_exists(name) || !reason.empty()) {
+    // Commands come from regular files only: a device or a pipe may never end or never answer.
+    const bool irregular = command && reason.empty() && file_exists(name) && !regular_file(name);
+    if (!file_exists(name) || !reason.empty() || irregular) {
       units.open.pop_back();
       if (command) units.stack.pop_back();
-      if (reason.empty()) {
+      if (irregular) {
+        display(" LXEAEH0279 - Not a regular file: " + name);
+      } else if (reason.empty()) {
         display(" LXEAEH0279 - File not found: " + name);
       } else {
         display(" LXEAEH0279 - Cannot read file: " + name + " (" + reason + ")");
@@ -273,6 +296,9 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     // created if missing
     if (std::FILE* fp = std::fopen(name.c_str(), "a")) std::fclose(fp);
   }
+  // Lines written before the unit was opened went to its default file; the name given now
+  // takes over the unit.
+  detach_unit_file(u);
   units.files.push_back(f);
   if (remember || u == settings.ntbilf) units.current_name = name;
   return true;

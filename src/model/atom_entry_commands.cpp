@@ -188,11 +188,8 @@ void rename_atom(Engine& e) {
   m.rename_name = text4(v[0].as_text());
   m.rename_ext = text4(v[1].as_text());
   const int32_t no = v[2].as_int();
-  m.rename_number = no;
-  if (no <= 0 || no > s.atom_count) {
-    e.fail(Routine::FNIN, 134, kMsgParams);
-    return;
-  }
+  m.rename_number = std::clamp(no, 0, kMaxAtoms);
+  if (!check_atom_number(e, no, Routine::FNIN, 134)) return;
   Atom& a = s.atom(no);
   a.name = m.rename_name;
   a.type = upper(a.name);
@@ -204,12 +201,12 @@ void set_radii(Engine& e) {
   std::array<Word, 4> v{Word::of_real(0), Word::of_int(0), Word::of_int(0), Word::of_real(0)};
   if (read_failed(e, e.read(v, "F2IFE", "r,<from<,to<,f>>>?$"))) return;
   int32_t from = v[1].as_int(), to = v[2].as_int();
-  if (to > s.atom_count) to = s.atom_count;
-  if (to <= 0) to = from;
   if (from < 1) {
     e.fail(Routine::FNIN, 154, kMsgParams);
     return;
   }
+  if (to <= 0) to = from;
+  to = std::min(to, s.atom_count);
   const float r = v[0].as_real(), f = v[3].as_real();
   for (int32_t n = from; n <= to; ++n) s.atom(n).r = f * s.atom(n).r + r;
 }

@@ -137,7 +137,7 @@ bool set_cell(Structure& s, const Cell& entered, bool keep_cartesian, int first_
 }
 
 float reduce_translation(float t) {
-  t += 0.0f;  // no negative zero
+  t = into_reach(t) + 0.0f;  // no negative zero
   while (t < 0.0f) {
     if (t >= -0.001f) return 0.0f;
     t += 1.0f;
@@ -203,6 +203,7 @@ std::array<Vec3, 3> centring_translations(const Mat3& inverse) {
   for (int c = 0; c < 3; ++c) {
     Vec3 v = inverse.column(c);
     for (float& x : v) {
+      x = into_reach(x);
       while (x < 0.0f) x += 1.0f;
       while (x >= 1.0f) x -= 1.0f;
       if (x < 0.0f) x = 0.0f;

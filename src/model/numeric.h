@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace latix {
@@ -13,6 +14,16 @@ using Vec3 = std::array<float, 3>;
 inline constexpr float kPi = 3.141593f;
 inline constexpr float kRadiansPerDegree = 0.01745329f;
 inline constexpr float kDegreesPerRadian = 57.29578f;
+
+// A coordinate or translation far outside the cell brought to [0, 1) with floor, so that the
+// reduction loops after it step a few times at most: beyond 2^24 a single-precision value no
+// longer changes by adding 1. Values within |x| < 4 are returned as they are (the loops keep
+// their exact edge rules there); a value that is not finite becomes 0.
+inline float into_reach(float x) {
+  if (std::fabs(x) < 4.0f) return x;
+  if (!std::isfinite(x)) return 0.0f;
+  return x - std::floor(x);
+}
 
 struct Mat3 {
   std::array<float, 9> a{1, 0, 0, 0, 1, 0, 0, 0, 1};

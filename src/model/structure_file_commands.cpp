@@ -85,6 +85,11 @@ void command_line(Engine& e) {
 void output_unit(Engine& e) {
   int32_t u = e.model.file_unit;
   if (read_failed(e, e.read_int(u, "IE", "No?$"))) return;
+  if (u < 1 || u > 99) {
+    e.displayf("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."});
+    e.abort_silently();
+    return;
+  }
   e.model.file_unit = u;
 }
 

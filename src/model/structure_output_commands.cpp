@@ -60,12 +60,8 @@ void list_atom_selection(Engine& e) {
   for (Word& w : v) w = Word::of_int(0);
   int n = e.read(v, "72IE", "n1,..,nm?$");
   if (read_failed(e, n)) return;
-  for (int i = 0; i < n; ++i) {
-    int32_t from = v[static_cast<size_t>(i)].as_int(), to = from;
-    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0)
-      to = -v[static_cast<size_t>(++i)].as_int();
-    from = std::max(from, 1);
-    to = std::min(to, s.atom_count);
+  for (NumberRange r : number_ranges(v, n)) {
+    const int32_t from = std::max(r.from, 1), to = std::min(r.to, s.atom_count);
     for (int32_t a = from; a <= to; ++a) {
       if (e.poll_interrupt() == kInterruptCode) return;
       atom_line(e, a);

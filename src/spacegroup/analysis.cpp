@@ -77,6 +77,7 @@ Vec3 shift(int i) {
 
 // Into [0, 0.9999): add 1 while negative, subtract 1 while >= 0.9999; negative results are 0.
 float into_cell_open(float x) {
+  x = into_reach(x);
   while (x < 0.0f) x += 1.0f;
   while (x >= 0.9999f) x -= 1.0f;
   return x < 0.0f ? 0.0f : x;
