@@ -197,7 +197,8 @@ void add_code_list(Engine& e) {
     int32_t typed = v[static_cast<size_t>(i)].as_int();
     if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0 && typed > 0) {
       ResolvedCode a, b;
-      if (!decode_code(e, typed, a) || !decode_code(e, negated(v[static_cast<size_t>(i + 1)].as_int()), b))
+      if (!decode_code(e, typed, a) ||
+          !decode_code(e, negated(v[static_cast<size_t>(i + 1)].as_int()), b))
         return;
       auto present = codes_of_set(s);
       if (!add_code_range(s, a.parts, b.parts, false, present)) {

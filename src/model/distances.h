@@ -28,9 +28,10 @@ struct Neighbour {
 // order the generator found them). The code list is left as it was. `error` receives a
 // generator error (engine message number, or -1 on interrupt). A table passes the same
 // generator (of `s`) for all its centres, so that the atoms' images are sorted once.
-std::vector<Neighbour> neighbours_of(Generator& g, Structure& s, const Vec3& centre, int32_t n1, int32_t n2,
-                                     float dmin, float dmax, const GenerateRequest& settings,
-                                     const GeneratorHooks& hooks, GenerateResult& error);
+std::vector<Neighbour> neighbours_of(Generator& g, Structure& s, const Vec3& centre, int32_t n1,
+                                     int32_t n2, float dmin, float dmax,
+                                     const GenerateRequest& settings, const GeneratorHooks& hooks,
+                                     GenerateResult& error);
 std::vector<Neighbour> neighbours_of(Structure& s, const Vec3& centre, int32_t n1, int32_t n2,
                                      float dmin, float dmax, const GenerateRequest& settings,
                                      const GeneratorHooks& hooks, GenerateResult& error);

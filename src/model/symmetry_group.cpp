@@ -118,7 +118,7 @@ Key key_product(const Key& a, const Key& b) {
     int32_t wa[3] = {a[4 * r + 1] / kGrid, a[4 * r + 2] / kGrid, a[4 * r + 3] / kGrid};
     int32_t t = a[4 * r] + wa[0] * b[0] + wa[1] * b[4] + wa[2] * b[8];
     if (t > 1641) t -= (t - 1641 + kGrid - 1) / kGrid * kGrid;  // t > 0.95
-    if (t <= -139) t += ((-139 - t) / kGrid + 1) * kGrid;     // t <= -0.08
+    if (t <= -139) t += ((-139 - t) / kGrid + 1) * kGrid;       // t <= -0.08
     p[4 * r] = t;
     for (size_t c = 0; c < 3; ++c)
       p[4 * r + 1 + c] = wa[0] * b[1 + c] + wa[1] * b[5 + c] + wa[2] * b[9 + c];

@@ -108,8 +108,8 @@ TEST(Generator, GridSearchGivesThePlainSearchResultInOrder) {
 // cells, with operations that need not form a group, atoms far outside the unit cell and radii
 // up to twice the cell: each run gives the plain search's codes in its order.
 TEST(Generator, SpheresThroughTheImageGridGiveThePlainSearchResult) {
-  const char* const kOps[] = {"-x,y+1/2,-z+1/2", "-x,-y,-z",    "x,-y+1/2,z+1/2", "z,x,y",
-                              "y,z,x",           "-y,x+1/4,z", "x+1/2,y+1/2,z", "-x+3/4,-y,z+1/3"};
+  const char* const kOps[] = {"-x,y+1/2,-z+1/2", "-x,-y,-z",   "x,-y+1/2,z+1/2", "z,x,y",
+                              "y,z,x",           "-y,x+1/4,z", "x+1/2,y+1/2,z",  "-x+3/4,-y,z+1/3"};
   std::mt19937 rng(20261215);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   for (int trial = 0; trial < 12; ++trial) {
@@ -125,7 +125,8 @@ TEST(Generator, SpheresThroughTheImageGridGiveThePlainSearchResult) {
     s.atom_count = atoms;
     const float spread = trial % 2 == 0 ? 1.0f : 4.0f;  // [0,1) or [-1.5,2.5)
     for (int n = 1; n <= atoms; ++n)
-      s.atom(n).set_position({spread * u(rng) - (spread - 1) / 2, spread * u(rng) - (spread - 1) / 2,
+      s.atom(n).set_position({spread * u(rng) - (spread - 1) / 2,
+                              spread * u(rng) - (spread - 1) / 2,
                               spread * u(rng) - (spread - 1) / 2});
     s.atom(atoms).set_position(s.atom(2).position());
     Generator g(s);
