@@ -10,17 +10,6 @@
 
 namespace latix {
 
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
-}  // namespace
-
 void Engine::unit_switch(int u, bool close) {
   if (u == 5 || u == 6) return;
   int next = 0;

@@ -569,10 +569,7 @@ After help(Engine& e) {
   }
   Word name = Word::of_text("    ");
   if (read_failed(e, e.read(name, "AE", "Command?$"))) return After::kNext;
-  std::string upper_name = name.as_text();
-  for (char& c : upper_name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  describe_command(e, std::string(rtrim(upper_name)));
+  describe_command(e, std::string(rtrim(upper(name.as_text()))));
   return After::kNext;
 }
 

@@ -44,12 +44,6 @@ std::string default_unit_name(int unit) {
   return "FOR" + std::string(3 - digits.size(), '0') + digits + ".DAT";
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 bool Engine::unit_is_open(int unit) const {

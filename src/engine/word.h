@@ -74,6 +74,14 @@ inline std::string words_text(const Word* w, int n) {
 }
 
 // Removes trailing blanks.
+// Letters a-z become A-Z; other characters stay (names used as keys).
+inline std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
 inline std::string_view rtrim(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
