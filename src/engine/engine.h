@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/stroke_font.h"
 #include "drawing/style.h"
 #include "engine/errors.h"
 #include "engine/format.h"
@@ -235,6 +236,7 @@ class Engine {
   ModelState model;  // engine-wide state of the cell and symmetry commands
   int cur = 0;       // current structure (0 before set-up)
   std::array<StyleBlock, kStyleBlocks> style_blocks{};
+  StrokeTextState stroke_text;       // origin and last move of the stroke-font text routine
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   SpaceGroupState spacegroup;        // space-group commands and the detection program
 
