@@ -1,6 +1,8 @@
 // The primitive router: every plotting primitive leaves the engine here and goes to the
 // screen (the front end), to the plot-file device, to both, or nowhere, by its kind.
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -9,10 +11,17 @@ namespace latix {
 
 namespace {
 
-bool names_pxlg(const PrimitiveCall& call) {
+// The first device name compared with `name` as one 32-bit value.
+bool names_device(const PrimitiveCall& call, const char* name) {
   const DeviceNames* d = call.get<DeviceNames>();
   return d != nullptr && !d->names.empty() &&
-         Word::of_text(d->names.front()).bits == Word::of_text("PXLG").bits;
+         Word::of_text(d->names.front()).bits == Word::of_text(name).bits;
+}
+bool names_pxlg(const PrimitiveCall& call) {
+  return names_device(call, "PXLG");
+}
+bool names_hpgl(const PrimitiveCall& call) {
+  return names_device(call, "HPGL");
 }
 
 enum class PlotFile { kNever, kIfOpen, kAlways };
@@ -76,11 +85,43 @@ void plot_file_hook(PrimitiveCall& call) {
   if (FillPattern* p = call.get<FillPattern>()) p->answer = 0;
 }
 
+void Engine::write_plot_file(PrimitiveCall& call) {
+  plot_file_hook(call);
+  if (call.kind == Primitive::kDeviceStart) {
+    const DeviceNames* d = call.get<DeviceNames>();
+    const bool hpgl = names_hpgl(call);
+    if (d != nullptr && d->value == 1 && (hpgl || names_pxlg(call)) && plot_output.file_open &&
+        !plot_output.writer.active()) {
+      plot_output.writer.start(plot_format_for(plot_output.name, hpgl));
+    }
+    return;
+  }
+  if (call.code() < 0) {
+    finish_plot_file();
+    return;
+  }
+  plot_output.writer.take(call);
+}
+
+void Engine::finish_plot_file() {
+  if (!plot_output.file_open) return;
+  plot_output.file_open = false;
+  const std::string doc = plot_output.writer.finish();
+  constexpr size_t kChunk = size_t{1} << 30;
+  for (size_t at = 0; at < doc.size(); at += kChunk) {
+    const std::string_view part = std::string_view(doc).substr(at, kChunk);
+    if (fe.graphic_file(part, static_cast<int>(part.size())) != 0) break;
+  }
+  fe.graphic_file("", -2);
+}
+
 int Engine::draw(PrimitiveCall& call) {
   Route r = route(call.kind);
+  // The plot-file writer follows the extent even while no file is open (it comes at start).
+  if (call.kind == Primitive::kUserExtent) plot_output.writer.take(call);
   if (call.code() < 0) {
-    // Device end: a pixel-graphics file is closed, whatever the flag says.
-    if (names_pxlg(call)) {
+    // Device end: a plot file is closed, whatever the flag says.
+    if (names_pxlg(call) || names_hpgl(call)) {
       plot_file = false;
       r.plot_file = PlotFile::kAlways;
     }
@@ -88,6 +129,10 @@ int Engine::draw(PrimitiveCall& call) {
     // A pixel-graphics file starts; the screen is not told.
     plot_file = true;
     r = {false, PlotFile::kAlways};
+  } else if (call.kind == Primitive::kDeviceStart && names_hpgl(call)) {
+    // A plotter file starts: the screen resets as well, and the pictures go to both.
+    plot_file = true;
+    r = {true, PlotFile::kAlways};
   } else if (call.kind == Primitive::kPointerInput) {
     call.payload = PointerAnswer{};
   } else if (call.kind == Primitive::kSystemQuery || call.kind == Primitive::kBufferQuery) {

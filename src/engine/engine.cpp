@@ -13,9 +13,11 @@ namespace latix {
 
 Engine::Engine(FrontEnd& front_end, std::string argument) : fe(front_end) {
   units.argument = std::move(argument);
+  plot_file_device = [this](PrimitiveCall& call) { write_plot_file(call); };
 }
 
 Engine::~Engine() {
+  finish_plot_file();
   close_all_units();
 }
 
@@ -86,6 +88,7 @@ int Engine::run() {
   } catch (const ProgramExit&) {
     // Units (log, echo, structure files being written) are flushed and closed below.
   }
+  finish_plot_file();  // a graphic file still open gets its pictures
   close_all_units();
   return 0;
 }

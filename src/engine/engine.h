@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/plot_file.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
 #include "engine/errors.h"
@@ -118,8 +119,7 @@ struct ProgramExit {
   bool quit_from_front_end = false;
 };
 
-// The plot-file device of this program: it writes nothing, takes every primitive and
-// acknowledges a fill pattern with 0.
+// What every plot-file device answers: a fill pattern is acknowledged with 0.
 void plot_file_hook(PrimitiveCall& call);
 
 class Engine {
@@ -176,6 +176,11 @@ class Engine {
   int draw(Primitive kind, Payload payload);
   // Pointer input: the page position of a click (key kPointerClick) or a cancel.
   PointerAnswer pointer_input();
+  // The plot-file device (src/drawing/device.cpp): writes the pictures that follow HPGL or PXLG
+  // into the graphic file. finish_plot_file ends the document and closes the file (HEND, PXLE,
+  // a new graphic file, the end of the program); nothing happens when none is open.
+  void write_plot_file(PrimitiveCall& call);
+  void finish_plot_file();
 
   // ---- units ----
   bool unit_is_open(int unit) const;
@@ -249,9 +254,10 @@ class Engine {
   int32_t location_word = 0;
   std::array<int32_t, 8> options{5, 6, 0, 1, 0, 0, 1, 80};
   int32_t macro_depth = 0, macro_level = 0, saved_macro_depth = 0;
-  bool plot_file = false;  // a PXLG plot file is open
-  // The router's second output (tests watch it).
-  std::function<void(PrimitiveCall&)> plot_file_device = plot_file_hook;
+  bool plot_file = false;  // a plot file (HPGL or PXLG) is open
+  // The router's second output (tests watch it); write_plot_file unless replaced.
+  std::function<void(PrimitiveCall&)> plot_file_device;
+  PlotFileOutput plot_output;  // the graphic file (unit 20) and its writer
   bool first_start = true;
   int restart_option = 0;  // option of the last RSTR (0 at start)
 

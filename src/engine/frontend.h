@@ -38,13 +38,16 @@ class FrontEnd {
   // Waits for the next command line; fills `line` (at most 80 characters).
   virtual int read_line(std::string& line) = 0;
   // Graphic file: count 0 opens `name` for binary writing, count > 0 writes bytes,
-  // count -2 closes. Returns 0 on success, 1 on failure (after writing a message).
+  // count -2 closes. Returns 0 on success, 1 on failure (after writing a message). The file
+  // takes its name at the close; one that is not closed leaves an existing file unchanged.
   virtual int graphic_file(std::string_view name_or_bytes, int count);
 
  protected:
   // Default graphic-file implementation shared by all front ends.
   std::FILE* graphic_file_ = nullptr;
+  std::string graphic_name_;
   bool graphic_write_error_ = false;
+  void drop_graphic_file();  // closes the unfinished file and removes it
 };
 
 }  // namespace latix

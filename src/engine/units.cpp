@@ -248,7 +248,10 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
       settings.pixel_format = 2;
     else if (head.find(".PCX") != std::string::npos)
       settings.pixel_format = 1;
-    fe.graphic_file(name, 0);  // the path keeps its case; the format comes from the name
+    finish_plot_file();  // a graphic file still open is finished first
+    // The path keeps its case; the pixel format flag and the plot-file format come from it.
+    plot_output.name = name;
+    plot_output.file_open = fe.graphic_file(name, 0) == 0;
     return true;
   }
   if (static_cast<int>(units.open.size()) >= kMaxOpenUnits) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "drawing/palette.h"
 #include "frontend/qt/event_wait.h"
 #include "frontend/qt/latix_2d.h"
 #include "gui_test_main.h"
@@ -118,6 +119,14 @@ class CanvasTest : public QObject {
     QCOMPARE(canvas->map(2, 3), QPoint(10, 380));
     send(*canvas, Primitive::kShiftOrigin, Point2{1, 1});  // origin (1,1) - (1,1) = (0,0)
     QCOMPARE(canvas->map(2, 3), QPoint(20, 370));
+  }
+
+  // The shared pen table gives the colours the pens were chosen by.
+  void penTableMatchesColourNames() {
+    make();
+    for (int i = 0; i < latix::kPens; ++i) {
+      QCOMPARE(canvas->colour(i), QColor(latix::kPenNames[static_cast<size_t>(i)]));
+    }
   }
 
   void colourAppliedRule() {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "drawing/palette.h"
 #include "frontend/qt/event_wait.h"
 
 namespace latix::qt {
@@ -23,11 +24,6 @@ int trunc_to_int(float v) {
   v = std::clamp(v, -1.0e7f, 1.0e7f);
   return static_cast<int>(v);
 }
-
-constexpr const char* kColourNames[16] = {"black",     "blue",        "green",     "cyan",
-                                          "red",       "darkMagenta", "darkGray",  "gray",
-                                          "lightGray", "darkBlue",    "darkGreen", "darkCyan",
-                                          "darkRed",   "magenta",     "yellow",    "white"};
 
 // Brush style for fill polygon n >= 1: the Qt style numbered n modulo 16. Numbers 1..14 are the
 // same in Qt 2.3 and Qt 6 (solid, dense 1..7, horizontal, vertical, cross, diagonals); 0 is no
@@ -58,7 +54,7 @@ CLatix2D::CLatix2D(QWidget* parent) : QFrame(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::CrossCursor);
   setMinimumSize(20, 20);
-  for (int i = 0; i < 16; ++i) colours_[static_cast<size_t>(i)] = QColor(kColourNames[i]);
+  for (size_t i = 0; i < colours_.size(); ++i) colours_[i] = QColor::fromRgb(kPenRgb[i]);
   pen_ = QPen(Qt::black, 0);
 }
 
@@ -272,8 +268,7 @@ void CLatix2D::primitive(PrimitiveCall& primitive) {
     case Primitive::kColour: {
       const PenColour* pen = primitive.get<PenColour>();
       if (pen == nullptr) break;
-      const int n = pen->pen;
-      current_colour_ = ((n % 16) + 16) % 16;
+      current_colour_ = pen_index(pen->pen);
       const QColor& c = colours_[static_cast<size_t>(current_colour_)];
       pen_.setColor(c);
       brush_.setColor(c);
@@ -284,6 +279,14 @@ void CLatix2D::primitive(PrimitiveCall& primitive) {
       colour_applied_ = true;
       break;
     }
+    case Primitive::kLineThickness:
+      // The files' rule (0.01 cm per unit) at this surface's scale; about a pixel or less is
+      // the one-pixel line.
+      if (const LineThickness* t = primitive.get<LineThickness>()) {
+        pen_.setWidth(line_width_px(t->thickness, scale_x_));
+        if (colour_applied_ && painter_.isActive()) painter_.setPen(pen_);
+      }
+      break;
     case Primitive::kUserExtent:
       if (const Extent* e = primitive.get<Extent>()) {
         user_w_ = e->cm_x;
@@ -311,7 +314,7 @@ void CLatix2D::primitive(PrimitiveCall& primitive) {
         setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
       }
       break;
-    default: break;  // point mark, thickness, the plot-file settings, the 3D scene: not drawn here
+    default: break;  // point mark, the plot-file settings, the 3D scene: not drawn here
   }
 }
 
