@@ -15,9 +15,9 @@ inline constexpr std::array<uint32_t, kPens> kPenRgb = {
     0x000000, 0x0000ff, 0x008000, 0x00ffff, 0xff0000, 0x8b008b, 0xa9a9a9, 0x808080,
     0xd3d3d3, 0x00008b, 0x006400, 0x008b8b, 0x8b0000, 0xff00ff, 0xffff00, 0xffffff};
 inline constexpr std::array<const char*, kPens> kPenNames = {
-    "black",     "blue",     "green",     "cyan",     "red",     "darkMagenta",
-    "darkGray",  "gray",     "lightGray", "darkBlue", "darkGreen", "darkCyan",
-    "darkRed",   "magenta",  "yellow",    "white"};
+    "black",    "blue",    "green",     "cyan",     "red",       "darkMagenta",
+    "darkGray", "gray",    "lightGray", "darkBlue", "darkGreen", "darkCyan",
+    "darkRed",  "magenta", "yellow",    "white"};
 
 // A colour number as a pen: negative numbers are taken modulo 16 as well.
 constexpr int pen_index(int32_t n) {
@@ -41,9 +41,9 @@ constexpr int line_width_px(int32_t thickness, float pixels_per_cm) {
 // numbered n modulo 16): 1 solid, 2..8 dense dot patterns, 9..14 line hatches, 0 and 15 none.
 // Vector files, which have no dot patterns, fill with this coverage as opacity.
 constexpr float fill_coverage(int32_t n) {
-  constexpr std::array<float, 16> kCoverage = {0.0f,   1.0f,   0.94f,  0.88f, 0.63f, 0.5f,
-                                               0.37f,  0.12f,  0.06f,  0.12f, 0.12f, 0.23f,
-                                               0.12f,  0.12f,  0.23f,  0.0f};
+  constexpr std::array<float, 16> kCoverage = {0.0f,  1.0f,  0.94f, 0.88f, 0.63f, 0.5f,
+                                               0.37f, 0.12f, 0.06f, 0.12f, 0.12f, 0.23f,
+                                               0.12f, 0.12f, 0.23f, 0.0f};
   return n < 1 ? 1.0f : kCoverage[static_cast<size_t>(n % kPens)];
 }
 

@@ -30,20 +30,24 @@ void append_int(std::string& out, long v) {
   out.append(buf, r.ptr);
 }
 
-// A real with at most three decimals, without trailing zeros.
+// A real with at most three decimals, without trailing zeros (rounded in thousandths, written
+// with the integer formatter: this is where a large picture spends its time).
 void append_real(std::string& out, float v) {
   if (!std::isfinite(v)) v = 0.0f;
   v = std::clamp(v, -1.0e7f, 1.0e7f);
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-  char* end = r.ptr;
-  while (end > buf && end[-1] == '0') --end;
-  if (end > buf && end[-1] == '.') --end;
-  if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {
-    out += '0';
-    return;
+  long long m = std::llround(static_cast<double>(v) * 1000.0);
+  if (m < 0) {
+    out += '-';
+    m = -m;
   }
-  out.append(buf, end);
+  append_int(out, static_cast<long>(m / 1000));
+  int frac = static_cast<int>(m % 1000);
+  if (frac == 0) return;
+  char digits[4] = {'.', static_cast<char>('0' + frac / 100),
+                    static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
+  int n = 4;
+  while (digits[n - 1] == '0') --n;
+  out.append(digits, static_cast<size_t>(n));
 }
 
 void append_hex_colour(std::string& out, int pen) {

@@ -61,10 +61,10 @@ class PlotFileWriter {
   bool path_open_ = false, path_at_last_ = false;
   Style path_style_;
   std::string path_;
-  std::string polygon_;  // points of the polygon being collected
+  std::string polygon_;        // points of the polygon being collected
   std::string polygon_first_;  // its first point
   int polygon_points_ = 0;
-  std::string page_;   // drawing of the current page
+  std::string page_;        // drawing of the current page
   std::string pages_text_;  // finished pages (PostScript, HP-GL)
 };
 

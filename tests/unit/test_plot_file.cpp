@@ -93,7 +93,8 @@ TEST_F(PlotFile, SvgHoldsTheLastPictureWithTheCanvasColoursAndAFlippedY) {
   EXPECT_NE(svg.find("<path d=\"M2 3L4 3L4 0\" stroke=\"#ff0000\" stroke-width=\"0.03\"/>"),
             std::string::npos)
       << svg;
-  // The square: fill in the current colour (green), outline in the fill colour (flag 0 at the fill).
+  // The square: fill in the current colour (green), outline in the fill colour (flag 0 at the
+  // fill).
   EXPECT_NE(svg.find("<path d=\"M6 3L7 3L7 2L6 2Z\" fill=\"#008000\" fill-rule=\"evenodd\" "
                      "stroke=\"#008000\""),
             std::string::npos)
@@ -128,8 +129,13 @@ TEST_F(PlotFile, EpsAndPostScriptAndHpgl) {
       {"pic.plt",
        "HPGL",
        2,
-       {{"IN;", 1}, {"PG;", 1}, {"PU800,800;", 2}, {"PD", 2 * (2 + 1 + 1)}, {"FP;", 2},
-        {"SP4;", 2}, {"SP0;", 1}}},
+       {{"IN;", 1},
+        {"PG;", 1},
+        {"PU800,800;", 2},
+        {"PD", 2 * (2 + 1 + 1)},
+        {"FP;", 2},
+        {"SP4;", 2},
+        {"SP0;", 1}}},
       {"PIC.HPGL", "PXLG", 1, {{"IN;", 1}, {"PD1600,800;", 1}}},
       {"unknown.dat", "HPGL", 1, {{"IN;", 1}}},
       {"unknown.dat", "PXLG", 1, {{"<svg", 1}}},
