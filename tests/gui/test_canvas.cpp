@@ -321,6 +321,7 @@ class CanvasTest : public QObject {
     QTest::addColumn<QString>("format");
     QTest::newRow("BMP") << "BMP";
     QTest::newRow("XPM") << "XPM";
+    QTest::newRow("PNG") << "PNG";
   }
 
   void exportFiles() {
@@ -347,6 +348,65 @@ class CanvasTest : public QObject {
     QCOMPARE(img.pixelColor(1500, 500), QColor("black"));
     // The screen picture is not drawn on.
     QVERIFY(canvas->back_buffer().pixelColor(100, 300) != QColor("red"));
+  }
+
+  // SVG and PDF are drawn by the redraw itself: lines and polygons stay vectors.
+  void exportVectorFiles_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("SVG") << "SVG";
+    QTest::newRow("PDF") << "PDF";
+  }
+
+  void exportVectorFiles() {
+    QFETCH(QString, format);
+    make();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("picture." + format.toLower());
+    {
+      QFile old(file);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    canvas->start_export(file, format);
+    QVERIFY(canvas->exporting());
+    send(*canvas, Primitive::kBeginPicture);
+    QCOMPARE(canvas->pixel_extent(), QSize(2000, 2000));
+    pen(*canvas, 4);
+    pen(*canvas, 4);
+    send(*canvas, Primitive::kMoveTo, Point2{1, 1});
+    send(*canvas, Primitive::kDrawTo, Point2{10, 15});
+    polygon(*canvas, {{3, 3}, {12, 3}, {12, 12}, {3, 12}}, 1);
+    QFile during(file);
+    QVERIFY(during.open(QIODevice::ReadOnly));
+    QCOMPARE(during.readAll(), QByteArray("old"));  // replaced only when complete
+    during.close();
+    send(*canvas, Primitive::kEndPicture);
+    QVERIFY(!canvas->exporting());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    if (format == "SVG") {
+      QVERIFY(bytes.contains("<svg"));
+      QVERIFY(bytes.contains("<polyline") || bytes.contains("<path") || bytes.contains("<line"));
+      QVERIFY(bytes.contains("<polygon") || bytes.contains("<path"));
+      QVERIFY(!bytes.contains("<image"));
+    } else {
+      QVERIFY(bytes.startsWith("%PDF"));
+      QVERIFY(bytes.size() < 100000);  // vectors, not a 2000 x 2000 image
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"picture." + format.toLower()}));
+  }
+
+  void exportIntoAMissingFolderFails() {
+    make();
+    QSignalSpy failed(canvas.get(), &CLatix2D::exportFailed);
+    canvas->start_export("/no/such/folder/picture.png", "PNG");
+    send(*canvas, Primitive::kBeginPicture);
+    send(*canvas, Primitive::kEndPicture);
+    QCOMPARE(failed.count(), 1);
+    canvas->start_export("/no/such/folder/picture.svg", "SVG");
+    QCOMPARE(failed.count(), 2);
+    QVERIFY(!canvas->exporting());
   }
 
   void printToPdf() {

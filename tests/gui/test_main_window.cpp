@@ -133,7 +133,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(titles, QStringList({"&Datei", "&Optionen", "&Controls", "&Window Styles", "&Hilfe"}));
     QCOMPARE(entry_texts(top_menu(*w, "&Datei")),
              QStringList({"Laden ...", "Speichern ...", "&Export", "-", "Drucken ...", "Beenden"}));
-    QCOMPARE(entry_texts(w->findChild<QMenu*>("menuExport")), QStringList({"BMP", "XPM"}));
+    QCOMPARE(entry_texts(w->findChild<QMenu*>("menuExport")),
+             QStringList({"BMP", "XPM", "PNG", "SVG", "PDF"}));
     QCOMPARE(entry_texts(top_menu(*w, "&Optionen")),
              QStringList({"gepuffertes Malen", "Hintergrund schwarz", "&3D Optionen"}));
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menu3DOptionen")),

@@ -5,8 +5,11 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -78,7 +81,7 @@ void CLatix2D::end_painter() {
 bool CLatix2D::begin_on_target() {
   QPaintDevice* device = nullptr;
   if (exporting_) {
-    device = &export_;
+    device = vector_target_ ? vector_target_.get() : static_cast<QPaintDevice*>(&export_);
   } else if (printing_ && printer_) {
     device = printer_.get();
   } else {
@@ -191,9 +194,11 @@ void CLatix2D::finish_output() {
   }
   if (exporting_) {
     if (!output_drawn_) {
+      // No picture came: the file gets what the canvas shows (as an image, also in SVG or PDF).
       end_painter();
-      QPainter p(&export_);
-      p.drawImage(export_.rect(), shown_image());
+      QPaintDevice* target = vector_target_ ? vector_target_.get() : &export_;
+      QPainter p(target);
+      p.drawImage(QRect(0, 0, kExportSize, kExportSize), shown_image());
     }
     finish_export();
   }
@@ -356,8 +361,20 @@ void CLatix2D::pointer_input(PointerAnswer& answer) {
 void CLatix2D::finish_export() {
   exporting_ = false;
   end_painter();
-  QImageWriter writer(export_file_, export_format_.toLatin1());
-  writer.write(export_);  // the result is not reported
+  bool ok = false;
+  if (vector_target_) {
+    // The vector device has written into the file while drawing; its painter's end closed it.
+    vector_target_.reset();
+    ok = export_out_ && export_out_->error() == QFileDevice::NoError && export_out_->commit();
+  } else {
+    QSaveFile out(export_file_);
+    if (out.open(QIODevice::WriteOnly)) {
+      QImageWriter writer(&out, export_format_.toLatin1());
+      ok = writer.write(export_) && out.commit();
+    }
+  }
+  export_out_.reset();
+  if (!ok) emit exportFailed(export_file_);
 }
 
 void CLatix2D::mousePressEvent(QMouseEvent* event) {
@@ -417,20 +434,63 @@ void CLatix2D::start_print(std::unique_ptr<QPrinter> printer) {
   end_wait(kWaitRedraw);
 }
 
+void CLatix2D::export_as(const QString& title, const QString& filter, const QString& format) {
+  const QString name = QFileDialog::getSaveFileName(this, title, QString(), filter);
+  if (!name.isEmpty()) start_export(name, format);
+}
+
 void CLatix2D::exportBMP() {
-  const QString name = QFileDialog::getSaveFileName(this, tr("Export BMP"), QString(), "*.bmp");
-  if (!name.isEmpty()) start_export(name, "BMP");
+  export_as(tr("Export BMP"), "*.bmp", "BMP");
 }
 
 void CLatix2D::exportXPM() {
-  const QString name = QFileDialog::getSaveFileName(this, tr("Export XPM"), QString(), "*.xpm");
-  if (!name.isEmpty()) start_export(name, "XPM");
+  export_as(tr("Export XPM"), "*.xpm", "XPM");
+}
+
+void CLatix2D::exportPNG() {
+  export_as(tr("Export PNG"), "*.png", "PNG");
+}
+
+void CLatix2D::exportSVG() {
+  export_as(tr("Export SVG"), "*.svg", "SVG");
+}
+
+void CLatix2D::exportPDF() {
+  export_as(tr("Export PDF"), "*.pdf", "PDF");
 }
 
 void CLatix2D::start_export(const QString& file, const QString& format) {
-  if (painter_.isActive() && painter_.device() == &export_) end_painter();
+  if (painter_.isActive() && (painter_.device() == &export_ ||
+                              (vector_target_ && painter_.device() == vector_target_.get())))
+    end_painter();
+  vector_target_.reset();
+  export_out_.reset();
   export_ = QImage(kExportSize, kExportSize, QImage::Format_RGB32);
   export_.fill(colours_[0]);
+  if (format == "SVG" || format == "PDF") {
+    // The redraw paints into a vector device of the export size, which writes the file.
+    export_out_ = std::make_unique<QSaveFile>(file);
+    if (!export_out_->open(QIODevice::WriteOnly)) {
+      export_out_.reset();
+      emit exportFailed(file);
+      return;
+    }
+    if (format == "SVG") {
+      auto svg = std::make_unique<QSvgGenerator>();
+      svg->setOutputDevice(export_out_.get());
+      svg->setSize(QSize(kExportSize, kExportSize));
+      svg->setViewBox(QRect(0, 0, kExportSize, kExportSize));
+      svg->setTitle("latix");
+      vector_target_ = std::move(svg);
+    } else {
+      auto pdf = std::make_unique<QPdfWriter>(export_out_.get());
+      pdf->setResolution(254);  // 2000 dots: a page of 20 cm square
+      pdf->setPageSize(QPageSize(QSizeF(200.0, 200.0), QPageSize::Millimeter));
+      pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+      pdf->setCreator("latix");
+      vector_target_ = std::move(pdf);
+    }
+  }
   exporting_ = true;
   output_drawn_ = false;
   export_file_ = file;

@@ -25,6 +25,7 @@
 #include "engine/primitive.h"
 
 class QPrinter;
+class QSaveFile;
 
 namespace latix::qt {
 
@@ -54,7 +55,9 @@ class CLatix2D : public QFrame {
   void finish_output();
 
   // Starts a print of the next picture (the dialog of print() already accepted) or an export
-  // into `file` ("BMP" or "XPM"), and asks the engine for a redraw (wait code 2).
+  // into `file` ("BMP", "XPM", "PNG" as images; "SVG", "PDF" as vector drawings of the redraw),
+  // and asks the engine for a redraw (wait code 2). The file is written under a temporary name
+  // and replaces `file` only when complete; a failure is signalled with exportFailed.
   void start_print(std::unique_ptr<QPrinter> printer);
   void start_export(const QString& file, const QString& format);
 
@@ -81,11 +84,15 @@ class CLatix2D : public QFrame {
 
  signals:
   void interrupt();
+  void exportFailed(const QString& file);
 
  public slots:
   void print();
   void exportBMP();
   void exportXPM();
+  void exportPNG();
+  void exportSVG();
+  void exportPDF();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -103,6 +110,8 @@ class CLatix2D : public QFrame {
   void fill_polygon(int n);
   void pointer_input(PointerAnswer& answer);
   void finish_export();
+  void export_as(const QString& title, const QString& filter, const QString& format);
+  bool vector_export() const { return vector_target_ != nullptr; }
 
   CanvasHost* host_ = nullptr;
   QPainter painter_;
@@ -112,7 +121,10 @@ class CLatix2D : public QFrame {
   QBrush brush_;
   QImage back_;    // back buffer, kept at the size of the frame rectangle
   QImage screen_;  // what unbuffered drawing paints on (stands for the widget)
-  QImage export_;  // 2000 x 2000 target of an export
+  QImage export_;  // 2000 x 2000 target of an image export
+  // An SVG or PDF export: the file being written and the vector device drawing into it.
+  std::unique_ptr<QSaveFile> export_out_;
+  std::unique_ptr<QPaintDevice> vector_target_;
   int outline_flag_ = 0;
   float last_x_ = 0.0f, last_y_ = 0.0f;
   float user_w_ = 0.0f, user_h_ = 0.0f;

@@ -291,6 +291,9 @@ void CLatixApp::build_menus() {
   export_menu->setObjectName("menuExport");
   export_menu->addAction(make_action("actionExportBMP", "BMP", ctrl(Qt::Key_B), false, false));
   export_menu->addAction(make_action("actionExportXPM", "XPM", ctrl(Qt::Key_X), false, false));
+  export_menu->addAction(make_action("actionExportPNG", "PNG", QKeySequence(), false, false));
+  export_menu->addAction(make_action("actionExportSVG", "SVG", QKeySequence(), false, false));
+  export_menu->addAction(make_action("actionExportPDF", "PDF", QKeySequence(), false, false));
   datei->addSeparator();
   datei->addAction(make_action("actionPrint", "Drucken ...", ctrl(Qt::Key_P), false, false));
   datei->addAction(make_action("actionQuit", "Beenden", ctrl(Qt::Key_Q), false, false));
@@ -365,6 +368,12 @@ void CLatixApp::build_menus() {
   for (const auto& l : links) connect(action(l.name), &QAction::triggered, this, l.slot);
   connect(action("actionExportBMP"), &QAction::triggered, canvas_, &CLatix2D::exportBMP);
   connect(action("actionExportXPM"), &QAction::triggered, canvas_, &CLatix2D::exportXPM);
+  connect(action("actionExportPNG"), &QAction::triggered, canvas_, &CLatix2D::exportPNG);
+  connect(action("actionExportSVG"), &QAction::triggered, canvas_, &CLatix2D::exportSVG);
+  connect(action("actionExportPDF"), &QAction::triggered, canvas_, &CLatix2D::exportPDF);
+  connect(canvas_, &CLatix2D::exportFailed, this, [this](const QString& file) {
+    statusBar()->showMessage("Export failed: " + file, 10000);
+  });
   connect(action("actionPrint"), &QAction::triggered, canvas_, &CLatix2D::print);
 
   // The menu bar's own key (a QAccel in the described program).
