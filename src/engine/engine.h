@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/drawing_state.h"
 #include "drawing/style.h"
 #include "engine/errors.h"
 #include "engine/format.h"
@@ -237,6 +238,7 @@ class Engine {
   std::array<StyleBlock, kStyleBlocks> style_blocks{};
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   SpaceGroupState spacegroup;        // space-group commands and the detection program
+  DrawingState drawing;              // drawing area, plot mode, line styles
 
   // dispatcher state
   std::string command_name = "    ";
