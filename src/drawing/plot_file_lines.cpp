@@ -102,7 +102,8 @@ std::vector<std::string> plot_rule_lines(const Structure& s) {
       LineBuilder b("BA");
       b.add(r->colour).add(r->thickness).add(r->size);
       for (const Label& l : r->labels) b.code(l.code).add(l.xoff).add(l.yoff);
-      b.finish(out);
+      // The labels are read until an empty answer: ";" gives it.
+      b.add(std::string(";")).finish(out);
     } else if (const auto* r = rule.as<TextRule>()) {
       LineBuilder("BT").code(r->c1).code(r->c2).add(r->xoff).add(r->yoff).add(r->height)
           .add(quote_text(r->text)).add(r->colour).add(r->thickness).finish(out);

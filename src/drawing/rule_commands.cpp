@@ -121,9 +121,9 @@ void bond_rule_by_name(Engine& e) {
                          Word::of_int(0),              Word::of_int(0),
                          Word::of_int(0),              Word::of_int(e.settings.spst),
                          Word::of_int(s.atom_count)};
-  const int n = e.read(v, "2A3F6IE", "sur,szl,dmin,dmax,r,colp,x1,x2,x3,n1,n2?$");
+  const int n = e.read(v, "AA3F6IE", "sur,szl,dmin,dmax,r,colp,x1,x2,x3,n1,n2?$");
   if (read_failed(e, n)) return;
-  if (n < 2) {
+  if (items_read(e, 2) < 2) {
     e.fail(Routine::LPK, 700, kMsgParams);
     return;
   }
@@ -149,7 +149,7 @@ void label_rule(Engine& e) {
   DrawingState& d = e.drawing;
   std::array<Word, 3> v{Word::of_int(e.settings.npen), Word::of_int(e.settings.strd),
                         Word::of_real(d.label_size)};
-  if (read_failed(e, e.read(v, "2IFE", "color,thickness,char-size?$"))) return;
+  if (read_failed(e, e.read(v, "2IFR", "color,thickness,char-size?$"))) return;
   d.label_size = v[2].as_real();
   GroupList& list = e.current().group_list;
   if (!add_rule(e, {5, LabelRule{v[0].as_int(), v[1].as_int(), d.label_size, {}}}, 500)) return;
@@ -164,7 +164,7 @@ void label_rule(Engine& e) {
   for (int guard = 0; guard < kMaxCodes; ++guard) {
     std::array<Word, 3> t{Word::of_int(0), Word::of_real(d.label_xoff),
                           Word::of_real(d.label_yoff)};
-    const int n = e.read(t, "C2FE", "code,xoff,yoff?$");
+    const int n = e.read(t, "C2FR", "code,xoff,yoff?$");
     if (n < 0) {
       e.abort_silently();
       break;
@@ -244,17 +244,18 @@ void outline_by_name(Engine& e) {
   const int n = e.read(v, "AIF3IE", "symbol,nst,r,n1,n2,ndcb?$");
   if (read_failed(e, n)) return;
   const int32_t points = v[1].as_int();
-  const int answered = items_read(e, 4);
+  // A line style applies when it was answered.
+  const bool styled = e.reader.counts[3] >= 3;
   const int32_t style = v[5].as_int();
   if (points < -60 || points > 60 || (points > -2 && points < 2) ||
-      (answered > 2 && (style < 1 || style > kLineStyles))) {
+      (styled && (style < 1 || style > kLineStyles))) {
     e.fail(Routine::LPK, 900, kMsgParams);
     return;
   }
   const float radius = v[2].as_real();
   for (const auto& run : name_runs(s, symbol_of(v[0]), v[3].as_int(), v[4].as_int())) {
     OutlineRule r{run[0], run[1], points, std::nullopt};
-    if (answered > 2) r.line_style = style;
+    if (styled) r.line_style = style;
     if (!add_rule(e, {1, r}, 910)) return;
     if (radius > 0)
       for (int32_t a = run[0]; a <= run[1]; ++a) s.atom(a).r = radius;
@@ -384,14 +385,14 @@ constexpr CommandRow kRows[] = {
     {"VB", 1202, bond_rule, {"4I3FIE", kBondPrompt, "draw bonds between atom ranges"}},
     {"VBS", 1203, bond_rule, {"4I3FIE", kBondPrompt, "draw bonds (sorted kind)"}},
     {"VBR", 1204, bond_rule, {"4I3FIE", kBondPrompt, "draw bonds (replacing kind)"}},
-    {"BA", 1205, label_rule, {"2IFE", "color,thickness,char-size?$", "label atoms"}},
+    {"BA", 1205, label_rule, {"2IFR", "color,thickness,char-size?$", "label atoms"}},
     {"BT",
      1206,
      text_rule,
      {"2C3F16A2IE", "c1,c2,xoff,yoff,schrh,text,color,thickness?$", "place a text"}},
-    {"VS", 1207, bond_rule_by_name, {"2A3F6IE", kByNamePrompt, "draw bonds between names"}},
-    {"VSS", 1208, bond_rule_by_name, {"2A3F6IE", kByNamePrompt, "bonds by name (sorted kind)"}},
-    {"VSR", 1209, bond_rule_by_name, {"2A3F6IE", kByNamePrompt, "bonds by name (replacing kind)"}},
+    {"VS", 1207, bond_rule_by_name, {"AA3F6IE", kByNamePrompt, "draw bonds between names"}},
+    {"VSS", 1208, bond_rule_by_name, {"AA3F6IE", kByNamePrompt, "bonds by name (sorted kind)"}},
+    {"VSR", 1209, bond_rule_by_name, {"AA3F6IE", kByNamePrompt, "bonds by name (replacing kind)"}},
     {"PPFL",
      1210,
      ppfl_rule,

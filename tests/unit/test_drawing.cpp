@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
+#include "temp_dir.h"
 
 using namespace latix;
 
@@ -295,3 +296,43 @@ TEST(Rules, FullTablesRefuseWithoutChangingWhatIsStored) {
   EXPECT_EQ(g[1].as<ChainRule>()->colp, 5);
 }
 
+
+class DrawingFile : public InTempDir {};
+
+TEST_F(DrawingFile, RulesAreaAndExclusionsLoadBackToTheSameFile) {
+  std::vector<std::string> lines = three_atoms({
+      "pk 1 3 -8 2",
+      "pks A 12 0 1 3",
+      "vb 1 3 1 3 0.5 2.25 0.07 5",
+      "vbs 1 2 3 3 0 3",
+      "vs A B 0 1.5 .1 4 1 2 3 1 3",
+      "skg 2 4 2 1 0.3 0.5 0.1 2 0.2 0.4",
+      "np 155501 255501 355501 0",
+      "ppfl 1 2 3 .2",
+      "ve 1 1 2 3 0 2.5 0 0 0 0 0.1 3 1",
+      "vd .08 12 0 0 0 1 2 3 0 155501 355501",
+      "pfd 4 1 2 3 155501",
+      "bt 1 2 .1 -.2 .35 'It''s; a=!' 7 2",
+      "zf 30 20 1.5", "ur 10 9", "h 40",
+  });
+  lines.push_back("ba 3 2 .3 =");
+  for (int i = 0; i < 30; ++i)
+    lines.push_back(std::to_string(1 + i % 3) + " ." + std::to_string(i) + " -.5" + (i < 29 ? " =" : " ;"));
+  // The file ends with the plot mode and a best fit, which sets the origin again.
+  lines.push_back("hf");
+  lines.push_back("bf");
+  lines.push_back("putc 'a.lxf'");
+  Session first(lines);
+  const std::string a = slurp("a.lxf");
+  ASSERT_NE(a.find("\nBA 3 2 0.3 155501"), std::string::npos) << a;
+  ASSERT_NE(a.find("=\n"), std::string::npos);  // the long label rule goes on in a second line
+  for (const std::string& line : {"\nPK 1 3 -8 2\n", "\nVBS 1 2 3 3 0.0 3.0 0.06 11\n",
+                                  "\nZF 30.0 20.0 1.5\n", "\nH 40.0\n",
+                                  "\nVB 1 1 2 2 0.0 1.5 0.1 4\n", "\nHF;BF;ECHO '... stpu'\n"})
+    EXPECT_NE(a.find(line), std::string::npos) << line << a;
+  Session second({"get 'a.lxf'", "putc 'b.lxf'"});
+  EXPECT_EQ(slurp("b.lxf"), a);
+  EXPECT_EQ(second.e.current().group_list.size(), first.e.current().group_list.size());
+  EXPECT_EQ(second.e.current().exclusions, first.e.current().exclusions);
+  EXPECT_EQ(second.e.drawing.line_styles[1].colour, 4);
+}
