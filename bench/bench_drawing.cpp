@@ -51,14 +51,16 @@ struct Picture {
 void BM_RedrawFullCodeList2D(benchmark::State& state) {
   Picture p(false);
   for (auto _ : state) execute_plot(p.e, false);
-  state.counters["primitives"] = static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
+  state.counters["primitives"] =
+      static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RedrawFullCodeList2D)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawFullCodeList3D(benchmark::State& state) {
   Picture p(true);
   for (auto _ : state) execute_plot(p.e, false);
-  state.counters["primitives"] = static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
+  state.counters["primitives"] =
+      static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RedrawFullCodeList3D)->Unit(benchmark::kMillisecond);
 

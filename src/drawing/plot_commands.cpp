@@ -111,8 +111,8 @@ void zoom(Engine& e) {
 }
 
 void area(Engine& e) {
-  std::array<Word, 3> v{Word::of_real(e.settings.field_width), Word::of_real(e.settings.field_height),
-                        Word::of_real(e.drawing.border)};
+  std::array<Word, 3> v{Word::of_real(e.settings.field_width),
+                        Word::of_real(e.settings.field_height), Word::of_real(e.drawing.border)};
   if (read_failed(e, e.read(v, "3FE", "x,y,border?$"))) return;
   const AreaRecord old = current_area(e);
   const float w = v[0].as_real(), h = v[1].as_real(), b = v[2].as_real();
@@ -138,8 +138,8 @@ void origin(Engine& e) {
 void list_area(Engine& e) {
   const Settings& s = e.settings;
   const DrawingState& d = e.drawing;
-  e.displayf("(A,F7.2,A,F7.2,A,F6.2,A)",
-             {"Drawing area:", s.field_width, " cm by", s.field_height, " cm;", d.border, " cm border"});
+  e.displayf("(A,F7.2,A,F7.2,A,F6.2,A)", {"Drawing area:", s.field_width, " cm by", s.field_height,
+                                          " cm;", d.border, " cm border"});
   e.displayf("(A,F6.2,A,F6.2,A,F7.3,A)",
              {"Origin:", s.origin_x, ",", s.origin_y, "; Scaling factor:", d.scale, " cm/A"});
   e.displayf("(A,E10.3,A,F6.2,A)", {"Viewing distance:", s.viewing_distance * d.scale,
@@ -256,8 +256,8 @@ void turn_point(Engine& e, int axis, float degrees) {
 // GP: pseudo-atoms on a circle of the point register about a screen axis.
 void circle_points(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 7> v{Word::of_int(0),     Word::of_int(3),   Word::of_text("UNDF"),
-                        Word::of_int(1),     Word::of_real(0.3f), Word::of_int(1),
+  std::array<Word, 7> v{Word::of_int(0), Word::of_int(3),     Word::of_text("UNDF"),
+                        Word::of_int(1), Word::of_real(0.3f), Word::of_int(1),
                         Word::of_int(0)};
   const int n = e.read(v, "2IAIF2IE", "npnts,iaxis,name,Iext.,r,istrt,iend?$");
   if (read_failed(e, n)) return;
@@ -309,10 +309,30 @@ void rotate_view_about(Engine& e, const Vec3& axis, float degrees) {
   update_views(e);
 }
 
+// The answer after a picture of a rotation sequence: the next item of the line when it holds
+// more, else a whole line (an empty one included). Its first four characters count.
+bool next_answer(Engine& e, std::string& a) {
+  const ReaderState& r = e.reader;
+  bool more = false;
+  for (int c = std::max(r.pos, 0); c < r.last_col && c < static_cast<int>(r.line.size()); ++c)
+    if (r.line[static_cast<size_t>(c)] != ' ') more = true;
+  if (more) {
+    std::array<Word, 1> w{Word::of_text("    ")};
+    const int n = e.read(w, "AR", "$");
+    if (n < 0) return false;
+    a = n == 0 ? std::string() : w[0].as_text();
+  } else if (!e.read_answer_line(a, "$")) {
+    return false;
+  }
+  a = std::string(rtrim(a.substr(0, std::min<size_t>(a.size(), 4))));
+  while (!a.empty() && a.front() == ' ') a.erase(a.begin());
+  return true;
+}
+
 // D and DRET: turn the view step by step and draw after each step.
 void rotation_steps(Engine& e, bool once) {
-  std::array<Word, 5> v{Word::of_int(2), Word::of_real(10.0f), Word::of_text("E   "), Word::of_int(0),
-                        Word::of_int(0)};
+  std::array<Word, 5> v{Word::of_int(2), Word::of_real(10.0f), Word::of_text("E   "),
+                        Word::of_int(0), Word::of_int(0)};
   const char* prompt = "Axis,degr.,EPU/STPU,opt1,opt2? $";
   if (read_failed(e, e.read(v, "JGA2IE", prompt))) return;
   int32_t axis = v[0].as_int();
@@ -343,14 +363,11 @@ void rotation_steps(Engine& e, bool once) {
     if (refit && !best_fit(e)) return;
     plot(e, sorted_pair ? kStereoSorted : kSingleSorted);
     if (once || e.error != 0) return;
-    std::array<Word, 1> answer{Word::of_text("    ")};
-    const int n = e.read(answer, "AR", "$");
-    if (n < 0) {
+    std::string a;
+    if (!next_answer(e, a)) {
       e.abort_silently();
       return;
     }
-    const std::string a = n == 0 ? std::string() : std::string(rtrim(answer[0].as_text()));
-    e.discard_line();
     if (a.empty()) continue;
     if (a == "-") {
       degrees = -degrees;
@@ -397,7 +414,10 @@ constexpr CommandRow kPlotRows[] = {
      rotation_sequence,
      {"JGA2IE", "Axis,degr.,EPU/STPU,opt1,opt2? $", "turn and draw step by step"}},
     {"RDRW", 3406, redraw, {"", "", "draw again in the last plot mode"}},
-    {"DRET", 3407, rotation_step, {"JGA2IE", "Axis,degr.,EPU/STPU,opt1,opt2? $", "one turn and draw"}},
+    {"DRET",
+     3407,
+     rotation_step,
+     {"JGA2IE", "Axis,degr.,EPU/STPU,opt1,opt2? $", "one turn and draw"}},
 };
 
 }  // namespace

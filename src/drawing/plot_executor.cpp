@@ -60,7 +60,8 @@ const StyleBlock& block_of(const Engine& e, int32_t number) {
 std::vector<Point2> polygon_corners(float x, float y, float rho, int n, float start) {
   std::vector<Point2> c(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) {
-    const float a = (start + 360.0f * static_cast<float>(k) / static_cast<float>(n)) * kRadiansPerDegree;
+    const float a =
+        (start + 360.0f * static_cast<float>(k) / static_cast<float>(n)) * kRadiansPerDegree;
     c[static_cast<size_t>(k)] = {x + rho * std::cos(a), y + rho * std::sin(a)};
   }
   return c;
@@ -204,7 +205,8 @@ class Executor {
     }
     const StyleBlock& b = block_of(e_, colp);
     if (scene_) {
-      e_.draw(Primitive::kStick, Stick{pair.i, pair.j, r, std::abs(rule.kind), b.fr, b.sr, b.fm, b.nm});
+      e_.draw(Primitive::kStick,
+              Stick{pair.i, pair.j, r, std::abs(rule.kind), b.fr, b.sr, b.fm, b.nm});
       return;
     }
     const EntryDraw& di = draws_[i];
@@ -236,7 +238,8 @@ class Executor {
     if (scene_) {
       bool drawn = false;
       for (const PlotRule& rule : s_.group_list)
-        if (const auto* o = rule.as<OutlineRule>(); o && !rule.disabled() && in_range(n, o->from, o->to))
+        if (const auto* o = rule.as<OutlineRule>();
+            o && !rule.disabled() && in_range(n, o->from, o->to))
           drawn = true;
       if (drawn)
         e_.draw(Primitive::kSphere, Sphere{static_cast<int32_t>(i + 1), e_.settings.kf * a.r, b.fr,
@@ -266,7 +269,8 @@ class Executor {
     e_.draw(Primitive::kLineThickness, LineThickness{b.ss});
     if (text.size() > 1 && text[1] != ' ') {
       const float h = 0.8f * r;
-      if (e_.settings.bsf <= 1) text[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
+      if (e_.settings.bsf <= 1)
+        text[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
       draw_text(e_, d.x - 0.85f * h, d.y - h / 2, h, text, 1, 0.0f, static_cast<int>(text.size()));
     } else {
       const float h = 0.9f * r;
@@ -334,8 +338,8 @@ bool draw_labels_and_texts(Engine& e) {
       e.draw(Primitive::kColour, PenColour{t->colour});
       e.draw(Primitive::kLineThickness, LineThickness{t->thickness});
       draw_text(e, page.origin_x + page.scale * *q * (m[0] + xr),
-                page.origin_y + page.scale * *q * (m[1] + yr), page.scale * t->height * *q, t->text, 1,
-                theta, static_cast<int>(t->text.size()));
+                page.origin_y + page.scale * *q * (m[1] + yr), page.scale * t->height * *q, t->text,
+                1, theta, static_cast<int>(t->text.size()));
     }
   }
   return true;
@@ -408,7 +412,8 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
       if (it != chain_neighbours.end())
         for (int32_t other : it->second) {
           auto e = entries_of_code.find(other);
-          if (e != entries_of_code.end()) candidates.insert(candidates.end(), e->second.begin(), e->second.end());
+          if (e != entries_of_code.end())
+            candidates.insert(candidates.end(), e->second.begin(), e->second.end());
         }
     }
     std::sort(candidates.begin(), candidates.end());
@@ -432,7 +437,8 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
       }
     }
     grid.add(static_cast<int32_t>(i), view[i]);
-    if (chains && chain_neighbours.count(ci) != 0) entries_of_code[ci].push_back(static_cast<int32_t>(i));
+    if (chains && chain_neighbours.count(ci) != 0)
+      entries_of_code[ci].push_back(static_cast<int32_t>(i));
   }
   return out;
 }

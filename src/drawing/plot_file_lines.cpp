@@ -76,8 +76,8 @@ const char* chain_command(int32_t kind) {
 
 std::string style_block_line(const StyleBlock& k, int number) {
   return fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
-             {"ATF", number, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns, k.nl, k.fi, k.si,
-              k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z});
+             {"ATF", number, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns,
+              k.nl,  k.fi,   k.si,  k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z});
 }
 
 std::string line_style_line(const LineStyle& l, int number) {
@@ -93,11 +93,23 @@ std::vector<std::string> plot_rule_lines(const Structure& s) {
   for (const PlotRule& rule : s.group_list) {
     if (rule.disabled() || !rule.well_formed()) continue;
     if (const auto* r = rule.as<OutlineRule>()) {
-      LineBuilder("PK").add(r->from).add(r->to).add(r->points).add(r->line_style.value_or(0)).finish(out);
+      LineBuilder("PK")
+          .add(r->from)
+          .add(r->to)
+          .add(r->points)
+          .add(r->line_style.value_or(0))
+          .finish(out);
     } else if (const auto* r = rule.as<BondRule>()) {
       LineBuilder(bond_command(rule.kind))
-          .add(r->u1).add(r->u2).add(r->z1).add(r->z2).add(r->dmin).add(r->dmax).add(r->r)
-          .add(r->colp).finish(out);
+          .add(r->u1)
+          .add(r->u2)
+          .add(r->z1)
+          .add(r->z2)
+          .add(r->dmin)
+          .add(r->dmax)
+          .add(r->r)
+          .add(r->colp)
+          .finish(out);
     } else if (const auto* r = rule.as<LabelRule>()) {
       LineBuilder b("BA");
       b.add(r->colour).add(r->thickness).add(r->size);
@@ -105,15 +117,46 @@ std::vector<std::string> plot_rule_lines(const Structure& s) {
       // The labels are read until an empty answer: ";" gives it.
       b.add(std::string(";")).finish(out);
     } else if (const auto* r = rule.as<TextRule>()) {
-      LineBuilder("BT").code(r->c1).code(r->c2).add(r->xoff).add(r->yoff).add(r->height)
-          .add(quote_text(r->text)).add(r->colour).add(r->thickness).finish(out);
+      LineBuilder("BT")
+          .code(r->c1)
+          .code(r->c2)
+          .add(r->xoff)
+          .add(r->yoff)
+          .add(r->height)
+          .add(quote_text(r->text))
+          .add(r->colour)
+          .add(r->thickness)
+          .finish(out);
     } else if (const auto* r = rule.as<PpflRule>()) {
-      LineBuilder("PPFL").code(r->c1).code(r->c2).code(r->c3).add(r->ra).add(r->w1).add(r->w2)
-          .add(r->w3).add(r->r1).add(r->r2).add(r->ns).add(r->colp).finish(out);
+      LineBuilder("PPFL")
+          .code(r->c1)
+          .code(r->c2)
+          .code(r->c3)
+          .add(r->ra)
+          .add(r->w1)
+          .add(r->w2)
+          .add(r->w3)
+          .add(r->r1)
+          .add(r->r2)
+          .add(r->ns)
+          .add(r->colp)
+          .finish(out);
     } else if (const auto* r = rule.as<PolyhedronRule>()) {
       LineBuilder(polyhedron_command(rule.kind))
-          .add(r->u1).add(r->u2).add(r->z1).add(r->z2).add(r->dmin).add(r->dmax).add(r->c1)
-          .add(r->c2).add(r->dn).add(r->dx).add(r->tol).add(r->ndcb).add(r->opt).finish(out);
+          .add(r->u1)
+          .add(r->u2)
+          .add(r->z1)
+          .add(r->z2)
+          .add(r->dmin)
+          .add(r->dmax)
+          .add(r->c1)
+          .add(r->c2)
+          .add(r->dn)
+          .add(r->dx)
+          .add(r->tol)
+          .add(r->ndcb)
+          .add(r->opt)
+          .finish(out);
     } else if (const auto* r = rule.as<ChainRule>()) {
       LineBuilder b(chain_command(rule.kind));
       b.add(r->r).add(r->colp).add(r->x1).add(r->x2).add(r->x3);

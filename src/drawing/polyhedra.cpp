@@ -26,8 +26,7 @@ bool in_range(int32_t n, int32_t from, int32_t to) {
 
 }  // namespace
 
-std::vector<Face> hull_faces(const std::vector<Vec3>& p, const Vec3& centre,
-                             bool keep_off_centre) {
+std::vector<Face> hull_faces(const std::vector<Vec3>& p, const Vec3& centre, bool keep_off_centre) {
   std::vector<Face> faces;
   std::set<std::vector<int32_t>> seen;
   const int n = static_cast<int>(p.size());
@@ -63,7 +62,8 @@ std::vector<Face> hull_faces(const std::vector<Vec3>& p, const Vec3& centre,
         // Corners in order around the face's centroid.
         Vec3 m{0, 0, 0};
         for (int32_t q : in_plane)
-          for (size_t k = 0; k < 3; ++k) m[k] += p[static_cast<size_t>(q)][k] / static_cast<float>(in_plane.size());
+          for (size_t k = 0; k < 3; ++k)
+            m[k] += p[static_cast<size_t>(q)][k] / static_cast<float>(in_plane.size());
         Vec3 u = sub(p[static_cast<size_t>(in_plane.front())], m);
         const float ul = length(u);
         if (ul == 0) continue;
@@ -93,7 +93,8 @@ void Polyhedra::prepare() {
       EntryGrid grid(r->dmax);
       std::vector<int32_t> ligand_entries;
       for (size_t i = 0; i < n; ++i)
-        if (in_range(code_atom(s_.codes[i]), r->z1, r->z2)) grid.add(static_cast<int32_t>(i), view_[i]);
+        if (in_range(code_atom(s_.codes[i]), r->z1, r->z2))
+          grid.add(static_cast<int32_t>(i), view_[i]);
       for (size_t i = 0; i < n; ++i) {
         if (!in_range(code_atom(s_.codes[i]), r->u1, r->u2)) continue;
         std::vector<int32_t> ligands;
@@ -129,8 +130,8 @@ void Polyhedra::prepare() {
 void Polyhedra::add_polyhedron(int32_t kind, int32_t centre, const std::vector<int32_t>& ligands) {
   if (ligands.size() < 3) return;
   if (ligands.size() > static_cast<size_t>(kMaxLigands)) {
-    e_.displayf("(A,A,A)", {"ZVPLDR0642 - Polyhedron around", format_code(s_.codes[static_cast<size_t>(centre)]),
-                            " too distorted."});
+    e_.displayf("(A,A,A)", {"ZVPLDR0642 - Polyhedron around",
+                            format_code(s_.codes[static_cast<size_t>(centre)]), " too distorted."});
     return;
   }
   std::vector<Vec3> points;
@@ -143,7 +144,8 @@ void Polyhedra::add_polyhedron(int32_t kind, int32_t centre, const std::vector<i
   }
   for (Face& f : faces) {
     if (f.corners.size() > static_cast<size_t>(kMaxFaceCorners)) {
-      e_.displayf("(A,I4)", {"Too many points in the plane:", static_cast<int32_t>(f.corners.size())});
+      e_.displayf("(A,I4)",
+                  {"Too many points in the plane:", static_cast<int32_t>(f.corners.size())});
       continue;
     }
     int32_t last = centre;
@@ -158,7 +160,8 @@ void Polyhedra::add_polyhedron(int32_t kind, int32_t centre, const std::vector<i
 }
 
 void Polyhedra::after_entry(int32_t index) {
-  while (next_ < pending_.size() && pending_[next_].last_entry <= index) draw(pending_[next_++].face);
+  while (next_ < pending_.size() && pending_[next_].last_entry <= index)
+    draw(pending_[next_++].face);
 }
 
 void Polyhedra::finish() {

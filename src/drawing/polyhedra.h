@@ -36,8 +36,7 @@ std::vector<Face> hull_faces(const std::vector<Vec3>& ligands, const Vec3& centr
 
 class Polyhedra {
  public:
-  Polyhedra(Engine& e, const Structure& s, const std::vector<Vec3>& view,
-            std::vector<Point2> page);
+  Polyhedra(Engine& e, const Structure& s, const std::vector<Vec3>& view, std::vector<Point2> page);
   // Builds the faces of every polyhedron rule (nothing to do when there are none).
   void prepare();
   // Draws the polyhedra whose last atom is entry `index` (1-based).

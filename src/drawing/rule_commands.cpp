@@ -75,18 +75,31 @@ void outline(Engine& e) {
 
 // VB, VBS, VBR: sticks between atoms of u1..u2 and z1..z2 at distances dmin..dmax.
 void bond_rule(Engine& e) {
-  std::array<Word, 8> v{Word::of_int(0),    Word::of_int(0),
-                        Word::of_int(0),    Word::of_int(0),
-                        Word::of_real(0),   Word::of_real(e.model.default_distance),
-                        Word::of_real(kStickRadius), Word::of_int(kStickBlock)};
+  std::array<Word, 8> v{Word::of_int(0),
+                        Word::of_int(0),
+                        Word::of_int(0),
+                        Word::of_int(0),
+                        Word::of_real(0),
+                        Word::of_real(e.model.default_distance),
+                        Word::of_real(kStickRadius),
+                        Word::of_int(kStickBlock)};
   const int n = e.read(v, "4I3FIE", "u1,u2,z1,z2,dmin,dmax,r,colp?$");
   if (read_failed(e, n)) return;
   if (n < 4) {
     e.fail(Routine::LPK, 200, kMsgParams);
     return;
   }
-  BondRule r{v[0].as_int(), v[1].as_int(), v[2].as_int(),  v[3].as_int(), v[4].as_real(),
-             v[5].as_real(), v[6].as_real(), v[7].as_int(), 0, 0, 0};
+  BondRule r{v[0].as_int(),
+             v[1].as_int(),
+             v[2].as_int(),
+             v[3].as_int(),
+             v[4].as_real(),
+             v[5].as_real(),
+             v[6].as_real(),
+             v[7].as_int(),
+             0,
+             0,
+             0};
   if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
   add_rule(e, {kind_of(e, 1202, 2), r}, 210);
 }
@@ -115,11 +128,16 @@ std::string symbol_of(const Word& w) {
 // VS, VSS, VSR: bond rules by name, one for every pair of runs of the two names.
 void bond_rule_by_name(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 11> v{Word::of_text("    "),        Word::of_text("    "),
-                         Word::of_real(0),             Word::of_real(0),
-                         Word::of_real(kStickRadius),  Word::of_int(kStickBlock),
-                         Word::of_int(0),              Word::of_int(0),
-                         Word::of_int(0),              Word::of_int(e.settings.spst),
+  std::array<Word, 11> v{Word::of_text("    "),
+                         Word::of_text("    "),
+                         Word::of_real(0),
+                         Word::of_real(0),
+                         Word::of_real(kStickRadius),
+                         Word::of_int(kStickBlock),
+                         Word::of_int(0),
+                         Word::of_int(0),
+                         Word::of_int(0),
+                         Word::of_int(e.settings.spst),
                          Word::of_int(s.atom_count)};
   const int n = e.read(v, "AA3F6IE", "sur,szl,dmin,dmax,r,colp,x1,x2,x3,n1,n2?$");
   if (read_failed(e, n)) return;
@@ -127,8 +145,17 @@ void bond_rule_by_name(Engine& e) {
     e.fail(Routine::LPK, 700, kMsgParams);
     return;
   }
-  BondRule r{0, 0, 0, 0, v[2].as_real(), v[3].as_real(), v[4].as_real(), v[5].as_int(),
-             v[6].as_int(), v[7].as_int(), v[8].as_int()};
+  BondRule r{0,
+             0,
+             0,
+             0,
+             v[2].as_real(),
+             v[3].as_real(),
+             v[4].as_real(),
+             v[5].as_int(),
+             v[6].as_int(),
+             v[7].as_int(),
+             v[8].as_int()};
   if (r.dmax <= 0) r.dmax = bond_distance(e, text4(v[0].as_text()), text4(v[1].as_text()));
   if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
   const auto from = name_runs(s, symbol_of(v[0]), v[9].as_int(), v[10].as_int());
@@ -196,7 +223,8 @@ void text_rule(Engine& e) {
   v[2] = Word::of_real(0);
   v[3] = Word::of_real(0);
   v[4] = Word::of_real(e.settings.sh);
-  for (int i = 0; i < TextRule::kMaxWords; ++i) v[static_cast<size_t>(5 + i)] = Word::of_text("    ");
+  for (int i = 0; i < TextRule::kMaxWords; ++i)
+    v[static_cast<size_t>(5 + i)] = Word::of_text("    ");
   v[5 + TextRule::kMaxWords] = Word::of_int(e.settings.npen);
   v[6 + TextRule::kMaxWords] = Word::of_int(e.settings.strd);
   const int n = e.read(v, "2C3F16A2IE", "c1,c2,xoff,yoff,schrh,text,color,thickness?$");
@@ -220,10 +248,17 @@ void text_rule(Engine& e) {
 
 // PPFL: the eleven values of a type-7 record.
 void ppfl_rule(Engine& e) {
-  std::array<Word, 11> v{Word::of_int(0),     Word::of_int(0),     Word::of_int(0),
-                         Word::of_real(0),    Word::of_real(20),   Word::of_real(160),
-                         Word::of_real(15),   Word::of_real(0.08f), Word::of_real(0.24f),
-                         Word::of_int(10),    Word::of_int(e.settings.npen)};
+  std::array<Word, 11> v{Word::of_int(0),
+                         Word::of_int(0),
+                         Word::of_int(0),
+                         Word::of_real(0),
+                         Word::of_real(20),
+                         Word::of_real(160),
+                         Word::of_real(15),
+                         Word::of_real(0.08f),
+                         Word::of_real(0.24f),
+                         Word::of_int(10),
+                         Word::of_int(e.settings.npen)};
   if (read_failed(e, e.read(v, "3C6F2IE", "c1,c2,c3,ra,w1,w2,w3,r1,r2,ns,colp?$"))) return;
   PpflRule r{v[0].as_int(),  v[1].as_int(),  v[2].as_int(),  v[3].as_real(),
              v[4].as_real(), v[5].as_real(), v[6].as_real(), v[7].as_real(),
@@ -238,9 +273,9 @@ void ppfl_rule(Engine& e) {
 // PKS: PK by name, one record for every run of atoms of that name.
 void outline_by_name(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_text("    "),         Word::of_int(30),
-                        Word::of_real(0),              Word::of_int(1),
-                        Word::of_int(s.atom_count),    Word::of_int(e.settings.npen)};
+  std::array<Word, 6> v{Word::of_text("    "),      Word::of_int(30),
+                        Word::of_real(0),           Word::of_int(1),
+                        Word::of_int(s.atom_count), Word::of_int(e.settings.npen)};
   const int n = e.read(v, "AIF3IE", "symbol,nst,r,n1,n2,ndcb?$");
   if (read_failed(e, n)) return;
   const int32_t points = v[1].as_int();
@@ -266,12 +301,18 @@ void outline_by_name(Engine& e) {
 // VEH, VEU, VE, PFU, PF: polyhedra around the atoms of u1..u2.
 void polyhedron_rule(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 13> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                         Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                         Word::of_real(0),              Word::of_real(e.model.default_distance),
-                         Word::of_int(0),               Word::of_int(0),
-                         Word::of_real(0),              Word::of_real(0),
-                         Word::of_real(0),              Word::of_int(e.settings.npen),
+  std::array<Word, 13> v{Word::of_int(e.settings.spst),
+                         Word::of_int(s.atom_count),
+                         Word::of_int(e.settings.spst),
+                         Word::of_int(s.atom_count),
+                         Word::of_real(0),
+                         Word::of_real(e.model.default_distance),
+                         Word::of_int(0),
+                         Word::of_int(0),
+                         Word::of_real(0),
+                         Word::of_real(0),
+                         Word::of_real(0),
+                         Word::of_int(e.settings.npen),
                          Word::of_int(0)};
   const int n = e.read(v, "4I2F2I3F2IE", "u1,u2, z1,z2, dmin,dmax, c1,c2, dn,dx, tol, ndcb, opt?$");
   if (read_failed(e, n)) return;
@@ -279,8 +320,8 @@ void polyhedron_rule(Engine& e) {
     e.fail(Routine::LPK, 1000, kMsgParams);
     return;
   }
-  PolyhedronRule r{v[0].as_int(),  v[1].as_int(),  v[2].as_int(),  v[3].as_int(),  v[4].as_real(),
-                   v[5].as_real(), v[6].as_int(),  v[7].as_int(),  v[8].as_real(), v[9].as_real(),
+  PolyhedronRule r{v[0].as_int(),   v[1].as_int(),  v[2].as_int(), v[3].as_int(),  v[4].as_real(),
+                   v[5].as_real(),  v[6].as_int(),  v[7].as_int(), v[8].as_real(), v[9].as_real(),
                    v[10].as_real(), v[11].as_int(), v[12].as_int()};
   if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
   static constexpr int32_t kKinds[] = {8, 9, 10, 0, 0, 0, 0, 15, 16};

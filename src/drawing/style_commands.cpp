@@ -6,13 +6,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "drawing/plot_file_lines.h"
 #include "engine/calls.h"
 #include "engine/engine.h"
 #include "engine/module_rows.h"
 #include "engine/read_helpers.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"
-#include "drawing/plot_file_lines.h"
 
 namespace latix {
 
@@ -39,7 +39,8 @@ void list_style_blocks(Engine& e) {
   if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return;
   const int32_t from = std::max(v[0].as_int(), 1);
   const int32_t to = std::min(v[1].as_int(), kStyleBlocks);
-  for (int32_t b = from; b <= to; ++b) e.display(style_block_line(e.style_blocks[static_cast<size_t>(b - 1)], b));
+  for (int32_t b = from; b <= to; ++b)
+    e.display(style_block_line(e.style_blocks[static_cast<size_t>(b - 1)], b));
 }
 
 // LNP: the exclusion list of the current structure is emptied.
@@ -123,15 +124,20 @@ void set_line_style(Engine& e) {
   }
   LineStyle& l = e.drawing.line_styles[static_cast<size_t>(number - 1)];
   const LineStyle shown = l.set() ? l : LineStyle{e.settings.npen, e.settings.strd};
-  std::array<Word, 9> v{Word::of_int(shown.colour), Word::of_int(shown.thickness),
-                        Word::of_int(shown.iflag),  Word::of_real(shown.d),
-                        Word::of_real(shown.wst),   Word::of_real(shown.winc),
-                        Word::of_int(shown.irep),   Word::of_real(shown.l1),
-                        Word::of_real(shown.l2)};
+  std::array<Word, 9> v{
+      Word::of_int(shown.colour), Word::of_int(shown.thickness), Word::of_int(shown.iflag),
+      Word::of_real(shown.d),     Word::of_real(shown.wst),      Word::of_real(shown.winc),
+      Word::of_int(shown.irep),   Word::of_real(shown.l1),       Word::of_real(shown.l2)};
   if (read_failed(e, e.read(v, "3I3FI2FE", "Color,thickness,Iflag,D,Wst,Winc,Irep,L1,L2?$")))
     return;
-  l = {std::max(v[0].as_int(), 0), v[1].as_int(), v[2].as_int(), v[3].as_real(),
-       v[4].as_real(), std::fabs(v[5].as_real()), v[6].as_int(), std::fabs(v[7].as_real()),
+  l = {std::max(v[0].as_int(), 0),
+       v[1].as_int(),
+       v[2].as_int(),
+       v[3].as_real(),
+       v[4].as_real(),
+       std::fabs(v[5].as_real()),
+       v[6].as_int(),
+       std::fabs(v[7].as_real()),
        v[8].as_real()};
   if (l.d <= 0) l.d = 0.1f;
 }

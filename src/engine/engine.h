@@ -150,6 +150,9 @@ class Engine {
   bool end_of_command() { return read(std::span<Word>(), "E", "$") >= 0; }
   // Discards the rest of the current line.
   void discard_line() { reader.pos = reader.last_col; }
+  // One whole line as typed, an empty line included (the prompt first in dialog mode); the
+  // line is used up. False at end of input.
+  bool read_answer_line(std::string& text, std::string_view prompt);
   // Command injection: the next command read is `text`.
   void inject_line(std::string_view text);
 

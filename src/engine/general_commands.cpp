@@ -883,10 +883,7 @@ constexpr CommandRow kGeneralRows[] = {
 
 constexpr CommandRow kPlotRows[] = {
     {"G", 7001, g_plot, {"", "", "fit the drawing area and draw"}},
-    {"GG",
-     7002,
-     gg_plot,
-     {"", "", "fit the drawing area and draw a stereo pair"}}};
+    {"GG", 7002, gg_plot, {"", "", "fit the drawing area and draw a stereo pair"}}};
 constexpr CommandRow kDirectionRows[] = {{"SAR", 7101}, {"OSAR", 7102}};
 constexpr CommandRow kSwitchRows[] = {
     {"SYSW", 7201, sysw, {"IE", "[0]/1: No/Yes?$", "send the SYSW switch to the device"}}};

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "drawing/plot_file_lines.h"
-
 #include "engine/engine.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"

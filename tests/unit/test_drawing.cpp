@@ -39,7 +39,8 @@ std::string dump(const std::vector<PrimitiveCall>& calls) {
   std::string s;
   for (const PrimitiveCall& c : calls) {
     s += std::to_string(c.code());
-    if (const Point2* p = c.get<Point2>()) s += " " + std::to_string(p->x) + "," + std::to_string(p->y);
+    if (const Point2* p = c.get<Point2>())
+      s += " " + std::to_string(p->x) + "," + std::to_string(p->y);
     if (const PenColour* p = c.get<PenColour>()) s += " pen " + std::to_string(p->pen);
     if (const FillPolygon* p = c.get<FillPolygon>()) s += " fill " + std::to_string(p->pattern);
     s += "\n";
@@ -54,8 +55,8 @@ int count(const std::vector<PrimitiveCall>& calls, Primitive kind) {
 
 // A cell of 10 A with three atoms named A, B, C on the a and b axes and their codes listed.
 std::vector<std::string> three_atoms(std::vector<std::string> more) {
-  std::vector<std::string> lines = {"z 10 10 10", "sy x,y,z", "at 0 0 0 .5 A 1", "at .1 0 0 .5 B 1",
-                                    "at 0 .2 0 .5 C 1", "aci 1 3"};
+  std::vector<std::string> lines = {"z 10 10 10",       "sy x,y,z",         "at 0 0 0 .5 A 1",
+                                    "at .1 0 0 .5 B 1", "at 0 .2 0 .5 C 1", "aci 1 3"};
   lines.insert(lines.end(), more.begin(), more.end());
   return lines;
 }
@@ -64,8 +65,8 @@ std::vector<std::string> three_atoms(std::vector<std::string> more) {
 
 TEST(BestFit, AtomsSpanningTenByFiveGiveTheFactorOfTheArea) {
   // 10 A by 5 A on the 24 cm area with a 1 cm border: min(22 / 10, 22 / 5) = 2.2 cm/A.
-  Session s({"z 10 10 10", "sy x,y,z", "at 0 0 0 .3 A 1", "at 1 .5 0 .3 B 1", "aci 1 2", "h 0", "bf",
-             "ozb"});
+  Session s({"z 10 10 10", "sy x,y,z", "at 0 0 0 .3 A 1", "at 1 .5 0 .3 B 1", "aci 1 2", "h 0",
+             "bf", "ozb"});
   EXPECT_FLOAT_EQ(s.e.drawing.scale, 2.2f);
   EXPECT_TRUE(s.wrote("Origin:  1.00,  6.50; Scaling factor:  2.200 cm/A")) << s.fe.output.back();
   // With perspective the nearer atom grows: the box is measured with each atom's factor.
@@ -78,15 +79,16 @@ TEST(BestFit, AtomsSpanningTenByFiveGiveTheFactorOfTheArea) {
 }
 
 TEST(Outline, CornersStartAtTheBlockAngleAndStepEvenly) {
-  Session s(three_atoms({"atf 1 15 3 15 0 15 3 1000 0 15 3 4 0 8 0 0 0 90", "pk 1 3 4", "h 0", "bf",
-                         "epu"}));
+  Session s(three_atoms(
+      {"atf 1 15 3 15 0 15 3 1000 0 15 3 4 0 8 0 0 0 90", "pk 1 3 4", "h 0", "bf", "epu"}));
   const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
   // Each atom is one filled polygon of four corners, the first at 90 degrees from the x axis.
   ASSERT_EQ(count(pic, Primitive::kStartPolygon), 3);
   ASSERT_EQ(count(pic, Primitive::kAddPolygonPoint), 9);
   const float rho = s.e.drawing.scale * 0.5f;
-  auto start = std::find_if(pic.begin(), pic.end(),
-                            [](const PrimitiveCall& c) { return c.kind == Primitive::kStartPolygon; });
+  auto start = std::find_if(pic.begin(), pic.end(), [](const PrimitiveCall& c) {
+    return c.kind == Primitive::kStartPolygon;
+  });
   const Point2 c0 = *start->get<Point2>();
   const Point2 c1 = *(start + 1)->get<Point2>();
   const Point2 c2 = *(start + 2)->get<Point2>();
@@ -102,7 +104,7 @@ TEST(Outline, StereoPairIsUnfilledAndCountsOfCornersAreChecked) {
   Session s(three_atoms({"pk 1 3 6", "stp"}));
   const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
   EXPECT_EQ(count(pic, Primitive::kStartPolygon), 0);  // outlines only
-  EXPECT_EQ(count(pic, Primitive::kMoveTo), 6);         // three atoms, two pictures
+  EXPECT_EQ(count(pic, Primitive::kMoveTo), 6);        // three atoms, two pictures
   Session bad(three_atoms({"pk 1 3 1", "pk 1 3 61", "pk 1 3 -61"}));
   EXPECT_TRUE(bad.e.current().group_list.empty());
   EXPECT_EQ(std::count(bad.fe.output.begin(), bad.fe.output.end(),
@@ -247,9 +249,8 @@ TEST(Labels, OneLetterNameIsCentredInItsAtom) {
   });
   ASSERT_NE(fs, pic.end());
   // The text's first stroke point: the glyph "A" begins at its origin.
-  auto first = std::find_if(pic.begin(), pic.end(), [](const PrimitiveCall& c) {
-    return c.kind == Primitive::kMoveTo;
-  });
+  auto first = std::find_if(pic.begin(), pic.end(),
+                            [](const PrimitiveCall& c) { return c.kind == Primitive::kMoveTo; });
   // The outline is filled, so the first move belongs to the label.
   ASSERT_NE(first, pic.end());
   EXPECT_NEAR(first->get<Point2>()->x, x - 0.357143f * h, 1e-4);
@@ -296,7 +297,6 @@ TEST(Rules, FullTablesRefuseWithoutChangingWhatIsStored) {
   EXPECT_EQ(g[1].as<ChainRule>()->colp, 5);
 }
 
-
 class DrawingFile : public InTempDir {};
 
 TEST_F(DrawingFile, RulesAreaAndExclusionsLoadBackToTheSameFile) {
@@ -313,11 +313,14 @@ TEST_F(DrawingFile, RulesAreaAndExclusionsLoadBackToTheSameFile) {
       "vd .08 12 0 0 0 1 2 3 0 155501 355501",
       "pfd 4 1 2 3 155501",
       "bt 1 2 .1 -.2 .35 'It''s; a=!' 7 2",
-      "zf 30 20 1.5", "ur 10 9", "h 40",
+      "zf 30 20 1.5",
+      "ur 10 9",
+      "h 40",
   });
   lines.push_back("ba 3 2 .3 =");
   for (int i = 0; i < 30; ++i)
-    lines.push_back(std::to_string(1 + i % 3) + " ." + std::to_string(i) + " -.5" + (i < 29 ? " =" : " ;"));
+    lines.push_back(std::to_string(1 + i % 3) + " ." + std::to_string(i) + " -.5" +
+                    (i < 29 ? " =" : " ;"));
   // The file ends with the plot mode and a best fit, which sets the origin again.
   lines.push_back("hf");
   lines.push_back("bf");
@@ -326,13 +329,30 @@ TEST_F(DrawingFile, RulesAreaAndExclusionsLoadBackToTheSameFile) {
   const std::string a = slurp("a.lxf");
   ASSERT_NE(a.find("\nBA 3 2 0.3 155501"), std::string::npos) << a;
   ASSERT_NE(a.find("=\n"), std::string::npos);  // the long label rule goes on in a second line
-  for (const std::string& line : {"\nPK 1 3 -8 2\n", "\nVBS 1 2 3 3 0.0 3.0 0.06 11\n",
-                                  "\nZF 30.0 20.0 1.5\n", "\nH 40.0\n",
-                                  "\nVB 1 1 2 2 0.0 1.5 0.1 4\n", "\nHF;BF;ECHO '... stpu'\n"})
+  for (const std::string& line :
+       {"\nPK 1 3 -8 2\n", "\nVBS 1 2 3 3 0.0 3.0 0.06 11\n", "\nZF 30.0 20.0 1.5\n", "\nH 40.0\n",
+        "\nVB 1 1 2 2 0.0 1.5 0.1 4\n", "\nHF;BF;ECHO '... stpu'\n"})
     EXPECT_NE(a.find(line), std::string::npos) << line << a;
   Session second({"get 'a.lxf'", "putc 'b.lxf'"});
   EXPECT_EQ(slurp("b.lxf"), a);
   EXPECT_EQ(second.e.current().group_list.size(), first.e.current().group_list.size());
   EXPECT_EQ(second.e.current().exclusions, first.e.current().exclusions);
   EXPECT_EQ(second.e.drawing.line_styles[1].colour, 4);
+}
+
+TEST(Rotation, EmptyAnswerRepeatsAndMinusReversesTheTurn) {
+  // Three steps of 30 degrees about the screen z axis: the second repeats the first, the third
+  // is reversed by "-": 30 + 30 - 30 = 30 degrees; "x" ends the sequence.
+  Session s(three_atoms({"pk 1 3 6", "d 3 30", "", "-", "x", "echo 'done'"}));
+  const Mat3& o = s.e.model.orientation;
+  EXPECT_NEAR(o(0, 0), std::cos(30 * kRadiansPerDegree), 1e-5);
+  EXPECT_NEAR(o(1, 0), std::sin(30 * kRadiansPerDegree), 1e-5);
+  EXPECT_EQ(count(s.fe.primitives, Primitive::kBeginPicture), 3);
+  EXPECT_TRUE(s.wrote("done"));
+  // "9" ends the sequence and posts VDGC; "-2" turns about the vertical axis the other way.
+  Session n(three_atoms({"pk 1 3 6", "d 3 30", "-2", "9"}));
+  EXPECT_EQ(count(n.fe.primitives, Primitive::kBeginPicture), 2);
+  EXPECT_NEAR(n.e.model.orientation(2, 2), std::cos(30 * kRadiansPerDegree), 1e-5);
+  Session bad(three_atoms({"d 5 30", "lc", "d 3 30"}));
+  EXPECT_TRUE(bad.wrote("ZVPLTO 500 - Command parameters incomplete or invalid."));
 }
