@@ -24,6 +24,18 @@ void update_views(Engine& e) {
   }
 }
 
+void rotate_view(Engine& e, int axis, float degrees) {
+  const int i = e.settings.successor[static_cast<size_t>(axis - 1)] - 1;
+  const int j = e.settings.successor[static_cast<size_t>(i)] - 1;
+  const float a = degrees * kRadiansPerDegree;
+  Mat3 r = Mat3::identity();
+  r(i, i) = r(j, j) = std::cos(a);
+  r(j, i) = std::sin(a);
+  r(i, j) = -std::sin(a);
+  e.model.orientation = r * e.model.orientation;
+  update_views(e);
+}
+
 std::optional<Mat3> orientation_from_directions(const Vec3& a, const std::optional<Vec3>& b) {
   Vec3 second;
   if (b) {

@@ -15,6 +15,9 @@ struct Structure;
 // above 1).
 void update_views(Engine& e);
 
+// The rotation about screen axis `axis` (1..3) by `degrees`, O := R O, then update_views.
+void rotate_view(Engine& e, int axis, float degrees);
+
 // The orientation whose x axis runs along `a` (Cartesian) and whose y axis lies in the plane
 // of a and b on b's side; with no b, the Cartesian axis in which |a| is smallest. Empty when a
 // row has zero length.

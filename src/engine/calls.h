@@ -20,11 +20,12 @@ void set_up_program_inputs(Engine& e);  // writers of input files for other prog
 void set_up_geometry(Engine& e);        // bond, volume and idealisation tables
 
 // ---- drawing ----
-// The drawing area for the current structure and view (H with a negative height, G, GG).
+// The best fit of the drawing area to the current structure and view (BF; H with a negative
+// height, G, GG).
 bool fit_drawing_area(Engine& e);
-// Plot execution: `scene` draws the 3D scene (GG), otherwise the 2D picture (G).
-bool execute_plot(Engine& e, bool scene);
-// Expands the plot lists (EXPU, EXP). False when the command must stop.
+// A picture: the sorted stereo pair (GG, and G after STPU) or the single sorted picture.
+bool execute_plot(Engine& e, bool stereo_pair);
+// Runs the plot executor (EXPU, EXP). False when the command must stop.
 bool expand_plot_lists(Engine& e);
 // The colour c1 becomes c2 in the plot lists, the drawing rules and the polyhedra (XC).
 bool exchange_colour(Engine& e, int32_t c1, int32_t c2);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing/drawing_state.h"
 #include "drawing/plot_file.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
@@ -150,6 +151,9 @@ class Engine {
   bool end_of_command() { return read(std::span<Word>(), "E", "$") >= 0; }
   // Discards the rest of the current line.
   void discard_line() { reader.pos = reader.last_col; }
+  // One whole line as typed, an empty line included (the prompt first in dialog mode); the
+  // line is used up. False at end of input.
+  bool read_answer_line(std::string& text, std::string_view prompt);
   // Command injection: the next command read is `text`.
   void inject_line(std::string_view text);
 
@@ -244,6 +248,7 @@ class Engine {
   StrokeTextState stroke_text;       // origin and last move of the stroke-font text routine
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   SpaceGroupState spacegroup;        // space-group commands and the detection program
+  DrawingState drawing;              // drawing area, plot mode, line styles
 
   // dispatcher state
   std::string command_name = "    ";

@@ -633,13 +633,12 @@ void get(Engine& e) {
 
 // ---- the small modules carried out by the command loop ----
 
-void plot(Engine& e, bool scene) {
-  if (scene) e.settings.g_mode = 3;
-  if (!fit_drawing_area(e)) {
-    not_available(e);
-    return;
-  }
-  if (e.error == 0) execute_plot(e, e.settings.g_mode == 3);
+// G: best fit, then the last plot mode when it is the sorted stereo pair, else the single
+// picture; GG: the sorted stereo pair.
+void plot(Engine& e, bool stereo_pair) {
+  if (stereo_pair) e.drawing.plot_mode = kStereoSorted;
+  fit_drawing_area(e);
+  if (e.error == 0) execute_plot(e, e.drawing.plot_mode == kStereoSorted);
 }
 void g_plot(Engine& e) {
   plot(e, false);
@@ -883,11 +882,8 @@ constexpr CommandRow kGeneralRows[] = {
 };
 
 constexpr CommandRow kPlotRows[] = {
-    {"G", 7001, g_plot, {"", "", "fit the drawing area and draw (not available in this version)"}},
-    {"GG",
-     7002,
-     gg_plot,
-     {"", "", "fit the drawing area and draw the 3D scene (not available in this version)"}}};
+    {"G", 7001, g_plot, {"", "", "fit the drawing area and draw"}},
+    {"GG", 7002, gg_plot, {"", "", "fit the drawing area and draw a stereo pair"}}};
 constexpr CommandRow kDirectionRows[] = {{"SAR", 7101}, {"OSAR", 7102}};
 constexpr CommandRow kSwitchRows[] = {
     {"SYSW", 7201, sysw, {"IE", "[0]/1: No/Yes?$", "send the SYSW switch to the device"}}};

@@ -11,15 +11,6 @@ void set_up_direction_list(Engine&) {}
 void set_up_program_inputs(Engine&) {}
 void set_up_geometry(Engine&) {}
 
-bool fit_drawing_area(Engine&) {
-  return false;
-}
-bool execute_plot(Engine&, bool) {
-  return false;
-}
-bool exchange_colour(Engine&, int32_t, int32_t) {
-  return false;
-}
 bool list_u(Engine&) {
   return false;
 }

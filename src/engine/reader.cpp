@@ -581,6 +581,22 @@ int Engine::read(std::span<Word> values, std::string_view type, std::string_view
   return impl.run(prompt);
 }
 
+bool Engine::read_answer_line(std::string& text, std::string_view prompt) {
+  if (reader.dialog) {
+    const size_t dollar = prompt.find('$');
+    output_line(-reader.msg_unit,
+                prompt.substr(0, dollar == std::string_view::npos ? prompt.size() : dollar));
+  }
+  std::string line;
+  if (!read_line(line)) return false;
+  text = line;
+  line.resize(kLineLength, ' ');
+  reader.line = std::move(line);
+  reader.pos = reader.last_col;
+  reader.new_line = false;
+  return true;
+}
+
 int Engine::read_int(int32_t& v, std::string_view type, std::string_view prompt) {
   Word w = Word::of_int(v);
   int n = read(w, type, prompt);

@@ -32,12 +32,6 @@ constexpr CommandRow kModule10[] = {
     {"AA", 1013},   {"DZA", 1014},  {"DZB", 1015}, {"VZAB", 1016}, {"OZAB", 1017}, {"AS", 1018},
     {"MDMR", 1019}, {"LZ", 1020},   {"ASW", 1021},
 };
-constexpr CommandRow kModule12[] = {
-    {"PK", 1201},  {"VB", 1202},  {"VBS", 1203}, {"VBR", 1204},  {"BA", 1205},  {"BT", 1206},
-    {"VS", 1207},  {"VSS", 1208}, {"VSR", 1209}, {"PPFL", 1210}, {"PKS", 1211}, {"VEH", 1212},
-    {"VEU", 1213}, {"VE", 1214},  {"VD", 1215},  {"VDS", 1216},  {"VDR", 1217}, {"VDM", 1218},
-    {"PFU", 1220}, {"PF", 1221},  {"PFD", 1222}, {"AFZ", 1223},
-};
 constexpr CommandRow kModule14[] = {
     {"O", 1401, After::kEndCheck},
 };
@@ -79,10 +73,6 @@ constexpr CommandRow kModule26[] = {
 constexpr CommandRow kModule27[] = {
     {"DRMO", 2701},
 };
-constexpr CommandRow kModule29[] = {
-    {"BF", 2901},  {"AF", 2902}, {"ZF", 2903}, {"UR", 2904},
-    {"OZB", 2905}, {"HF", 2906}, {"DF", 2907}, {"XZF", 2908},
-};
 constexpr CommandRow kModule30[] = {
     {"LGC", 3001},  {"AGC", 3002},  {"OGC", 3003},  {"M", 3004},    {"AGCM", 3005}, {"MA", 3005},
     {"DGCC", 3006}, {"SPGC", 3008}, {"LGCC", 3009}, {"AGCA", 3010}, {"OGCF", 3011}, {"FGC", 3012},
@@ -93,10 +83,6 @@ constexpr CommandRow kModule32[] = {
 };
 constexpr CommandRow kModule33[] = {
     {"PEZA", 3301},
-};
-constexpr CommandRow kModule34[] = {
-    {"STP", 3401}, {"GP", 3402},   {"STPU", 3403}, {"EPU", 3404},
-    {"D", 3405},   {"RDRW", 3406}, {"DRET", 3407},
 };
 constexpr CommandRow kModule35[] = {
     {"GNSX", 3501}, {"THEO", 3502}, {"THPR", 3503}, {"SXAT", 3504},
@@ -249,18 +235,17 @@ constexpr CommandRow kModule91[] = {
 };
 
 constexpr ModuleRows kUnbuilt[] = {
-    {2, kModule2},   {5, kModule5},   {6, kModule6},   {10, kModule10}, {12, kModule12},
-    {14, kModule14}, {15, kModule15}, {16, kModule16}, {17, kModule17}, {18, kModule18},
-    {19, kModule19}, {23, kModule23}, {25, kModule25}, {26, kModule26}, {27, kModule27},
-    {29, kModule29}, {30, kModule30}, {32, kModule32}, {33, kModule33}, {34, kModule34},
-    {35, kModule35}, {36, kModule36}, {38, kModule38}, {40, kModule40}, {42, kModule42},
-    {43, kModule43}, {44, kModule44}, {45, kModule45}, {46, kModule46}, {47, kModule47},
-    {48, kModule48}, {49, kModule49}, {50, kModule50}, {51, kModule51}, {52, kModule52},
-    {53, kModule53}, {54, kModule54}, {55, kModule55}, {56, kModule56}, {57, kModule57},
-    {58, kModule58}, {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65},
-    {66, kModule66}, {67, kModule67}, {74, kModule74}, {76, kModule76}, {77, kModule77},
-    {81, kModule81}, {82, kModule82}, {85, kModule85}, {86, kModule86}, {87, kModule87},
-    {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {2, kModule2},   {5, kModule5},   {6, kModule6},   {10, kModule10}, {14, kModule14},
+    {15, kModule15}, {16, kModule16}, {17, kModule17}, {18, kModule18}, {19, kModule19},
+    {23, kModule23}, {25, kModule25}, {26, kModule26}, {27, kModule27}, {30, kModule30},
+    {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
+    {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45},
+    {46, kModule46}, {47, kModule47}, {48, kModule48}, {49, kModule49}, {50, kModule50},
+    {51, kModule51}, {52, kModule52}, {53, kModule53}, {54, kModule54}, {55, kModule55},
+    {56, kModule56}, {57, kModule57}, {58, kModule58}, {59, kModule59}, {62, kModule62},
+    {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67}, {74, kModule74},
+    {76, kModule76}, {77, kModule77}, {81, kModule81}, {82, kModule82}, {85, kModule85},
+    {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 
 }  // namespace

@@ -75,6 +75,7 @@ void Structure::reset() {
   first_code_of_set = 1;
   invalidate_positions();
   group_list.clear();
+  exclusions.clear();
 }
 
 std::vector<BondPair> built_in_bond_pairs() {

@@ -114,6 +114,8 @@ struct Structure {
   int32_t positions_valid = 0;        // code-list entries whose positions are cached
   int32_t frame_positions_valid = 0;  // entries whose view-frame positions are cached
   GroupList group_list;               // drawing rules
+  // Exclusion list: pairs (code, 0) keep an atom from being drawn, (a, b) the bond a-b.
+  std::vector<int32_t> exclusions;
 
   SymOp& op(int k) { return ops[static_cast<size_t>(k - 1)]; }
   const SymOp& op(int k) const { return ops[static_cast<size_t>(k - 1)]; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawing/plot_file_lines.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"
@@ -151,10 +152,7 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
     const auto used = style_blocks_in_use(e);
     for (int b = 1; b <= kStyleBlocks; ++b) {
       if (!used[static_cast<size_t>(b)]) continue;
-      const StyleBlock& k = e.style_blocks[static_cast<size_t>(b - 1)];
-      lines.push_back(fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
-                          {"ATF", b,    "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns,
-                           k.nl,  k.fi, k.si,  k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z}));
+      lines.push_back(style_block_line(e.style_blocks[static_cast<size_t>(b - 1)], b));
     }
   }
   return lines;
@@ -175,7 +173,7 @@ std::vector<std::string> code_section(const Structure& s) {
 }
 
 std::vector<std::string> drawing_area_section(const Engine& e) {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines = drawing_area_lines(e);
   const Settings& s = e.settings;
   if (s.sw != 6.0f) lines.push_back(fmt("(A,F10.4)", {"SW ", s.sw}));
   if (s.kf != 1.0f) lines.push_back(fmt("(A,F10.4)", {"KF ", s.kf}));
@@ -219,6 +217,8 @@ std::vector<std::string> settings_section(const Engine& e) {
                                              quote_text(std::string(p.b.data(), 2)), p.distance}));
   if (m.default_distance != 2.7f || m.hydrogen_distance != 1.2f)
     lines.push_back(fmt("(A,2F8.4)", {"FMDD", m.default_distance, m.hydrogen_distance}));
+  if (e.drawing.plot_mode == kStereoSorted) lines.emplace_back("HF;BF;ECHO '... stpu'");
+  if (e.drawing.plot_mode == kSingleSorted) lines.emplace_back("BF;ECHO '... epu'");
   return lines;
 }
 
@@ -240,6 +240,8 @@ std::vector<std::string> structure_file(const Engine& e, std::string_view last) 
     add(code_section(s));
     if (k == 0) add(drawing_area_section(e));
     add(view_centre_section(s, e.settings.glp_tol));
+    add(plot_rule_lines(s));
+    add(plot_list_settings_lines(e, s, k == 0));
     if (k == 0) add(settings_section(e));
   }
   lines.emplace_back(last);

@@ -1,6 +1,7 @@
 // Module 37: the structure-file writer (PUT, PUTC, PUKC, SRGS, QK and the section commands).
 #include <cstdio>
 
+#include "drawing/plot_file_lines.h"
 #include "engine/engine.h"
 #include "engine/handlers.h"
 #include "engine/module_rows.h"
@@ -175,7 +176,9 @@ void view_centre(Engine& e) {
 void displacements(Engine& e) {
   write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
 }
-void plot_rules(Engine&) {}  // drawing rules: none are kept in this build
+void plot_rules(Engine& e) {
+  write_lines(e, e.model.file_unit, plot_rule_lines(e.current()));
+}
 void put_append(Engine& e) {
   put(e, false);
 }

@@ -1,0 +1,78 @@
+// Drawing benchmarks: a picture of 9999 codes with one outline rule and one bond rule over
+// every atom, sent to a front end that discards it, as a 2D picture and as a 3D scene.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "drawing/plot_executor.h"
+#include "drawing/view.h"
+#include "engine/calls.h"
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+#include "model/atom_code.h"
+#include "model/cell.h"
+
+namespace latix {
+namespace {
+
+class DiscardingFrontEnd : public ScriptFrontEnd {
+ public:
+  void graphics(PrimitiveCall&) override { ++received; }
+  long received = 0;
+};
+
+// A P1 cell of 9999 atoms at about 11 cubic angstrom per atom, each listed once.
+struct Picture {
+  DiscardingFrontEnd fe;
+  Engine e{fe};
+  explicit Picture(bool scene) {
+    e.run();
+    Structure& s = e.current();
+    set_cell(s, {48, 48, 48, 90, 90, 90});
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    s.atom_count = kMaxAtoms;
+    for (int n = 1; n <= kMaxAtoms; ++n) {
+      s.atom(n).set_position({u(rng), u(rng), u(rng)});
+      s.atom(n).set_name("C");
+      s.atom(n).r = 0.3f;
+      s.codes.push_back(identity_code(n));
+    }
+    s.invalidate_positions();
+    s.group_list.add({1, OutlineRule{1, kMaxAtoms, 30, std::nullopt}});
+    s.group_list.add({2, BondRule{1, kMaxAtoms, 1, kMaxAtoms, 0.0f, 1.7f, 0.06f, 11, 0, 0, 0}});
+    e.settings.ortp = scene ? -1 : 0;
+    e.settings.viewing_distance = 0;
+    update_views(e);
+    fit_drawing_area(e);
+  }
+};
+
+void BM_RedrawFullCodeList2D(benchmark::State& state) {
+  Picture p(false);
+  for (auto _ : state) execute_plot(p.e, false);
+  state.counters["primitives"] =
+      static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RedrawFullCodeList2D)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawFullCodeList3D(benchmark::State& state) {
+  Picture p(true);
+  for (auto _ : state) execute_plot(p.e, false);
+  state.counters["primitives"] =
+      static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RedrawFullCodeList3D)->Unit(benchmark::kMillisecond);
+
+void BM_FindSticksFullCodeList(benchmark::State& state) {
+  Picture p(false);
+  const Structure& s = p.e.current();
+  const std::vector<Vec3> v = entry_view_positions(s);
+  size_t n = 0;
+  for (auto _ : state) n = find_sticks(s, v).size();
+  state.counters["sticks"] = static_cast<double>(n);
+}
+BENCHMARK(BM_FindSticksFullCodeList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace latix

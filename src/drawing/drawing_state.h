@@ -1,0 +1,49 @@
+// Run-wide drawing state beside the settings: the drawing area's border and scale, the plot
+// mode of the last picture, the area kept by ZF, the fill flag of the plot executor, the six
+// line styles and the defaults that the label commands remember.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace latix {
+
+// A line style of SKG. An unset style (colour negative) draws with the current pen and
+// thickness.
+struct LineStyle {
+  int32_t colour = -1, thickness = 0, iflag = 0;
+  float d = 0, wst = 0, winc = 0;
+  int32_t irep = 0;
+  float l1 = 0, l2 = 0;
+  bool set() const { return colour >= 0; }
+};
+inline constexpr int kLineStyles = 6;
+
+// The plot modes that RDRW repeats.
+enum PlotMode : int32_t { kNoPlot = 0, kStereo = 1, kStereoSorted = 3, kSingleSorted = 4 };
+
+// Width, height and border of the drawing area with the plot mode and half-field flag: what ZF
+// keeps and XZF exchanges.
+struct AreaRecord {
+  float width = 24.0f, height = 24.0f, border = 1.0f;
+  int32_t plot_mode = kNoPlot;
+  int32_t half_field = 1;
+};
+
+struct DrawingState {
+  float border = 1.0f;
+  float scale = 1.0f;  // cm per A
+  int32_t half_field = 1;
+  int32_t plot_mode = kNoPlot;  // last plot mode
+  AreaRecord saved;
+  // Atom outlines are filled (on for the sorted pictures, off for the unsorted stereo pair).
+  bool fill = true;
+  std::array<LineStyle, kLineStyles> line_styles{};
+  // BA: the character size and offsets answered last.
+  float label_size = 0.2f, label_xoff = 0.0f, label_yoff = 0.0f;
+};
+
+// Largest exclusion list of a structure (entries, read as pairs).
+inline constexpr int kMaxExclusions = 100;
+
+}  // namespace latix

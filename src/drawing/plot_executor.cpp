@@ -1,0 +1,479 @@
+#include "drawing/plot_executor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "drawing/entry_grid.h"
+#include "drawing/polyhedra.h"
+#include "drawing/stroke_font.h"
+#include "engine/calls.h"
+#include "engine/engine.h"
+#include "model/atom_code.h"
+
+namespace latix {
+
+namespace {
+
+uint64_t pair_key(int32_t a, int32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+// The exclusion list read as pairs: excluded atoms (code, 0) and excluded bonds.
+struct Exclusions {
+  std::unordered_set<int32_t> atoms;
+  std::unordered_set<uint64_t> bonds;
+  explicit Exclusions(const std::vector<int32_t>& list) {
+    for (size_t k = 0; k + 1 < list.size(); k += 2) {
+      if (list[k + 1] == 0)
+        atoms.insert(list[k]);
+      else
+        bonds.insert(pair_key(list[k], list[k + 1]));
+    }
+  }
+};
+
+bool in_range(int32_t n, int32_t from, int32_t to) {
+  return n >= from && n <= to;
+}
+
+// Whether the rule joins entries i and j (atoms ni, nj; view positions vi, vj).
+bool bond_matches(const BondRule& r, int32_t ni, int32_t nj, const Vec3& vi, const Vec3& vj) {
+  if (!((in_range(ni, r.u1, r.u2) && in_range(nj, r.z1, r.z2)) ||
+        (in_range(nj, r.u1, r.u2) && in_range(ni, r.z1, r.z2))))
+    return false;
+  const float dx = vi[0] - vj[0], dy = vi[1] - vj[1], dz = vi[2] - vj[2];
+  if (std::fabs(dx) > r.dmax || std::fabs(dy) > r.dmax || std::fabs(dz) > r.dmax) return false;
+  const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return d >= r.dmin && d <= r.dmax;
+}
+
+const StyleBlock& block_of(const Engine& e, int32_t number) {
+  if (number < 1 || number > kStyleBlocks) number = 1;
+  return e.style_blocks[static_cast<size_t>(number - 1)];
+}
+
+// The corners of a regular polygon of n corners, radius rho, first corner at `start` degrees.
+std::vector<Point2> polygon_corners(float x, float y, float rho, int n, float start) {
+  std::vector<Point2> c(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const float a =
+        (start + 360.0f * static_cast<float>(k) / static_cast<float>(n)) * kRadiansPerDegree;
+    c[static_cast<size_t>(k)] = {x + rho * std::cos(a), y + rho * std::sin(a)};
+  }
+  return c;
+}
+
+void closed_line(Engine& e, const std::vector<Point2>& c) {
+  e.draw(Primitive::kMoveTo, c.front());
+  for (size_t k = 1; k < c.size(); ++k) e.draw(Primitive::kDrawTo, c[k]);
+  e.draw(Primitive::kDrawTo, c.front());
+}
+
+// A polygon in the colours of a block: filled in fm with pattern nm and outlined in fr, or
+// only outlined in fr (colour and thickness may come from a line style instead).
+void styled_polygon(Engine& e, const std::vector<Point2>& c, const StyleBlock& b, bool fill,
+                    const LineStyle* style) {
+  const int32_t outline = style ? style->colour : b.fr;
+  const int32_t thickness = style ? style->thickness : b.sr;
+  if (fill && b.nm >= 0) {
+    e.draw(Primitive::kColour, PenColour{b.fm});
+    e.draw(Primitive::kLineThickness, LineThickness{thickness});
+    e.draw(Primitive::kStartPolygon, c.front());
+    for (size_t k = 1; k < c.size(); ++k) e.draw(Primitive::kAddPolygonPoint, c[k]);
+    e.draw(Primitive::kFillPolygon, FillPolygon{b.nm});
+    if (outline == b.fm) return;
+    e.draw(Primitive::kColour, PenColour{outline});
+  } else {
+    e.draw(Primitive::kColour, PenColour{outline});
+    e.draw(Primitive::kLineThickness, LineThickness{thickness});
+  }
+  closed_line(e, c);
+}
+
+// The label of an atom drawn inside its outline: its Name, its ext (BSF 2) or its number
+// (BSF 4 to 6; numbers 100 to 359 as a letter and a digit). Empty: no label.
+std::string atom_label_text(const Engine& e, const Atom& a, int32_t code) {
+  const int32_t bsf = e.settings.bsf;
+  if (bsf >= 4 && bsf <= 6) {
+    const CodeParts p = split_code(code);
+    if (bsf == 5 && code != identity_code(p.atom)) return {};
+    if (bsf == 6 && (p.digit[0] != 5 || p.digit[1] != 5 || p.digit[2] != 5)) return {};
+    if (p.atom >= 360 || p.atom < 1) return {};
+    if (p.atom < 100) return std::to_string(p.atom);
+    return {static_cast<char>(p.atom / 10 + 55), static_cast<char>('0' + p.atom % 10)};
+  }
+  return std::string(rtrim(to_string(bsf == 2 ? a.ext : a.name)));
+}
+
+// Label text of a label record: the Name formed by the BST type, at most 8 characters.
+std::string bst_text(int32_t bst, const Atom& a) {
+  const std::string name = to_string(a.name);
+  const std::string ext = to_string(a.ext);
+  std::string ext_chars;
+  for (char c : ext)
+    if (c != ' ') ext_chars += c;
+  if (bst <= 0) return std::string(rtrim(name));
+  std::string text = name.substr(0, name.find(' '));
+  if (bst == 1) {
+    text += ext_chars;
+  } else if (!ext_chars.empty()) {
+    text += "(" + ext_chars + ")";
+  }
+  if (text.size() > 8) text.resize(8);
+  return text;
+}
+
+struct EntryDraw {
+  bool shown = false;  // in front of the eye
+  float p = 1, x = 0, y = 0, rho = 0;
+};
+
+class Executor {
+ public:
+  Executor(Engine& e, Structure& s) : e_(e), s_(s), page_(current_page(e)) {}
+
+  bool run() {
+    if (s_.group_list.empty()) return true;
+    view_ = entry_view_positions(s_);
+    const size_t n = view_.size();
+    scene_ = e_.settings.ortp < 0;
+    draws_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t atom = code_atom(s_.codes[i]);
+      const std::optional<float> p = page_.perspective(view_[i][2]);
+      EntryDraw& d = draws_[i];
+      if (!p || atom < 1 || atom > s_.atom_count) continue;
+      d.shown = true;
+      d.p = *p;
+      d.x = page_.origin_x + page_.scale * d.p * view_[i][0];
+      d.y = page_.origin_y + page_.scale * d.p * view_[i][1];
+      d.rho = page_.scale * d.p * s_.atom(atom).r * e_.settings.kf;
+      if (!std::isfinite(d.x) || !std::isfinite(d.y)) d.shown = false;
+    }
+    if (scene_) {
+      for (size_t i = 0; i < n; ++i)
+        e_.draw(Primitive::kScenePoint,
+                ScenePoint{view_[i][0], view_[i][1], view_[i][2], static_cast<int32_t>(i + 1)});
+    } else {
+      e_.draw(Primitive::kOutlineFlag, OutlineFlag{1});
+    }
+    Polyhedra polyhedra(e_, s_, view_, draws_positions());
+    polyhedra.prepare();
+    const std::vector<StickPair> sticks = find_sticks(s_, view_);
+    const Exclusions excluded(s_.exclusions);
+    size_t next_stick = 0;
+    bool out_of_area = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (e_.poll_interrupt() == 27) return false;
+      for (; next_stick < sticks.size() && sticks[next_stick].i == static_cast<int32_t>(i + 1);
+           ++next_stick)
+        stick(sticks[next_stick]);
+      if (!draws_[i].shown) {
+        out_of_area = true;
+      } else if (excluded.atoms.count(s_.codes[i]) == 0) {
+        atom(i);
+      }
+      polyhedra.after_entry(static_cast<int32_t>(i + 1));
+    }
+    polyhedra.finish();
+    if (out_of_area) e_.display("Atom out of plotting area.");
+    return e_.error == 0;
+  }
+
+ private:
+  std::vector<Point2> draws_positions() const {
+    std::vector<Point2> p(draws_.size());
+    for (size_t i = 0; i < draws_.size(); ++i) p[i] = {draws_[i].x, draws_[i].y};
+    return p;
+  }
+
+  void stick(const StickPair& pair) {
+    const size_t i = static_cast<size_t>(pair.i - 1), j = static_cast<size_t>(pair.j - 1);
+    const PlotRule& rule = s_.group_list[pair.rule];
+    float r = 0;
+    int32_t colp = 1;
+    if (const auto* b = rule.as<BondRule>()) {
+      r = b->r;
+      colp = b->colp;
+    } else if (const auto* c = rule.as<ChainRule>()) {
+      r = c->r;
+      colp = c->colp;
+    }
+    const StyleBlock& b = block_of(e_, colp);
+    if (scene_) {
+      e_.draw(Primitive::kStick,
+              Stick{pair.i, pair.j, r, std::abs(rule.kind), b.fr, b.sr, b.fm, b.nm});
+      return;
+    }
+    const EntryDraw& di = draws_[i];
+    const EntryDraw& dj = draws_[j];
+    if (!di.shown || !dj.shown) return;
+    const float w = page_.scale * r * di.p;
+    if (w > di.rho || w > dj.rho) {
+      e_.displayf("(A,2I10)", {"Bonding stick bigger than atom:", s_.codes[i], s_.codes[j]});
+      return;
+    }
+    const float ux = di.x - dj.x, uy = di.y - dj.y;
+    const float len = std::sqrt(ux * ux + uy * uy);
+    const float ai = std::sqrt(di.rho * di.rho - w * w), aj = std::sqrt(dj.rho * dj.rho - w * w);
+    if (!(len > ai + aj)) return;  // the outlines overlap on the page: nothing of it shows
+    const float cx = ux / len, cy = uy / len;
+    const Point2 start{dj.x + cx * aj, dj.y + cy * aj}, end{di.x - cx * ai, di.y - cy * ai};
+    const float nx = -cy * w, ny = cx * w;
+    const std::vector<Point2> quad = {{start.x + nx, start.y + ny},
+                                      {end.x + nx, end.y + ny},
+                                      {end.x - nx, end.y - ny},
+                                      {start.x - nx, start.y - ny}};
+    styled_polygon(e_, quad, b, e_.drawing.fill, nullptr);
+  }
+
+  void atom(size_t i) {
+    const int32_t n = code_atom(s_.codes[i]);
+    const Atom& a = s_.atom(n);
+    const StyleBlock& b = block_of(e_, a.colour);
+    if (scene_) {
+      bool drawn = false;
+      for (const PlotRule& rule : s_.group_list)
+        if (const auto* o = rule.as<OutlineRule>();
+            o && !rule.disabled() && in_range(n, o->from, o->to))
+          drawn = true;
+      if (drawn)
+        e_.draw(Primitive::kSphere, Sphere{static_cast<int32_t>(i + 1), e_.settings.kf * a.r, b.fr,
+                                           b.sr, b.fm, b.nm, b.fs, b.ss});
+      return;
+    }
+    const EntryDraw& d = draws_[i];
+    std::optional<int32_t> label_points;
+    for (const PlotRule& rule : s_.group_list) {
+      const auto* o = rule.as<OutlineRule>();
+      if (o == nullptr || rule.disabled() || !in_range(n, o->from, o->to)) continue;
+      const int corners = std::abs(o->points);
+      const LineStyle* style = nullptr;
+      LineStyle unset{e_.settings.npen, e_.settings.strd};
+      if (o->line_style) {
+        style = &e_.drawing.line_styles[static_cast<size_t>(*o->line_style - 1)];
+        if (!style->set()) style = &unset;
+      }
+      styled_polygon(e_, polygon_corners(d.x, d.y, d.rho, corners, b.z), b, e_.drawing.fill, style);
+      label_points = o->points;
+    }
+    if (!label_points || b.ss < 1 || (e_.settings.bsf < 1 && *label_points > 0)) return;
+    std::string text = atom_label_text(e_, a, s_.codes[i]);
+    if (text.empty()) return;
+    const float r = std::abs(*label_points) < 6 ? d.rho * 0.8f : d.rho;
+    e_.draw(Primitive::kColour, PenColour{b.fs});
+    e_.draw(Primitive::kLineThickness, LineThickness{b.ss});
+    if (text.size() > 1 && text[1] != ' ') {
+      const float h = 0.8f * r;
+      if (e_.settings.bsf <= 1)
+        text[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
+      draw_text(e_, d.x - 0.85f * h, d.y - h / 2, h, text, 1, 0.0f, static_cast<int>(text.size()));
+    } else {
+      const float h = 0.9f * r;
+      draw_text(e_, d.x - 0.357143f * h, d.y - h / 2, h, text, 1, 0.0f, 1);
+    }
+  }
+
+  Engine& e_;
+  Structure& s_;
+  Page page_;
+  bool scene_ = false;
+  std::vector<Vec3> view_;
+  std::vector<EntryDraw> draws_;
+};
+
+// The label and text records of the current structure, drawn after the atoms.
+bool draw_labels_and_texts(Engine& e) {
+  Structure& s = e.current();
+  const Page page = current_page(e);
+  auto decode = [&](int32_t code, Vec3& v) {
+    const ResolvedCode r = resolve_code(s, code);
+    if (r.problem != CodeProblem::kNone) {
+      e.display("");
+      e.abort_silently();
+      return false;
+    }
+    v = view_frame(s, code_position(s, r.parts));
+    return true;
+  };
+  for (const PlotRule& rule : s.group_list) {
+    if (rule.disabled()) continue;
+    if (const auto* l = rule.as<LabelRule>()) {
+      e.draw(Primitive::kColour, PenColour{l->colour});
+      e.draw(Primitive::kLineThickness, LineThickness{l->thickness});
+      for (const Label& label : l->labels) {
+        Vec3 v;
+        if (!decode(label.code, v)) return false;
+        const std::optional<float> q = page.perspective(v[2]);
+        if (!q) continue;
+        const Atom& a = s.atom(code_atom(label.code));
+        const std::string text = bst_text(e.settings.bst, a);
+        const float x = page.origin_x + page.scale * *q * (v[0] + label.xoff);
+        const float y = page.origin_y + page.scale * *q * (v[1] + label.yoff);
+        draw_text(e, x, y, page.scale * l->size * *q, text, 1, 0.0f, static_cast<int>(text.size()));
+      }
+    } else if (const auto* t = rule.as<TextRule>()) {
+      Vec3 v1, v2;
+      if (!decode(t->c1, v1) || !decode(t->c2 == 0 ? t->c1 : t->c2, v2)) return false;
+      const std::optional<float> q1 = page.perspective(v1[2]), q2 = page.perspective(v2[2]);
+      const Vec3 m{(v1[0] + v2[0]) / 2, (v1[1] + v2[1]) / 2, (v1[2] + v2[2]) / 2};
+      const std::optional<float> q = page.perspective(m[2]);
+      if (!q1 || !q2 || !q) continue;
+      const float dx = *q2 * v2[0] - *q1 * v1[0], dy = *q2 * v2[1] - *q1 * v1[1];
+      float theta = 0;
+      if (dx != 0) {
+        theta = std::atan(dy / dx) * kDegreesPerRadian;
+        if (dx < 0) theta += 180;
+      } else if (dy > 0) {
+        theta = 90;
+      } else if (dy < 0) {
+        theta = -90;
+      }
+      const float c = std::cos(theta * kRadiansPerDegree), sn = std::sin(theta * kRadiansPerDegree);
+      const float xr = t->xoff * c - t->yoff * sn, yr = t->xoff * sn + t->yoff * c;
+      e.draw(Primitive::kColour, PenColour{t->colour});
+      e.draw(Primitive::kLineThickness, LineThickness{t->thickness});
+      draw_text(e, page.origin_x + page.scale * *q * (m[0] + xr),
+                page.origin_y + page.scale * *q * (m[1] + yr), page.scale * t->height * *q, t->text,
+                1, theta, static_cast<int>(t->text.size()));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<float> Page::perspective(float z) const {
+  if (distance <= 0) return 1.0f;
+  const float den = distance - z;
+  if (!(den > 0)) return std::nullopt;
+  return distance / den;
+}
+
+Page current_page(const Engine& e) {
+  return {e.drawing.scale, e.settings.origin_x, e.settings.origin_y, e.settings.viewing_distance};
+}
+
+std::vector<Vec3> entry_view_positions(const Structure& s) {
+  std::vector<Vec3> v(s.codes.size());
+  for (size_t i = 0; i < s.codes.size(); ++i) v[i] = view_frame(s, code_position(s, s.codes[i]));
+  return v;
+}
+
+std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& view) {
+  std::vector<StickPair> out;
+  const GroupList& rules = s.group_list;
+  float reach = 0;
+  bool chains = false;
+  std::vector<std::unordered_set<uint64_t>> chain_pairs(rules.size());
+  std::vector<size_t> active;
+  for (size_t k = 0; k < rules.size(); ++k) {
+    const PlotRule& rule = rules[k];
+    if (rule.disabled()) continue;
+    if (const auto* b = rule.as<BondRule>()) {
+      if (b->dmax >= 0 && std::isfinite(b->dmax)) {
+        reach = std::max(reach, b->dmax);
+        active.push_back(k);
+      }
+    } else if (const auto* c = rule.as<ChainRule>()) {
+      for (size_t q = 0; q + 1 < c->codes.size(); ++q)
+        if (c->codes[q] != 0 && c->codes[q + 1] != 0)
+          chain_pairs[k].insert(pair_key(c->codes[q], c->codes[q + 1]));
+      if (!chain_pairs[k].empty()) {
+        chains = true;
+        active.push_back(k);
+      }
+    }
+  }
+  if (active.empty()) return out;
+  // Codes that a chain names, with their neighbours in the chains.
+  std::unordered_map<int32_t, std::vector<int32_t>> chain_neighbours;
+  if (chains)
+    for (size_t k : active)
+      for (uint64_t key : chain_pairs[k]) {
+        const auto a = static_cast<int32_t>(key >> 32), b = static_cast<int32_t>(key & 0xffffffffu);
+        chain_neighbours[a].push_back(b);
+        chain_neighbours[b].push_back(a);
+      }
+  std::unordered_map<int32_t, std::vector<int32_t>> entries_of_code;
+  const Exclusions excluded(s.exclusions);
+  EntryGrid grid(reach);
+  std::vector<int32_t> candidates;
+  for (size_t i = 0; i < s.codes.size(); ++i) {
+    const int32_t ci = s.codes[i];
+    candidates.clear();
+    grid.near(view[i], [&](int32_t j) { candidates.push_back(j); });
+    if (chains) {
+      auto it = chain_neighbours.find(ci);
+      if (it != chain_neighbours.end())
+        for (int32_t other : it->second) {
+          auto e = entries_of_code.find(other);
+          if (e != entries_of_code.end())
+            candidates.insert(candidates.end(), e->second.begin(), e->second.end());
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    const int32_t ni = code_atom(ci);
+    for (int32_t j : candidates) {
+      const int32_t cj = s.codes[static_cast<size_t>(j)];
+      if (!excluded.bonds.empty() && excluded.bonds.count(pair_key(ci, cj)) != 0) continue;
+      const int32_t nj = code_atom(cj);
+      for (size_t k : active) {
+        const PlotRule& rule = rules[k];
+        bool match = false;
+        if (const auto* b = rule.as<BondRule>())
+          match = bond_matches(*b, ni, nj, view[i], view[static_cast<size_t>(j)]);
+        else
+          match = chain_pairs[k].count(pair_key(ci, cj)) != 0;
+        if (match) {
+          out.push_back({static_cast<int32_t>(i + 1), j + 1, k});
+          break;
+        }
+      }
+    }
+    grid.add(static_cast<int32_t>(i), view[i]);
+    if (chains && chain_neighbours.count(ci) != 0)
+      entries_of_code[ci].push_back(static_cast<int32_t>(i));
+  }
+  return out;
+}
+
+bool run_plot_executor(Engine& e) {
+  bool ok = Executor(e, e.current()).run();
+  if (ok && e.settings.plt == 2) ok = Executor(e, e.other()).run();
+  if (ok && e.settings.plt != 0) ok = draw_labels_and_texts(e);
+  return ok;
+}
+
+// EXPU and EXP run the executor and go on to check their end.
+bool expand_plot_lists(Engine& e) {
+  run_plot_executor(e);
+  return e.error == 0;
+}
+
+// XC: colour c1 becomes c2 in the style blocks, line styles and the drawing rules.
+bool exchange_colour(Engine& e, int32_t c1, int32_t c2) {
+  auto swap = [c1, c2](int32_t& c) {
+    if (c == c1) c = c2;
+  };
+  for (StyleBlock& b : e.style_blocks) {
+    swap(b.fr);
+    swap(b.fm);
+    swap(b.fs);
+    swap(b.fi);
+  }
+  for (LineStyle& l : e.drawing.line_styles) swap(l.colour);
+  for (Structure& s : e.structures)
+    for (PlotRule& rule : s.group_list) {
+      if (auto* l = rule.as<LabelRule>()) swap(l->colour);
+      if (auto* t = rule.as<TextRule>()) swap(t->colour);
+    }
+  return true;
+}
+
+}  // namespace latix

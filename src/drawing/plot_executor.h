@@ -1,0 +1,41 @@
+// The plot executor: turns the code list of a structure, its drawing rules and exclusion list
+// into plotting primitives, as a 2D picture on the page or as a 3D scene.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/numeric.h"
+
+namespace latix {
+
+class Engine;
+struct Structure;
+struct PlotRule;
+
+// The page of a picture: scale (cm per A), origin (cm) and viewing distance (A).
+struct Page {
+  float scale = 1, origin_x = 12, origin_y = 12, distance = 60;
+  // Perspective factor d / (d - z); 1 for a parallel projection (d <= 0); empty behind the eye.
+  std::optional<float> perspective(float z) const;
+};
+Page current_page(const Engine& e);
+
+// View-frame coordinates (A) of every code-list entry of s.
+std::vector<Vec3> entry_view_positions(const Structure& s);
+
+// Runs the executor for the current structure (and the other one with plot option 2), then
+// the labels and texts. False when it ended with an error.
+bool run_plot_executor(Engine& e);
+
+// For each code-list entry i in order, the earlier entries j that a rule joins by a stick, as
+// pairs (i, j) with the index of the rule, in the order the plain loop over earlier entries
+// finds them (1-based entries, 0-based rules). Excluded pairs are left out.
+struct StickPair {
+  int32_t i, j;
+  size_t rule;
+};
+std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& view);
+
+}  // namespace latix

@@ -1,0 +1,358 @@
+// The drawing pipeline through the scripted front end: rules, best fit, the primitive stream of
+// a picture (outlines, sticks, labels, stereo pairs, the 3D scene) and the structure-file lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drawing/plot_executor.h"
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+#include "model/atom_code.h"
+#include "temp_dir.h"
+
+using namespace latix;
+
+namespace {
+
+// An engine that has run the given lines; the front end keeps output and primitives.
+struct Session {
+  ScriptFrontEnd fe;
+  Engine e{fe};
+  explicit Session(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
+  std::vector<PrimitiveCall> since(Primitive kind) const {
+    // The primitives from the last `kind` on.
+    auto it = std::find_if(fe.primitives.rbegin(), fe.primitives.rend(),
+                           [kind](const PrimitiveCall& p) { return p.kind == kind; });
+    if (it == fe.primitives.rend()) return {};
+    return {it.base() - 1, fe.primitives.end()};
+  }
+  bool wrote(const std::string& text) const {
+    return std::find(fe.output.begin(), fe.output.end(), text) != fe.output.end();
+  }
+};
+
+std::string dump(const std::vector<PrimitiveCall>& calls) {
+  std::string s;
+  for (const PrimitiveCall& c : calls) {
+    s += std::to_string(c.code());
+    if (const Point2* p = c.get<Point2>())
+      s += " " + std::to_string(p->x) + "," + std::to_string(p->y);
+    if (const PenColour* p = c.get<PenColour>()) s += " pen " + std::to_string(p->pen);
+    if (const FillPolygon* p = c.get<FillPolygon>()) s += " fill " + std::to_string(p->pattern);
+    s += "\n";
+  }
+  return s;
+}
+
+int count(const std::vector<PrimitiveCall>& calls, Primitive kind) {
+  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                        [kind](const PrimitiveCall& c) { return c.kind == kind; }));
+}
+
+// A cell of 10 A with three atoms named A, B, C on the a and b axes and their codes listed.
+std::vector<std::string> three_atoms(std::vector<std::string> more) {
+  std::vector<std::string> lines = {"z 10 10 10",       "sy x,y,z",         "at 0 0 0 .5 A 1",
+                                    "at .1 0 0 .5 B 1", "at 0 .2 0 .5 C 1", "aci 1 3"};
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+}  // namespace
+
+TEST(BestFit, AtomsSpanningTenByFiveGiveTheFactorOfTheArea) {
+  // 10 A by 5 A on the 24 cm area with a 1 cm border: min(22 / 10, 22 / 5) = 2.2 cm/A.
+  Session s({"z 10 10 10", "sy x,y,z", "at 0 0 0 .3 A 1", "at 1 .5 0 .3 B 1", "aci 1 2", "h 0",
+             "bf", "ozb"});
+  EXPECT_FLOAT_EQ(s.e.drawing.scale, 2.2f);
+  EXPECT_TRUE(s.wrote("Origin:  1.00,  6.50; Scaling factor:  2.200 cm/A")) << s.fe.output.back();
+  // With perspective the nearer atom grows: the box is measured with each atom's factor.
+  Session p({"z 10 10 10", "sy x,y,z", "at 0 0 0 .3 A 1", "at 1 .5 .5 .3 B 1", "aci 1 2", "bf"});
+  const float q = 60.0f / (60.0f - 5.0f);
+  EXPECT_NEAR(p.e.drawing.scale, std::min(22.0f / (10 * q), 22.0f / (5 * q)), 1e-5);
+  // A single code cannot be scaled.
+  Session one({"z 10 10 10", "sy x,y,z", "at 0 0 0 .3 A 1", "aci 1", "bf"});
+  EXPECT_TRUE(one.wrote("ZVFKTR  60 - Impossible to scale model."));
+}
+
+TEST(Outline, CornersStartAtTheBlockAngleAndStepEvenly) {
+  Session s(three_atoms(
+      {"atf 1 15 3 15 0 15 3 1000 0 15 3 4 0 8 0 0 0 90", "pk 1 3 4", "h 0", "bf", "epu"}));
+  const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
+  // Each atom is one filled polygon of four corners, the first at 90 degrees from the x axis.
+  ASSERT_EQ(count(pic, Primitive::kStartPolygon), 3);
+  ASSERT_EQ(count(pic, Primitive::kAddPolygonPoint), 9);
+  const float rho = s.e.drawing.scale * 0.5f;
+  auto start = std::find_if(pic.begin(), pic.end(), [](const PrimitiveCall& c) {
+    return c.kind == Primitive::kStartPolygon;
+  });
+  const Point2 c0 = *start->get<Point2>();
+  const Point2 c1 = *(start + 1)->get<Point2>();
+  const Point2 c2 = *(start + 2)->get<Point2>();
+  // Corner 0 lies straight above the centre, corner 1 to its left, corner 2 straight below.
+  EXPECT_NEAR(c0.x, c2.x, 1e-4);
+  EXPECT_NEAR(c0.y - c2.y, 2 * rho, 1e-3);
+  EXPECT_NEAR(c1.y, (c0.y + c2.y) / 2, 1e-3);
+  EXPECT_NEAR(c0.x - c1.x, rho, 1e-3);
+  EXPECT_EQ(pic.back().kind, Primitive::kEndPicture);
+}
+
+TEST(Outline, StereoPairIsUnfilledAndCountsOfCornersAreChecked) {
+  Session s(three_atoms({"pk 1 3 6", "stp"}));
+  const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
+  EXPECT_EQ(count(pic, Primitive::kStartPolygon), 0);  // outlines only
+  EXPECT_EQ(count(pic, Primitive::kMoveTo), 6);        // three atoms, two pictures
+  Session bad(three_atoms({"pk 1 3 1", "pk 1 3 61", "pk 1 3 -61"}));
+  EXPECT_TRUE(bad.e.current().group_list.empty());
+  EXPECT_EQ(std::count(bad.fe.output.begin(), bad.fe.output.end(),
+                       "ZVLPK  100 - Command parameters incomplete or invalid."),
+            3);
+}
+
+TEST(Stereo, ThePicturesAreShiftedAndTurnedAboutTheVerticalAxis) {
+  Session s(three_atoms({"pk 1 3 6", "stpu"}));
+  const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
+  std::vector<Point2> shifts;
+  for (const PrimitiveCall& c : pic)
+    if (c.kind == Primitive::kShiftOrigin) shifts.push_back(*c.get<Point2>());
+  ASSERT_EQ(shifts.size(), 2u);
+  EXPECT_EQ(shifts[0], (Point2{24, 0}));
+  EXPECT_EQ(shifts[1], (Point2{-24, 0}));
+  // The view is back where it was.
+  const Mat3& o = s.e.model.orientation;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(o(r, c), r == c ? 1.0f : 0.0f, 1e-6);
+  // Atom B (x = 1 A) is seen turned by -3 and +3 degrees: its centres differ in x only through
+  // the turn, the depth changing sign.
+  EXPECT_EQ(count(pic, Primitive::kStartPolygon), 6);
+  EXPECT_EQ(pic.back().kind, Primitive::kEndPicture);
+}
+
+TEST(Scene, ThreeDimensionalViewGetsPointsSpheresAndSticks) {
+  Session s(three_atoms({"pk 1 3 6", "vb 1 3 1 3 0 1.5", "ortp -1", "epu"}));
+  const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
+  EXPECT_EQ(pic[1].kind, Primitive::kSceneSize);
+  EXPECT_EQ(count(pic, Primitive::kScenePoint), 3);
+  EXPECT_EQ(count(pic, Primitive::kSphere), 3);
+  ASSERT_EQ(count(pic, Primitive::kStick), 1);  // A-B at 1 A; A-C at 2 A is too long
+  for (const PrimitiveCall& c : pic)
+    if (const Stick* st = c.get<Stick>()) {
+      EXPECT_FLOAT_EQ(st->radius, 0.06f);
+      EXPECT_EQ(st->record_type, 2);
+    }
+  EXPECT_EQ(count(pic, Primitive::kStartPolygon), 0);
+  EXPECT_EQ(pic.back().kind, Primitive::kEndPicture);
+}
+
+TEST(Bonds, RulesMatchByRangeAndDistanceAndExclusionsWin) {
+  Session s(three_atoms({"vb 1 10 1 10 3.0 1.0", "vb 1 1 3 3 0 2.5 0.1 7"}));
+  const GroupList& rules = s.e.current().group_list;
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_FLOAT_EQ(rules[0].as<BondRule>()->dmin, 1.0f);
+  EXPECT_FLOAT_EQ(rules[0].as<BondRule>()->dmax, 3.0f);
+  const Structure& st = s.e.current();
+  std::vector<StickPair> sticks = find_sticks(st, entry_view_positions(st));
+  // A-B (1 A) and A-C (2 A) by the first rule; B-C (2.24 A) by the first as well.
+  ASSERT_EQ(sticks.size(), 3u);
+  EXPECT_EQ(sticks[0].i, 2);
+  EXPECT_EQ(sticks[0].j, 1);
+  EXPECT_EQ(sticks[0].rule, 0u);
+  Session x(three_atoms({"vb 1 10 1 10 3.0 1.0", "np 155501 255501"}));
+  const Structure& xt = x.e.current();
+  sticks = find_sticks(xt, entry_view_positions(xt));
+  ASSERT_EQ(sticks.size(), 2u);  // A-B excluded
+  EXPECT_EQ(sticks[0].j, 1);
+  EXPECT_EQ(sticks[0].i, 3);
+}
+
+// The plain loop over earlier entries, as the grid search must reproduce it.
+static std::vector<StickPair> plain_sticks(const Structure& s, const std::vector<Vec3>& v) {
+  std::vector<StickPair> out;
+  auto excluded = [&](int32_t a, int32_t b) {
+    for (size_t k = 0; k + 1 < s.exclusions.size(); k += 2)
+      if ((s.exclusions[k] == a && s.exclusions[k + 1] == b) ||
+          (s.exclusions[k] == b && s.exclusions[k + 1] == a))
+        return true;
+    return false;
+  };
+  for (size_t i = 0; i < s.codes.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      if (excluded(s.codes[i], s.codes[j])) continue;
+      const int32_t ni = code_atom(s.codes[i]), nj = code_atom(s.codes[j]);
+      for (size_t k = 0; k < s.group_list.size(); ++k) {
+        const PlotRule& rule = s.group_list[k];
+        bool match = false;
+        if (const auto* b = rule.as<BondRule>()) {
+          const bool ranges = (ni >= b->u1 && ni <= b->u2 && nj >= b->z1 && nj <= b->z2) ||
+                              (nj >= b->u1 && nj <= b->u2 && ni >= b->z1 && ni <= b->z2);
+          const float dx = v[i][0] - v[j][0], dy = v[i][1] - v[j][1], dz = v[i][2] - v[j][2];
+          const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+          match = ranges && std::fabs(dx) <= b->dmax && std::fabs(dy) <= b->dmax &&
+                  std::fabs(dz) <= b->dmax && d >= b->dmin && d <= b->dmax;
+        } else if (const auto* c = rule.as<ChainRule>()) {
+          for (size_t q = 0; q + 1 < c->codes.size(); ++q)
+            if (c->codes[q] != 0 && c->codes[q + 1] != 0 &&
+                ((c->codes[q] == s.codes[i] && c->codes[q + 1] == s.codes[j]) ||
+                 (c->codes[q] == s.codes[j] && c->codes[q + 1] == s.codes[i])))
+              match = true;
+        }
+        if (match) {
+          out.push_back({static_cast<int32_t>(i + 1), static_cast<int32_t>(j + 1), k});
+          break;
+        }
+      }
+    }
+  return out;
+}
+
+TEST(Bonds, GridSearchGivesThePlainLoopsSticksInItsOrder) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::string> lines = {"z 12 11 13 80 95 100", "sy x,y,z", "sy -x,-y,-z"};
+    for (int a = 0; a < 150; ++a)
+      lines.push_back("at " + std::to_string(u(rng)) + " " + std::to_string(u(rng)) + " " +
+                      std::to_string(u(rng)) + " .3 X" + std::to_string(a % 7) + " 1");
+    lines.push_back("aci 1 150");
+    lines.push_back("aci 100002 200002 300002");  // inverted copies
+    lines.push_back("vb 1 80 1 150 0.5 2.2");
+    lines.push_back("vb 60 150 60 150 2.0 3.1 0.05 5");
+    lines.push_back("vd 0.1 11 0 0 0 1 9 40 100002 200002");
+    lines.push_back("np 1 0 155501 955501");
+    Session s(lines);
+    const Structure& st = s.e.current();
+    const std::vector<Vec3> v = entry_view_positions(st);
+    const std::vector<StickPair> grid = find_sticks(st, v), plain = plain_sticks(st, v);
+    ASSERT_EQ(grid.size(), plain.size()) << round;
+    ASSERT_GT(grid.size(), 50u);
+    for (size_t k = 0; k < grid.size(); ++k) {
+      EXPECT_EQ(grid[k].i, plain[k].i);
+      EXPECT_EQ(grid[k].j, plain[k].j);
+      EXPECT_EQ(grid[k].rule, plain[k].rule);
+    }
+  }
+}
+
+TEST(Labels, OneLetterNameIsCentredInItsAtom) {
+  // BSF 1 labels every outlined atom; a one-letter text has height 0.9 R and starts at
+  // (x - 0.357143 h, y - h / 2); R is the drawn radius, 0.8 of it below six corners.
+  Session s(three_atoms({"bsf 1", "pk 1 1 8", "h 0", "bf", "epu"}));
+  const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
+  const float rho = s.e.drawing.scale * 0.5f;
+  const float h = 0.9f * rho;
+  const float x = s.e.settings.origin_x, y = s.e.settings.origin_y;  // atom A at the centre
+  auto fs = std::find_if(pic.begin(), pic.end(), [](const PrimitiveCall& c) {
+    return c.kind == Primitive::kLineThickness;
+  });
+  ASSERT_NE(fs, pic.end());
+  // The text's first stroke point: the glyph "A" begins at its origin.
+  auto first = std::find_if(pic.begin(), pic.end(),
+                            [](const PrimitiveCall& c) { return c.kind == Primitive::kMoveTo; });
+  // The outline is filled, so the first move belongs to the label.
+  ASSERT_NE(first, pic.end());
+  EXPECT_NEAR(first->get<Point2>()->x, x - 0.357143f * h, 1e-4);
+  EXPECT_NEAR(first->get<Point2>()->y, y - h / 2, 1e-4);
+}
+
+TEST(DrawingArea, RefusalsKeepTheAreaAndTheFieldHalvesAndDoubles) {
+  Session s({"zf 10 10 5", "af 0", "df", "ozb"});
+  EXPECT_TRUE(s.wrote("ZVFKTR0141 - X or Y of the drawing area becomes too smal l."));
+  EXPECT_TRUE(s.wrote("ZVFKTR 200 - One number out of range."));
+  EXPECT_TRUE(s.wrote("Drawing area:  48.00 cm by  24.00 cm;  1.00 cm border"));
+  Session h({"hf", "hf", "ozb"});  // the start state is halved already
+  EXPECT_TRUE(h.wrote("Drawing area:  24.00 cm by  24.00 cm;  1.00 cm border"));
+  Session d({"df", "hf", "hf", "ozb", "zf 30 20 2", "xzf", "ozb"});
+  EXPECT_TRUE(d.wrote("Drawing area:  24.00 cm by  24.00 cm;  1.00 cm border"));
+  EXPECT_FLOAT_EQ(d.e.settings.field_width, 24.0f);
+  EXPECT_FLOAT_EQ(d.e.drawing.saved.width, 30.0f);
+}
+
+TEST(Plot, RedrawBeforeAnyPlotDrawsNothingAndEveryPictureEnds) {
+  Session s(three_atoms({"rdrw"}));
+  EXPECT_EQ(count(s.fe.primitives, Primitive::kBeginPicture), 0);
+  // A text on a code that cannot be decoded ends the plot after the picture is closed.
+  Session t(three_atoms({"pk 1 3 6", "bt 1 0 0 0 .3 'x'", "dela 1 1", "epu", "stp"}));
+  EXPECT_EQ(count(t.fe.primitives, Primitive::kBeginPicture),
+            count(t.fe.primitives, Primitive::kEndPicture));
+}
+
+TEST(Rules, FullTablesRefuseWithoutChangingWhatIsStored) {
+  std::vector<std::string> lines = three_atoms({});
+  for (int i = 0; i < 400; ++i) lines.push_back("pk 1 3 6 1");  // 6 words each: 2400 words
+  lines.push_back("vb 1 3 1 3 0 2");
+  Session s(lines);
+  EXPECT_EQ(s.e.current().group_list.size(), 400u);
+  EXPECT_TRUE(s.wrote("ZVLPK  210 - Table for plot commands full."));
+  std::vector<std::string> np = three_atoms({});
+  for (int i = 0; i < 11; ++i) np.push_back("np 1 2 3 4 5 6 7 8 9 10");
+  Session n(np);
+  EXPECT_EQ(n.e.current().exclusions.size(), 100u);
+  EXPECT_TRUE(n.wrote(" LXEXPU0593 - Table NPLST full."));
+  Session a(three_atoms({"vb 1 3 1 3 0 2", "vd .1 11 0 0 0 1 2 3", "pk 3 5", "afz 5 1 2"}));
+  const GroupList& g = a.e.current().group_list;
+  EXPECT_EQ(g[0].as<BondRule>()->colp, 5);
+  EXPECT_EQ(g[1].as<ChainRule>()->colp, 5);
+}
+
+class DrawingFile : public InTempDir {};
+
+TEST_F(DrawingFile, RulesAreaAndExclusionsLoadBackToTheSameFile) {
+  std::vector<std::string> lines = three_atoms({
+      "pk 1 3 -8 2",
+      "pks A 12 0 1 3",
+      "vb 1 3 1 3 0.5 2.25 0.07 5",
+      "vbs 1 2 3 3 0 3",
+      "vs A B 0 1.5 .1 4 1 2 3 1 3",
+      "skg 2 4 2 1 0.3 0.5 0.1 2 0.2 0.4",
+      "np 155501 255501 355501 0",
+      "ppfl 1 2 3 .2",
+      "ve 1 1 2 3 0 2.5 0 0 0 0 0.1 3 1",
+      "vd .08 12 0 0 0 1 2 3 0 155501 355501",
+      "pfd 4 1 2 3 155501",
+      "bt 1 2 .1 -.2 .35 'It''s; a=!' 7 2",
+      "zf 30 20 1.5",
+      "ur 10 9",
+      "h 40",
+  });
+  lines.push_back("ba 3 2 .3 =");
+  for (int i = 0; i < 30; ++i)
+    lines.push_back(std::to_string(1 + i % 3) + " ." + std::to_string(i) + " -.5" +
+                    (i < 29 ? " =" : " ;"));
+  // The file ends with the plot mode and a best fit, which sets the origin again.
+  lines.push_back("hf");
+  lines.push_back("bf");
+  lines.push_back("putc 'a.lxf'");
+  Session first(lines);
+  const std::string a = slurp("a.lxf");
+  ASSERT_NE(a.find("\nBA 3 2 0.3 155501"), std::string::npos) << a;
+  ASSERT_NE(a.find("=\n"), std::string::npos);  // the long label rule goes on in a second line
+  for (const std::string& line :
+       {"\nPK 1 3 -8 2\n", "\nVBS 1 2 3 3 0.0 3.0 0.06 11\n", "\nZF 30.0 20.0 1.5\n", "\nH 40.0\n",
+        "\nVB 1 1 2 2 0.0 1.5 0.1 4\n", "\nHF;BF;ECHO '... stpu'\n"})
+    EXPECT_NE(a.find(line), std::string::npos) << line << a;
+  Session second({"get 'a.lxf'", "putc 'b.lxf'"});
+  EXPECT_EQ(slurp("b.lxf"), a);
+  EXPECT_EQ(second.e.current().group_list.size(), first.e.current().group_list.size());
+  EXPECT_EQ(second.e.current().exclusions, first.e.current().exclusions);
+  EXPECT_EQ(second.e.drawing.line_styles[1].colour, 4);
+}
+
+TEST(Rotation, EmptyAnswerRepeatsAndMinusReversesTheTurn) {
+  // Three steps of 30 degrees about the screen z axis: the second repeats the first, the third
+  // is reversed by "-": 30 + 30 - 30 = 30 degrees; "x" ends the sequence.
+  Session s(three_atoms({"pk 1 3 6", "d 3 30", "", "-", "x", "echo 'done'"}));
+  const Mat3& o = s.e.model.orientation;
+  EXPECT_NEAR(o(0, 0), std::cos(30 * kRadiansPerDegree), 1e-5);
+  EXPECT_NEAR(o(1, 0), std::sin(30 * kRadiansPerDegree), 1e-5);
+  EXPECT_EQ(count(s.fe.primitives, Primitive::kBeginPicture), 3);
+  EXPECT_TRUE(s.wrote("done"));
+  // "9" ends the sequence and posts VDGC; "-2" turns about the vertical axis the other way.
+  Session n(three_atoms({"pk 1 3 6", "d 3 30", "-2", "9"}));
+  EXPECT_EQ(count(n.fe.primitives, Primitive::kBeginPicture), 2);
+  EXPECT_NEAR(n.e.model.orientation(2, 2), std::cos(30 * kRadiansPerDegree), 1e-5);
+  Session bad(three_atoms({"d 5 30", "lc", "d 3 30"}));
+  EXPECT_TRUE(bad.wrote("ZVPLTO 500 - Command parameters incomplete or invalid."));
+}
