@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/plot_rules.h"
+#include "drawing/view.h"
 #include "model/numeric.h"
 
 namespace latix {
@@ -182,11 +183,13 @@ inline constexpr int kMaxOrderingPairs = 20;
 struct ModelState {
   Mat3 orientation;     // O: rows are the screen axes in the Cartesian frame, for both structures
   Vec3 point{0, 0, 0};  // point register: fractional position p
-  Vec3 point_view{0, 0, 0};                               // and its view coordinates v
-  Cell previous_cell;                                     // restored by RZ
-  Mat3 accumulated;                                       // P
-  Mat3 accumulated_scratch;                               // work matrix of its update
-  Vec3 accumulated_shift{0, 0, 0};                        // s, in the current basis
+  Vec3 point_view{0, 0, 0};         // and its view coordinates v
+  float last_angle = 0;             // default of the angle prompts (DK, DP, DG, ...)
+  ViewState view;                   // saved view, view stack, plane walk
+  Cell previous_cell;               // restored by RZ
+  Mat3 accumulated;                 // P
+  Mat3 accumulated_scratch;         // work matrix of its update
+  Vec3 accumulated_shift{0, 0, 0};  // s, in the current basis
   std::array<float, 6> target_cell{1, 1, 1, 90, 90, 90};  // SZA
   std::array<float, 6> search_tolerances{1, 1, 1, 4, 4, 4};
   // Lattice code record: last lattice type applied, whichever structure was current.
