@@ -183,13 +183,11 @@ inline constexpr int kMaxOrderingPairs = 20;
 struct ModelState {
   Mat3 orientation;     // O: rows are the screen axes in the Cartesian frame, for both structures
   Vec3 point{0, 0, 0};  // point register: fractional position p
-  Vec3 point_view{0, 0, 0};         // and its view coordinates v
-  float last_angle = 0;             // default of the angle prompts (DK, DP, DG, ...)
-  ViewState view;                   // saved view, view stack, plane walk
-  Cell previous_cell;               // restored by RZ
-  Mat3 accumulated;                 // P
-  Mat3 accumulated_scratch;         // work matrix of its update
-  Vec3 accumulated_shift{0, 0, 0};  // s, in the current basis
+  Vec3 point_view{0, 0, 0};                               // and its view coordinates v
+  Cell previous_cell;                                     // restored by RZ
+  Mat3 accumulated;                                       // P
+  Mat3 accumulated_scratch;                               // work matrix of its update
+  Vec3 accumulated_shift{0, 0, 0};                        // s, in the current basis
   std::array<float, 6> target_cell{1, 1, 1, 90, 90, 90};  // SZA
   std::array<float, 6> search_tolerances{1, 1, 1, 4, 4, 4};
   // Lattice code record: last lattice type applied, whichever structure was current.
@@ -198,6 +196,11 @@ struct ModelState {
   int32_t acentric_op_count = 0;
   char last_lattice_letter = ' ';  // GTY with an empty answer repeats it
   int32_t st_append = 0;           // STA
+
+  // the view commands besides O: the saved view, the view stack, the plane walk
+  ViewState view;
+  // the last angle: the default of the angle prompts (DK, DP, DG, ...)
+  float last_angle = 0;
 
   DecoderSlots decoder;
   // atom entry
