@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/plot_rules.h"
+#include "drawing/view.h"
 #include "model/numeric.h"
 
 namespace latix {
@@ -197,6 +198,11 @@ struct ModelState {
   int32_t acentric_op_count = 0;
   char last_lattice_letter = ' ';  // GTY with an empty answer repeats it
   int32_t st_append = 0;           // STA
+
+  // the view commands besides O: the saved view, the view stack, the plane walk
+  ViewState view;
+  // the last angle: the default of the angle prompts (DK, DP, DG, ...)
+  float last_angle = 0;
 
   DecoderSlots decoder;
   // atom entry

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/plot_file_lines.h"
+#include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"
@@ -240,6 +241,7 @@ std::vector<std::string> structure_file(const Engine& e, std::string_view last) 
     add(code_section(s));
     if (k == 0) add(drawing_area_section(e));
     add(view_centre_section(s, e.settings.glp_tol));
+    if (k == 0) add(orientation_section(e.model.orientation));
     add(plot_rule_lines(s));
     add(plot_list_settings_lines(e, s, k == 0));
     if (k == 0) add(settings_section(e));

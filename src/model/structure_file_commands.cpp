@@ -173,6 +173,9 @@ void cell(Engine& e) {
 void view_centre(Engine& e) {
   write_lines(e, e.model.file_unit, view_centre_section(e.current(), e.settings.glp_tol));
 }
+void orientation(Engine& e) {
+  write_lines(e, e.model.file_unit, orientation_section(e.model.orientation));
+}
 void displacements(Engine& e) {
   write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
 }
@@ -192,7 +195,7 @@ constexpr CommandRow kRows[] = {
      command_line,
      {"19AE", "Command(s)?$", "write a command line to the structure file"}},
     {"QPK", 3702, plot_rules, {"", "", "write the drawing rules"}},
-    {"QORT", 3703},
+    {"QORT", 3703, orientation, {"", "", "write the view orientation"}},
     {"QC", 3704, section<code_section>, {"", "", "write the code list"}},
     {"QT", 3705, section<title_section>, {"", "", "write the title"}},
     {"QZB", 3706, drawing_area, {"", "", "write the drawing area"}},
