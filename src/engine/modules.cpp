@@ -17,7 +17,7 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kSpaceGroupSymbolModule, kStructureFileModule, kDistanceTableModule, kAtomEntryModule,
     kSymmetryTableModule, kUnitNameModule, kBondPairModule, kExtendedSymbolModule, kPlotModule,
     kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
-    kStructureSwitchModule;
+    kStructureSwitchModule, kSymmetryCopiesModule, kCellPositionsModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -51,7 +51,9 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kDeterminationModule,
                                       &kLogModule,
                                       &kRriModule,
-                                      &kStructureSwitchModule};
+                                      &kStructureSwitchModule,
+                                      &kSymmetryCopiesModule,
+                                      &kCellPositionsModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });
