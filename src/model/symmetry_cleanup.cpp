@@ -41,7 +41,8 @@ std::vector<SymmetryDuplicate> symmetry_duplicates(const Structure& s, int32_t f
     const Image* found = nullptr;
     for (const Image& im : images) {
       if (!same_kind(s.atom(im.atom), a, match)) continue;
-      const float d2 = squared_lattice_distance(s.metric, {x[0] - im.x[0], x[1] - im.x[1], x[2] - im.x[2]});
+      const float d2 =
+          squared_lattice_distance(s.metric, {x[0] - im.x[0], x[1] - im.x[1], x[2] - im.x[2]});
       if (d2 <= best) {
         best = d2;
         found = &im;

@@ -84,26 +84,24 @@ void check_round_trip(const Session& c) {
 TEST_F(InTempDir, ResultFileLeavesEachIndependentAtomOnceWithItsContacts) {
   // Sr3(Cu,Pt,Ru)O6 (COD 2103867, the Pt share of the mixed site left out): a monoclinic group
   // given in a rhombohedrally centred hexagonal cell.
-  check_round_trip({{"z 9.595 9.595 11.193 90 90 120",
-                     "sy x,y,z ; sy 'y, x, -z+1/2' ; sy 'x+2/3, y+1/3, z+1/3'",
-                     "sy 'y+2/3, x+1/3, -z+5/6' ; sy 'x+1/3, y+2/3, z+2/3'",
-                     "sy 'y+1/3, x+2/3, -z+1/6' ; sy '-x, -y, -z' ; sy '-y, -x, z+1/2'",
-                     "sy '-x+2/3, -y+1/3, -z+1/3' ; sy '-y+2/3, -x+1/3, z+5/6'",
-                     "sy '-x+1/3, -y+2/3, -z+2/3' ; sy '-y+1/3, -x+2/3, z+1/6'",
-                     "ae 2 ; at .63804 .0083 .2503 .5 Sr 1 ; at .3555 .3555 .25 .5 Sr 2",
-                     "at 0 0 0 .5 Ru 1 ; at .0525 .0525 .75 .5 Cu 1",
-                     "at .3193 .8148 .2873 .5 O 1 ; at .1706 .4812 .2622 .5 O 2",
-                     "at .5035 .6809 .2837 .5 O 3"},
-                    1502});
+  check_round_trip(
+      {{"z 9.595 9.595 11.193 90 90 120", "sy x,y,z ; sy 'y, x, -z+1/2' ; sy 'x+2/3, y+1/3, z+1/3'",
+        "sy 'y+2/3, x+1/3, -z+5/6' ; sy 'x+1/3, y+2/3, z+2/3'",
+        "sy 'y+1/3, x+2/3, -z+1/6' ; sy '-x, -y, -z' ; sy '-y, -x, z+1/2'",
+        "sy '-x+2/3, -y+1/3, -z+1/3' ; sy '-y+2/3, -x+1/3, z+5/6'",
+        "sy '-x+1/3, -y+2/3, -z+2/3' ; sy '-y+1/3, -x+2/3, z+1/6'",
+        "ae 2 ; at .63804 .0083 .2503 .5 Sr 1 ; at .3555 .3555 .25 .5 Sr 2",
+        "at 0 0 0 .5 Ru 1 ; at .0525 .0525 .75 .5 Cu 1",
+        "at .3193 .8148 .2873 .5 O 1 ; at .1706 .4812 .2622 .5 O 2", "at .5035 .6809 .2837 .5 O 3"},
+       1502});
   // Rutile in P42/mnm, carried into other axes with a shifted origin before the determination.
   check_round_trip({{"z 4.594 4.594 2.959 90 90 90 ; hms p42/mnm",
                      "ae 2 ; at 0 0 0 .5 Ti 1 ; at .3049 .3049 0 .5 O 1",
                      "tz 0 0 1 1 0 0 0 1 0 ; tzur .25 .1 .5"},
                     136});
   // Diamond with origin choice 1, found again in origin choice 2.
-  check_round_trip({{"z 3.567 3.567 3.567 90 90 90 ; hmso 1 ; hms fd-3m",
-                     "ae 2 ; at 0 0 0 .5 C 1"},
-                    22702});
+  check_round_trip(
+      {{"z 3.567 3.567 3.567 90 90 90 ; hmso 1 ; hms fd-3m", "ae 2 ; at 0 0 0 .5 C 1"}, 22702});
 }
 
 Structure two_fold_with_atoms(std::initializer_list<std::pair<const char*, Vec3>> atoms) {
@@ -121,10 +119,10 @@ Structure two_fold_with_atoms(std::initializer_list<std::pair<const char*, Vec3>
 TEST(SymmetryDuplicates, CopiesWithinTheToleranceGoTheFirstStays) {
   // Cell 1 x 1 x 1 Å: distances equal fractional differences.
   const Structure s = two_fold_with_atoms({{"C", {0.1f, 0.2f, 0.3f}},
-                                           {"C", {-0.1f, -0.2f, 0.3f}},     // 2 of atom 1
-                                           {"C", {0.9f, 0.805f, 1.3f}},     // 2, then a lattice step
-                                           {"N", {0.1f, 0.2f, 0.3f}},       // another type
-                                           {"C", {0.4f, 0.4f, 0.4f}}});     // independent
+                                           {"C", {-0.1f, -0.2f, 0.3f}},  // 2 of atom 1
+                                           {"C", {0.9f, 0.805f, 1.3f}},  // 2, then a lattice step
+                                           {"N", {0.1f, 0.2f, 0.3f}},    // another type
+                                           {"C", {0.4f, 0.4f, 0.4f}}});  // independent
   struct Case {
     float tol;
     std::vector<int32_t> removed;
