@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/unit/decimal_op.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/symmetry_text.h"
@@ -50,7 +51,7 @@ std::vector<Setting> load_settings(const std::string& file = kDataFile) {
       std::istringstream is(line.substr(5));
       for (float& x : out.back().cell) is >> x;
     } else if (line.rfind("OP ", 0) == 0) {
-      out.back().ops.push_back(parse_symop(line.substr(3)).op);
+      out.back().ops.push_back(parse_decimal_op(line.substr(3)));
     }
   }
   return out;

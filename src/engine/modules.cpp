@@ -17,7 +17,8 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kSpaceGroupSymbolModule, kStructureFileModule, kDistanceTableModule, kAtomEntryModule,
     kSymmetryTableModule, kUnitNameModule, kBondPairModule, kExtendedSymbolModule, kPlotModule,
     kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
-    kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule;
+    kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
+    kSymmetryCopiesModule, kCellPositionsModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -54,7 +55,9 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kStructureSwitchModule,
                                       &kAtomDrawingModule,
                                       &kDrawingAreaModule,
-                                      &kPlotCommandModule};
+                                      &kPlotCommandModule,
+                                      &kSymmetryCopiesModule,
+                                      &kCellPositionsModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

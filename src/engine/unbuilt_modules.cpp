@@ -127,9 +127,6 @@ constexpr CommandRow kModule46[] = {
 constexpr CommandRow kModule47[] = {
     {"MINO", 4701},
 };
-constexpr CommandRow kModule48[] = {
-    {"RPSY", 4801}, {"SU", 4802}, {"IPSY", 4803}, {"CUTT", 4805}, {"CNCL", 4806},
-};
 constexpr CommandRow kModule49[] = {
     {"SVV", 4901},
     {"MILL", 4902},
@@ -164,10 +161,6 @@ constexpr CommandRow kModule56[] = {
 constexpr CommandRow kModule57[] = {
     {"APK", 5701},
     {"APBF", 5702},
-};
-constexpr CommandRow kModule58[] = {
-    {"PGCE", 5801}, {"MFCE", 5802}, {"CVDP", 5803}, {"MVPK", 5804}, {"NPZ", 5805},
-    {"VDGC", 5806}, {"VDGR", 5807}, {"AFG", 5808},  {"AFGC", 5809},
 };
 constexpr CommandRow kModule59[] = {
     {"MDLS", 5901}, {"AR", 5902}, {"WR", 5903}, {"OR", 5904}, {"ARE", 5905}, {"WRE", 5906},
@@ -240,9 +233,9 @@ constexpr ModuleRows kUnbuilt[] = {
     {23, kModule23}, {25, kModule25}, {26, kModule26}, {27, kModule27}, {30, kModule30},
     {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
     {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45},
-    {46, kModule46}, {47, kModule47}, {48, kModule48}, {49, kModule49}, {50, kModule50},
+    {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50},
     {51, kModule51}, {52, kModule52}, {53, kModule53}, {54, kModule54}, {55, kModule55},
-    {56, kModule56}, {57, kModule57}, {58, kModule58}, {59, kModule59}, {62, kModule62},
+    {56, kModule56}, {57, kModule57}, {59, kModule59}, {62, kModule62},
     {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67}, {74, kModule74},
     {76, kModule76}, {77, kModule77}, {81, kModule81}, {82, kModule82}, {85, kModule85},
     {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},

@@ -8,6 +8,7 @@
 
 #include "engine/format.h"
 #include "model/symmetry_text.h"
+#include "spacegroup/exact_setting.h"
 #include "spacegroup/tables.h"
 
 namespace latix {
@@ -135,10 +136,12 @@ std::optional<std::set<spacegroup::IntOp>> standard_group(int n) {
 size_t group_order(const std::vector<std::pair<Mat3, Vec3>>& ops) {
   constexpr size_t kMaxGroup = 4 * kRgsMaxOps;
   constexpr float kTol = 2e-3f;
+  // Into [0, 1); values near 1 stay (the comparison wraps), so that a translation just below
+  // a whole cell is not taken for none.
   auto reduced = [](Vec3 t) {
     for (float& x : t) {
       x -= std::floor(x);
-      if (x > 1.0f - kTol) x = 0.0f;
+      if (x >= 1.0f) x = 0.0f;
     }
     return t;
   };
@@ -1054,9 +1057,14 @@ void Determiner::success(const Vec3& sft, const Mat3& q) {
     for (size_t i = 0; i < 3; ++i) o.t[i] = translation_into_cell(o.t[i] - ws[i] + sft[i]);
   }
   if (!same_matrix(q, Mat3::identity(), 0.001f)) transform(q);
+  print_success(t_.p * t_.origin);
+}
+
+// The transformations of a success: the origin shift o in the starting axes, then P.
+void Determiner::print_success(const Vec3& shift) {
   out("");
   out("Success! Apply transformations (in that order):");
-  Vec3 o = t_.p * t_.origin;
+  Vec3 o = shift;
   for (float& x : o) {
     x -= std::floor(x);
     if (x > 0.5f + 1e-4f) x -= 1.0f;
@@ -1286,6 +1294,59 @@ bool Determiner::coordinate_search_inner() {
 // analysis and the coordinate system search before identifying again.
 void Determiner::run() {
   take_snapshot();
+  // The cell of the starting axes, in which the snapshot holds the operations.
+  Mat3 back;
+  invert(t_.p, back);
+  const Cell c = transformed_cell(back);
+  const std::array<float, 6> start_cell{c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
+  const std::vector<std::pair<Mat3, Vec3>> given = snapshot_;
+  run_rules();
+  const bool settled = t_.state == SearchState::kFound;
+  const bool pending = t_.state == SearchState::kRetry && !t_.failure;  // interactive, new axes
+  if (!settled && !pending && t_.given == 0) identify_exactly(start_cell, given);
+}
+
+bool Determiner::identify_exactly(const std::array<float, 6>& cell,
+                                  const std::vector<std::pair<Mat3, Vec3>>& ops) {
+  std::optional<ExactSetting> found = exact_setting(cell, ops);
+  if (!found) return false;
+  const int n = found->number;
+  std::optional<std::set<spacegroup::IntOp>> group = standard_group(n);
+  const spacegroup::DetectionRecord* rec = spacegroup::find_detection_record(n);
+  if (!group || rec == nullptr || group->size() > static_cast<size_t>(kRgsMaxOps)) return false;
+  // The table in the standard setting: the new cell and the group's operations.
+  t_.cell = {cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]};
+  set_metric();
+  const Cell nc = transformed_cell(found->transformation);
+  t_.cell = {nc.a, nc.b, nc.c, nc.alpha, nc.beta, nc.gamma};
+  set_metric();
+  clear_operations();
+  for (const spacegroup::IntOp& o : *group) {
+    const SymOp r = spacegroup::real_op(o);
+    if (is_identity_matrix(r.rotation(), 0.001f) && abs_sum(r.translation()) == 0.0f) continue;
+    RgsOp x;
+    x.w = r.rotation();
+    x.t = r.translation();
+    t_.ops[static_cast<size_t>(t_.count++)] = x;
+  }
+  analyse_all();
+  t_.p = found->transformation;
+  Mat3 pi;
+  invert(t_.p, pi);
+  t_.origin = pi * found->origin_shift;
+  print_success(found->origin_shift);
+  std::string sym = rec->symbol;
+  sym.resize(12, ' ');
+  outf("(a,3a4,a,i4)",
+       {"It is space group ", sym.substr(0, 4), sym.substr(4, 4), sym.substr(8, 4), " no", n});
+  t_.failure.reset();
+  t_.state = SearchState::kFound;
+  t_.number = n;
+  t_.symbol = sym;
+  return true;
+}
+
+void Determiner::run_rules() {
   keep_snapshot_ = true;
   struct Release {
     bool& flag;
@@ -1363,7 +1424,15 @@ Determination determine(const std::array<float, 6>& cell, const std::vector<SymO
       if (table.failure) break;
     }
   }
-  if (!table.failure) rgs.run();
+  if (!table.failure) {
+    rgs.run();
+  } else if (table.failure != DeterminationFailure::kCell) {
+    // An operation the step-wise rules could not take: the exact step on all of them.
+    std::vector<std::pair<Mat3, Vec3>> given;
+    for (const SymOp& op : ops) given.emplace_back(op.rotation(), op.translation());
+    for (int c = 0; c < 3; ++c) given.emplace_back(Mat3::identity(), Mat3::identity().column(c));
+    rgs.identify_exactly(cell, given);
+  }
   if (!table.failure && table.state != SearchState::kFound)
     table.failure = DeterminationFailure::kNotIdentified;
   return rgs.result();

@@ -144,7 +144,14 @@ class Determiner {
   // ---- the determination ----
   bool complete_group();  // step A
   bool identify();        // step B; true when the group was identified
-  void run();             // steps A and B, and the searches after a failed identification
+  // Steps A and B, and the searches after a failed identification; when these rules fail,
+  // the standard setting is found by exact arithmetic on the operations (exact_setting).
+  void run();
+  // That last step alone, on operations in the axes the table started from (P = identity)
+  // and a cell in those axes; true when it identified the group. The table then holds the
+  // standard setting.
+  bool identify_exactly(const std::array<float, 6>& cell,
+                        const std::vector<std::pair<Mat3, Vec3>>& ops);
 
   // The state of the table as a determination (no failure and number 0 while none was found).
   Determination result() const;
@@ -192,6 +199,8 @@ class Determiner {
   bool coordinate_search_inner();
   void take_snapshot();
   bool verifies(int n, const Vec3& sft, const Mat3& q) const;
+  void run_rules();
+  void print_success(const Vec3& shift);
 
   // The operations as the determination found them, in the starting axes, with the lattice
   // of the axes they were given in; every result is checked against them.

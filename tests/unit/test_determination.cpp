@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "decimal_op.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_commands.h"
@@ -43,10 +44,8 @@ std::vector<Setting> load_settings(const char* name = "rgs_crosscheck.txt") {
     } else if (tag == "CELL") {
       for (float& x : cur.cell) is >> x;
     } else if (tag == "OP" || tag == "STD") {
-      std::string text = line.substr(tag.size() + 1);
-      ParsedSymOp p = parse_symop(text);
-      EXPECT_EQ(p.error, 0) << text;
-      (tag == "OP" ? cur.ops : cur.standard).push_back(p.op);
+      (tag == "OP" ? cur.ops : cur.standard)
+          .push_back(parse_decimal_op(line.substr(tag.size() + 1)));
     } else if (tag == "END") {
       out.push_back(cur);
     }
@@ -143,9 +142,8 @@ TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
 
 // Every setting disguised (origin shifts on and off the grid, changes of basis, shuffled
 // operations with whole-cell translations, noise, an operation left out; a fixed-seed sample
-// of tools/gen_rgs_families.py, or the file LATIX_RGS_FAMILIES names): what the determination
-// reports as found must be the right group and must take the operations to its standard
-// setting. Cases it cannot identify must end as failures.
+// of tools/gen_rgs_families.py, or the file LATIX_RGS_FAMILIES names): every one is identified,
+// as the right group, with a transformation that takes the operations to its standard setting.
 TEST(DeterminationCrossCheck, DisguisedSettingsAreNeverWronglyIdentified) {
   const char* path = std::getenv("LATIX_RGS_FAMILIES");
   std::vector<Setting> settings = load_settings(path ? path : "rgs_families_sample.txt");
@@ -169,8 +167,7 @@ TEST(DeterminationCrossCheck, DisguisedSettingsAreNeverWronglyIdentified) {
   }
   for (const auto& [family, n] : by_family)
     std::cout << family << ": " << n.first << " of " << n.second << " identified\n";
-  if (path != nullptr)
-    for (const std::string& m : missed) std::cout << "  not identified: " << m << '\n';
+  EXPECT_EQ(missed, std::vector<std::string>{});
 }
 
 // Cells that are no setting of International Tables (centred, skewed, permuted): the first
@@ -399,6 +396,43 @@ TEST(DeterminationResult, ResultFileLines) {
   failed.failure = DeterminationFailure::kNotIdentified;
   EXPECT_EQ(result_file_lines(failed, {}),
             (std::vector<std::string>{"ECHO 'RGS: Error 5'", "CLSE;DLG"}));
+}
+
+}  // namespace
+}  // namespace latix
+
+namespace latix {
+namespace {
+
+// Groups the step-wise rules cannot take to a standard setting are identified by the last,
+// exact step, and its result verifies.
+TEST(DeterminationExactStep, GroupsBeyondTheRulesAreIdentified) {
+  struct Case {
+    std::array<float, 6> cell;
+    std::vector<const char*> ops;
+    int number;
+  };
+  const Case cases[] = {
+      // P3m1 with a shifted origin: the rules reduce the cell to nothing.
+      {{10, 10, 8, 90, 90, 120},
+       {"-y+3/4,x-y+1/2,z", "-x+y+1/4,-x+3/4,z", "-x+y+1/4,y,z", "x,x-y+1/2,z", "-y+3/4,-x+3/4,z"},
+       156},
+      // C222 in a skewed primitive cell.
+      {{5, 5, 7, 90, 90, 106.26f}, {"y,x,-z", "-x,-y,z"}, 21},
+      // P-4m2 with a shift along z off the grid of eighths.
+      {{6, 6, 9, 90, 90, 90}, {"y,-x,-z+1/3", "-x,y,z"}, 115},
+  };
+  for (const Case& c : cases) {
+    std::vector<SymOp> ops;
+    for (const char* text : c.ops) ops.push_back(parse_decimal_op(text));
+    const Determination d = determine(c.cell, ops);
+    EXPECT_EQ(d.error(), 0) << c.ops[0];
+    EXPECT_EQ(d.number, c.number) << c.ops[0];
+    std::vector<std::pair<Mat3, Vec3>> given;
+    for (const SymOp& op : ops) given.emplace_back(op.rotation(), op.translation());
+    EXPECT_TRUE(operations_in_standard_setting(d.number, given, d.origin_shift, d.transformation))
+        << c.ops[0];
+  }
 }
 
 }  // namespace

@@ -44,8 +44,6 @@ TEST_F(InTempDir, ReadmeSessionRunsWithoutAnErrorLine) {
   latix::Engine e(fe);
   e.run();
   for (const std::string& out : fe.output) {
-    // The result file's clean-up command is the one documented exception.
-    if (out == " Command 'RPSY' not available in this version.") continue;
     EXPECT_TRUE(out.rfind("ZV", 0) != 0 || out.rfind("ZVHMS0230", 0) == 0) << out;
     EXPECT_EQ(out.find("**** Error"), std::string::npos) << out;
     EXPECT_EQ(out.find("No such command"), std::string::npos) << out;
