@@ -21,7 +21,7 @@ int hall_number_for(int number) {
       const SpglibSpacegroupType ty = spg_get_spacegroup_type(h);
       if (ty.number < 1 || ty.number > 230) continue;
       int& slot = t[static_cast<size_t>(ty.number)];
-      const bool wanted = has_two_origins(ty.number)  ? std::strcmp(ty.choice, "2") == 0
+      const bool wanted = has_two_origins(ty.number)   ? std::strcmp(ty.choice, "2") == 0
                           : is_rhombohedral(ty.number) ? std::strcmp(ty.choice, "R") == 0
                                                        : slot == 0;
       if (wanted) slot = h;
@@ -50,7 +50,8 @@ std::vector<std::array<double, 3>> orbit(const std::vector<std::pair<Mat3, Vec3>
       std::array<double, 3> y{};
       for (int r = 0; r < 3; ++r) {
         double v = t[static_cast<size_t>(r)];
-        for (int c = 0; c < 3; ++c) v += static_cast<double>(w(r, c)) * points[i][static_cast<size_t>(c)];
+        for (int c = 0; c < 3; ++c)
+          v += static_cast<double>(w(r, c)) * points[i][static_cast<size_t>(c)];
         y[static_cast<size_t>(r)] = v;
       }
       y = reduced(y);

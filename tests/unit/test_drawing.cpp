@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -355,4 +356,58 @@ TEST(Rotation, EmptyAnswerRepeatsAndMinusReversesTheTurn) {
   EXPECT_NEAR(n.e.model.orientation(2, 2), std::cos(30 * kRadiansPerDegree), 1e-5);
   Session bad(three_atoms({"d 5 30", "lc", "d 3 30"}));
   EXPECT_TRUE(bad.wrote("ZVPLTO 500 - Command parameters incomplete or invalid."));
+}
+
+// Quartz (COD 10010, P3121) built with commands and drawn into an SVG file in a batch run.
+TEST_F(DrawingFile, QuartzPictureAsSvgHoldsEveryAtomAndStick) {
+  Session s({"z 4.604 4.604 5.207 90 90 120", "sy x,y,z ; sy y,x,-z+1/3 ; sy -y,x-y,z+1/3",
+             "sy -x,-x+y,-z+2/3 ; sy -x+y,-x,z+2/3 ; sy x-y,-y,-z",
+             "ae 2 ; at .4458 0 0 .4 Si 1 ; at .3951 .3031 -.0921 .3 O 1", "atb 3 3 4 .6 .6 .6",
+             "pk 3 4 12 ; vb 3 3 4 4 1.5 1.7 ; bsf 1 ; bf", "pxlg 'quartz.svg' ; epu ; pxle"});
+  const Structure& st = s.e.current();
+  const size_t codes = st.codes.size();
+  ASSERT_GT(codes, 12u);
+  const std::string svg = slurp("quartz.svg");
+  ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
+  ASSERT_NE(svg.find("</svg>"), std::string::npos);
+  // Filled paths: one 12-corner outline per atom and one 4-corner quad per stick; stroked-only
+  // paths are the labels.
+  size_t atoms = 0, sticks = 0, labels = 0;
+  float lo = 1e9f, hi = -1e9f;
+  for (size_t at = svg.find("<path d=\""); at != std::string::npos;
+       at = svg.find("<path d=\"", at + 1)) {
+    const size_t start = at + 9, end = svg.find('"', start);
+    const std::string d = svg.substr(start, end - start);
+    const size_t tag_end = svg.find("/>", end);
+    const bool filled = svg.substr(end, tag_end - end).find("fill=") != std::string::npos;
+    const size_t corners = static_cast<size_t>(std::count(d.begin(), d.end(), 'L')) + 1;
+    if (!filled) {
+      ++labels;
+      continue;
+    }
+    if (corners == 4) ++sticks;
+    if (corners != 12) continue;
+    ++atoms;
+    std::string numbers = d;
+    for (char& c : numbers)
+      if (c == 'M' || c == 'L' || c == 'Z') c = ' ';
+    std::istringstream in(numbers);
+    float sum[2] = {0, 0};
+    int k = 0;
+    for (float v; in >> v; ++k) sum[k % 2] += v;
+    for (float c : sum) {
+      lo = std::min(lo, c / 12);
+      hi = std::max(hi, c / 12);
+    }
+  }
+  EXPECT_EQ(atoms, codes);
+  const size_t expected_sticks = find_sticks(st, entry_view_positions(st)).size();
+  EXPECT_GT(expected_sticks, codes / 2);
+  EXPECT_LE(sticks, expected_sticks);  // sticks hidden between overlapping atoms are left out
+  EXPECT_GE(sticks, expected_sticks * 9 / 10);
+  EXPECT_EQ(labels, codes);  // "Si" and "O" in every atom
+  // The best fit puts the atoms' centres within the 1 cm border of the 24 cm area.
+  EXPECT_GT(lo, 1.0f - 1e-3f);
+  EXPECT_LT(hi, 23.0f + 1e-3f);
+  EXPECT_LT(lo, 1.0f + 1e-3f);  // and reaches it on one side at least
 }
