@@ -63,7 +63,8 @@ void outline(Engine& e) {
                         Word::of_int(e.settings.npen)};
   if (read_failed(e, e.read(v, "4IE", "from,to,npnts,ndcb?$"))) return;
   const int32_t points = v[2].as_int();
-  if (points < -60 || points > 60 || (points > -2 && points < 2)) {
+  // An empty atom range would draw nothing: refused like a bad count of corners.
+  if (points < -60 || points > 60 || (points > -2 && points < 2) || v[0].as_int() > v[1].as_int()) {
     e.fail(Routine::LPK, 100, kMsgParams);
     return;
   }
@@ -85,7 +86,7 @@ void bond_rule(Engine& e) {
                         Word::of_int(kStickBlock)};
   const int n = e.read(v, "4I3FIE", "u1,u2,z1,z2,dmin,dmax,r,colp?$");
   if (read_failed(e, n)) return;
-  if (n < 4) {
+  if (n < 4 || v[0].as_int() > v[1].as_int() || v[2].as_int() > v[3].as_int()) {
     e.fail(Routine::LPK, 200, kMsgParams);
     return;
   }
@@ -316,7 +317,7 @@ void polyhedron_rule(Engine& e) {
                          Word::of_int(0)};
   const int n = e.read(v, "4I2F2I3F2IE", "u1,u2, z1,z2, dmin,dmax, c1,c2, dn,dx, tol, ndcb, opt?$");
   if (read_failed(e, n)) return;
-  if (items_read(e, 6) == 0) {
+  if (items_read(e, 6) == 0 || v[0].as_int() > v[1].as_int() || v[2].as_int() > v[3].as_int()) {
     e.fail(Routine::LPK, 1000, kMsgParams);
     return;
   }

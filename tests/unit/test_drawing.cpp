@@ -106,11 +106,12 @@ TEST(Outline, StereoPairIsUnfilledAndCountsOfCornersAreChecked) {
   const std::vector<PrimitiveCall> pic = s.since(Primitive::kBeginPicture);
   EXPECT_EQ(count(pic, Primitive::kStartPolygon), 0);  // outlines only
   EXPECT_EQ(count(pic, Primitive::kMoveTo), 6);        // three atoms, two pictures
-  Session bad(three_atoms({"pk 1 3 1", "pk 1 3 61", "pk 1 3 -61"}));
+  Session bad(three_atoms({"pk 1 3 1", "pk 1 3 61", "pk 3 1 6", "vb 3 1 1 3", "vb 1 3"}));
   EXPECT_TRUE(bad.e.current().group_list.empty());
   EXPECT_EQ(std::count(bad.fe.output.begin(), bad.fe.output.end(),
                        "ZVLPK  100 - Command parameters incomplete or invalid."),
             3);
+  EXPECT_TRUE(bad.wrote("ZVLPK  200 - Command parameters incomplete or invalid."));
 }
 
 TEST(Stereo, ThePicturesAreShiftedAndTurnedAboutTheVerticalAxis) {
