@@ -15,7 +15,10 @@ namespace latix {
 
 class EntryGrid {
  public:
-  explicit EntryGrid(float reach) : cell_(reach > 0 ? reach * 1.0001f + 1e-6f : 0) {}
+  explicit EntryGrid(float reach, size_t entries = 0)
+      : cell_(reach > 0 ? reach * 1.0001f + 1e-6f : 0) {
+    if (active()) cells_.reserve(entries);
+  }
   bool active() const { return cell_ > 0; }
   void add(int32_t entry, const Vec3& v) {
     if (!active() || !finite(v)) return;

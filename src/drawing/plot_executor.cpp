@@ -401,7 +401,7 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
       }
   std::unordered_map<int32_t, std::vector<int32_t>> entries_of_code;
   const Exclusions excluded(s.exclusions);
-  EntryGrid grid(reach);
+  EntryGrid grid(reach, s.codes.size());
   std::vector<int32_t> candidates;
   for (size_t i = 0; i < s.codes.size(); ++i) {
     const int32_t ci = s.codes[i];
