@@ -161,9 +161,19 @@ const Parsed& parsed(std::string_view format) {
   return ref;
 }
 
+// A number of a line that is read back: where the field would be filled (so that it ran into
+// the text before it) or overflow into asterisks, the number gets a blank before it and the
+// room it needs, in exponent form with seven digits when the fixed form does not fit.
+std::string readable_number(std::string field, const char* digits) {
+  if (field.empty() || field[0] == ' ') return field;
+  if (field.find('*') == std::string::npos) return " " + field;
+  return std::string(" ") + digits;
+}
+
 class Writer {
  public:
-  Writer(const std::vector<FmtArg>& args) : args_(args) {}
+  Writer(const std::vector<FmtArg>& args, bool readable = false)
+      : args_(args), readable_(readable) {}
 
   std::vector<std::string> run(const Parsed& p) {
     lines_.emplace_back();
@@ -181,6 +191,7 @@ class Writer {
 
  private:
   const std::vector<FmtArg>& args_;
+  bool readable_ = false;
   size_t next_ = 0;
   bool consumed_any_ = false;
   std::vector<std::string> lines_;
@@ -245,12 +256,20 @@ class Writer {
       }
       case Item::kI: {
         int32_t v = a.kind == FmtArg::kInt ? a.i : static_cast<int32_t>(a.f);
-        line() += format_int(v, it.w);
+        line() += readable_ && it.w > 0
+                      ? readable_number(format_int(v, it.w), std::to_string(v).c_str())
+                      : format_int(v, it.w);
         break;
       }
       case Item::kF: {
         float v = a.kind == FmtArg::kReal ? a.f : static_cast<float>(a.i);
-        line() += format_fixed(v, it.w, it.d);
+        if (readable_ && std::isfinite(v)) {
+          char wide[32];
+          std::snprintf(wide, sizeof wide, "%.6E", static_cast<double>(v));
+          line() += readable_number(format_fixed(v, it.w, it.d), wide);
+        } else {
+          line() += format_fixed(v, it.w, it.d);
+        }
         break;
       }
       case Item::kE: {
@@ -355,6 +374,11 @@ std::string fmt(std::string_view format, const std::vector<FmtArg>& args) {
 
 std::string fmt(std::string_view format, std::initializer_list<FmtArg> args) {
   return fmt(format, std::vector<FmtArg>(args));
+}
+
+std::string fmt_readable(std::string_view format, std::initializer_list<FmtArg> args) {
+  const std::vector<FmtArg> values(args);
+  return Writer(values, true).run(parsed(format)).front();
 }
 
 }  // namespace latix
