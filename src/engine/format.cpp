@@ -161,13 +161,30 @@ const Parsed& parsed(std::string_view format) {
   return ref;
 }
 
+// Whether the parameter reader takes every digit of a number: it stops adding digits once its
+// integer mantissa has reached 16777215, so a longer digit string loses its last digits.
+bool reader_keeps_digits(std::string_view number) {
+  int64_t mantissa = 0;
+  for (char c : number) {
+    if (c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (mantissa >= 16777215) {
+      if (c != '0') return false;
+    } else {
+      mantissa = mantissa * 10 + (c - '0');
+    }
+  }
+  return true;
+}
+
 // A number of a line that is read back: where the field would be filled (so that it ran into
 // the text before it) or overflow into asterisks, the number gets a blank before it and the
-// room it needs, in exponent form with seven digits when the fixed form does not fit.
-std::string readable_number(std::string field, const char* digits) {
+// room it needs. A real that does not fit, or whose digits the reader would not all take, is
+// written in exponent form with six digits, which reads back as the value that writes it again.
+std::string readable_number(std::string field, const std::string& other_form, bool keeps) {
+  if (!keeps || field.find('*') != std::string::npos) return " " + other_form;
   if (field.empty() || field[0] == ' ') return field;
-  if (field.find('*') == std::string::npos) return " " + field;
-  return std::string(" ") + digits;
+  return " " + field;
 }
 
 class Writer {
@@ -257,7 +274,7 @@ class Writer {
       case Item::kI: {
         int32_t v = a.kind == FmtArg::kInt ? a.i : static_cast<int32_t>(a.f);
         line() += readable_ && it.w > 0
-                      ? readable_number(format_int(v, it.w), std::to_string(v).c_str())
+                      ? readable_number(format_int(v, it.w), std::to_string(v), true)
                       : format_int(v, it.w);
         break;
       }
@@ -265,8 +282,9 @@ class Writer {
         float v = a.kind == FmtArg::kReal ? a.f : static_cast<float>(a.i);
         if (readable_ && std::isfinite(v)) {
           char wide[32];
-          std::snprintf(wide, sizeof wide, "%.6E", static_cast<double>(v));
-          line() += readable_number(format_fixed(v, it.w, it.d), wide);
+          std::snprintf(wide, sizeof wide, "%.5E", static_cast<double>(v));
+          const std::string fixed = format_fixed(v, it.w, it.d);
+          line() += readable_number(fixed, wide, reader_keeps_digits(fixed));
         } else {
           line() += format_fixed(v, it.w, it.d);
         }

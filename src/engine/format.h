@@ -36,9 +36,10 @@ std::string fmt(std::string_view format, std::initializer_list<FmtArg> args = {}
 std::string fmt(std::string_view format, const std::vector<FmtArg>& args);
 
 // fmt for lines that are read back (command files): a number that would fill its field or
-// overflow it gets a blank before it and the room it needs (exponent form with seven digits
-// where the fixed form does not fit), so that no number turns into asterisks or runs into the
-// one before it. Numbers that fit are written exactly as fmt writes them.
+// overflow it gets a blank before it and the room it needs (exponent form with six digits where
+// the fixed form does not fit or has more digits than the reader takes), so that no number
+// turns into asterisks, runs into the one before it or reads back as another value. Numbers
+// that fit are written exactly as fmt writes them.
 std::string fmt_readable(std::string_view format, std::initializer_list<FmtArg> args = {});
 
 // Single descriptors, usable on their own.

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
+#include "model/atom_code.h"
 #include "model/structure_file.h"
 #include "temp_dir.h"
 
@@ -217,6 +220,124 @@ TEST_F(StructureFile, TheLoadedStructureIsTheSavedOne) {
   EXPECT_EQ(s.atom(1).r, 1.2345f);
   EXPECT_EQ(s.atom(1).colour, 17);
   EXPECT_EQ(s.codes.size(), 2u);
+}
+
+// A random structure as the command lines that build it: odd names and titles, operations as
+// symbols, texts or twelve numbers, atoms anywhere, codes.
+struct RandomStructure {
+  std::mt19937& rng;
+
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+  std::string number(float lo, float hi) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(real(lo, hi)));
+    return buf;
+  }
+  std::string word(int max_length) {
+    static const std::string chars = "AbO'';!= x1'Z";
+    std::string w;
+    for (int i = pick(0, max_length); i > 0; --i) w += chars[static_cast<size_t>(pick(0, 12))];
+    return w;
+  }
+  // The ops of a group as the setting commands make them; returns the operation count.
+  int symmetry(std::vector<std::string>& lines) {
+    static const char* const groups[][2] = {{"0", "p121/c1"}, {"2", "fd-3m"}, {"0", "fm-3m"},
+                                            {"2", "p21/c"},   {"1", "pnnn"},  {"1", "r-3m"},
+                                            {"0", "p1"}};
+    static const int counts[] = {4, 192, 192, 4, 8, 12, 1};
+    static const char* const texts[] = {"-x,y+1/2,-z+1/2", "-x,-y,-z", "y,x,-z", "-y,x-y,z+1/3",
+                                        "x+1/2,y+1/2,z"};
+    switch (pick(0, 2)) {
+      case 0: {
+        const int g = pick(0, 6);
+        lines.push_back(std::string("hmso ") + groups[g][0] + "; hms '" + groups[g][1] + "'");
+        lines.emplace_back("hmso 0");
+        return counts[g];
+      }
+      case 1: {
+        lines.emplace_back("sy x,y,z");
+        const int n = pick(0, 4);
+        for (int i = 0; i < n; ++i) lines.push_back(std::string("sy ") + texts[i]);
+        return n + 1;
+      }
+      default: {
+        // Operations that have no symbolic form, with far translations.
+        lines.emplace_back("s 1 0 0 0 1 0 0 0 1 0 0 0");
+        const int n = pick(1, 3);
+        for (int i = 0; i < n; ++i)
+          lines.push_back("s " + number(-1, 1) + " 0 0 0 1 0 .5 0 -1 " + number(-3000, 3000) + " " +
+                          number(-1, 1) + " 0.25");
+        return n + 1;
+      }
+    }
+  }
+  void structure(std::vector<std::string>& lines, int atoms, int codes) {
+    lines.push_back("t " + quote_text(word(30)));
+    lines.push_back("z " + number(1, 30) + " " + number(1, 30) + " " + number(1, 3000) + " " +
+                    number(60, 120) + " " + number(60, 120) + " 90");
+    const int ops = symmetry(lines);
+    lines.emplace_back("npck");
+    for (int n = 0; n < atoms; ++n) {
+      const bool far = pick(0, 20) == 0;
+      lines.push_back("atom " + quote_text(word(4)) + " " + quote_text(word(4)) + " " +
+                      number(far ? -20000 : -1, far ? 20000 : 1) + " " + number(-1, 1) + " " +
+                      number(far ? -5 : 0, far ? 5 : 1) + " " + number(0, far ? 99999 : 2) + " " +
+                      std::to_string(pick(0, far ? 99999 : 20)));
+    }
+    lines.emplace_back("pck");
+    std::string line;
+    for (int i = 0; i < codes && atoms > 0; ++i) {
+      if (line.size() > 60) {
+        lines.push_back(line);
+        line.clear();
+      }
+      if (line.empty()) line = "acim";
+      line += " " + code_text(make_code(pick(1, atoms), pick(1, 9), pick(1, 9), pick(1, 9),
+                                        pick(1, ops)));
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+};
+
+TEST_F(StructureFile, RandomStructuresSavedLoadedAndSavedAgainGiveTheSameFile) {
+  std::mt19937 rng(20260314);
+  RandomStructure random{rng};
+  for (int pair = 0; pair < 20; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    // One pair at full size; the others small.
+    const bool full = pair == 7;
+    std::vector<std::string> lines = {"ae " + std::to_string(full ? 0 : random.pick(0, 2))};
+    random.structure(lines, full ? kMaxAtoms : random.pick(0, 40),
+                     full ? kMaxCodes + 50 : random.pick(0, 60));
+    if (random.pick(0, 2) != 0) {
+      lines.emplace_back("ns 2");
+      random.structure(lines, random.pick(0, 30), random.pick(0, 30));
+      lines.emplace_back("ns 1");
+    }
+    {
+      std::ofstream script("build.lxf");
+      for (const std::string& line : lines) script << line << '\n';
+      script << "eae 5\n";
+    }
+    const RoundTrip r = round_trip({"get build"});
+    if (full) {
+      EXPECT_EQ(r.loaded[0].atom_count, kMaxAtoms);
+      EXPECT_EQ(r.loaded[0].codes.size(), static_cast<size_t>(kMaxCodes));
+    }
+    EXPECT_GT(r.loaded[0].op_count, 0);
+    for (const std::string& line : r.output) EXPECT_EQ(line.find("ZV"), std::string::npos) << line;
+    EXPECT_EQ(r.first, r.second);
+    if (r.first != r.second) {
+      std::istringstream a(r.first), b(r.second);
+      std::string la, lb;
+      while (std::getline(a, la) && std::getline(b, lb))
+        if (la != lb) {
+          ADD_FAILURE() << la << "\n" << lb;
+          break;
+        }
+    }
+  }
 }
 
 TEST(StructureFileLines, ZeroCodesAreNotWritten) {
