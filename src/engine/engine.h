@@ -99,7 +99,12 @@ struct UnitFile {
   std::string name;  // path as given (trailing blanks removed)
   std::FILE* fp = nullptr;
   enum Mode { kClosed, kRead, kWrite } mode = kClosed;
-  bool read_any = false;       // a line has been read from the file
+  bool read_any = false;  // a line has been read from the file
+  // A file is read up to the length it had when reading began: lines that this program
+  // appends to it meanwhile (the copy of the lines read, the log) are not read again.
+  long read_limit = -1;
+  long bytes_read = 0;
+  long lines_read = 0;
   int32_t check_at_open = -1;  // a structure file: the plausibility check to give back at its end
 };
 

@@ -101,12 +101,18 @@ bool Engine::read_unit_line(int unit, std::string& line) {
       f->mode = UnitFile::kClosed;
       return false;
     }
+    struct stat st {};
+    f->read_limit = ::fstat(::fileno(f->fp), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+    f->bytes_read = 0;
   }
   if (!f->fp) return false;
+  // A long file (of blank or comment lines, which no command ends) can be interrupted.
+  if (++f->lines_read % 4096 == 0 && poll_interrupt() == kInterruptCode) return false;
   line.clear();
   int c;
   bool any = false;
-  while ((c = std::getc(f->fp)) != EOF) {
+  while ((f->read_limit < 0 || f->bytes_read < f->read_limit) && (c = std::getc(f->fp)) != EOF) {
+    ++f->bytes_read;
     any = true;
     if (c == '\n') break;
     if (line.size() < kLineLength) line += c == '\t' ? ' ' : static_cast<char>(c);
