@@ -1,6 +1,8 @@
 #include "drawing/plot_file_lines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/engine.h"
@@ -17,13 +19,17 @@ namespace {
 std::string real_text(float v) {
   char buf[48];
   if (!std::isfinite(v)) return "0.0";
-  if (std::fabs(v) >= 1e7f)
-    std::snprintf(buf, sizeof buf, "%.6E", static_cast<double>(v));
-  else
-    std::snprintf(buf, sizeof buf, "%.5f", static_cast<double>(v));
+  std::snprintf(buf, sizeof buf, "%.5f", static_cast<double>(v));
   std::string s = buf;
-  if (s.find('E') == std::string::npos) {
-    while (s.size() > 1 && s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+  while (s.size() > 1 && s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+  // The reader keeps the digits of a number only up to a mantissa of 16777215: more digits
+  // go in the exponent form, whose seven digits it reads back exactly.
+  uint64_t mantissa = 0;
+  for (char c : s)
+    if (c >= '0' && c <= '9') mantissa = std::min<uint64_t>(mantissa * 10 + static_cast<uint64_t>(c - '0'), 1ull << 40);
+  if (mantissa > 16777215) {
+    std::snprintf(buf, sizeof buf, "%.6E", static_cast<double>(v));
+    s = buf;
   }
   return s;
 }
@@ -75,7 +81,7 @@ const char* chain_command(int32_t kind) {
 }  // namespace
 
 std::string style_block_line(const StyleBlock& k, int number) {
-  return fmt("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
+  return fmt_readable("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
              {"ATF", number, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns,
               k.nl,  k.fi,   k.si,  k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z});
 }

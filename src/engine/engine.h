@@ -102,6 +102,13 @@ struct UnitFile {
   std::string name;  // path as given (trailing blanks removed)
   std::FILE* fp = nullptr;
   enum Mode { kClosed, kRead, kWrite } mode = kClosed;
+  bool read_any = false;  // a line has been read from the file
+  // A file is read up to the length it had when reading began: lines that this program
+  // appends to it meanwhile (the copy of the lines read, the log) are not read again.
+  long read_limit = -1;
+  long bytes_read = 0;
+  long lines_read = 0;
+  int32_t check_at_open = -1;  // a structure file: the plausibility check to give back at its end
 };
 
 struct Units {
@@ -216,6 +223,14 @@ class Engine {
   // opened. detach_unit_file closes the unit's file and forgets it.
   bool attach_unit_file(int unit, const std::string& name, UnitFile::Mode mode);
   void detach_unit_file(int unit);
+  // Writes `lines` (shaped as output_line shapes them) as the whole new content of unit u's
+  // file. A regular file is written to a temporary file in its folder, which replaces it only
+  // once completely written and closed; a device or a pipe is written directly. A failure is
+  // reported once and leaves the old file as it was. With `stay_open` the unit goes on
+  // appending to the new file. False when anything failed.
+  bool write_unit_file(int unit, const std::vector<std::string>& lines, bool stay_open);
+  // Closes the unit's stream (if any); a write stream whose close fails is reported.
+  void close_unit_stream(UnitFile& f);
   // The reader takes the current line again from its first column, with `text` written over
   // it from column `column` (1-based) on: a command hands its line over to another.
   void reread_line(int column, std::string_view text);

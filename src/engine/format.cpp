@@ -161,9 +161,36 @@ const Parsed& parsed(std::string_view format) {
   return ref;
 }
 
+// Whether the parameter reader takes every digit of a number: it stops adding digits once its
+// integer mantissa has reached 16777215, so a longer digit string loses its last digits.
+bool reader_keeps_digits(std::string_view number) {
+  int64_t mantissa = 0;
+  for (char c : number) {
+    if (c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (mantissa >= 16777215) {
+      if (c != '0') return false;
+    } else {
+      mantissa = mantissa * 10 + (c - '0');
+    }
+  }
+  return true;
+}
+
+// A number of a line that is read back: where the field would be filled (so that it ran into
+// the text before it) or overflow into asterisks, the number gets a blank before it and the
+// room it needs. A real that does not fit, or whose digits the reader would not all take, is
+// written in exponent form with six digits, which reads back as the value that writes it again.
+std::string readable_number(std::string field, const std::string& other_form, bool keeps) {
+  if (!keeps || field.find('*') != std::string::npos) return " " + other_form;
+  if (field.empty() || field[0] == ' ') return field;
+  return " " + field;
+}
+
 class Writer {
  public:
-  Writer(const std::vector<FmtArg>& args) : args_(args) {}
+  Writer(const std::vector<FmtArg>& args, bool readable = false)
+      : args_(args), readable_(readable) {}
 
   std::vector<std::string> run(const Parsed& p) {
     lines_.emplace_back();
@@ -181,6 +208,7 @@ class Writer {
 
  private:
   const std::vector<FmtArg>& args_;
+  bool readable_ = false;
   size_t next_ = 0;
   bool consumed_any_ = false;
   std::vector<std::string> lines_;
@@ -245,12 +273,21 @@ class Writer {
       }
       case Item::kI: {
         int32_t v = a.kind == FmtArg::kInt ? a.i : static_cast<int32_t>(a.f);
-        line() += format_int(v, it.w);
+        line() += readable_ && it.w > 0
+                      ? readable_number(format_int(v, it.w), std::to_string(v), true)
+                      : format_int(v, it.w);
         break;
       }
       case Item::kF: {
         float v = a.kind == FmtArg::kReal ? a.f : static_cast<float>(a.i);
-        line() += format_fixed(v, it.w, it.d);
+        if (readable_ && std::isfinite(v)) {
+          char wide[32];
+          std::snprintf(wide, sizeof wide, "%.5E", static_cast<double>(v));
+          const std::string fixed = format_fixed(v, it.w, it.d);
+          line() += readable_number(fixed, wide, reader_keeps_digits(fixed));
+        } else {
+          line() += format_fixed(v, it.w, it.d);
+        }
         break;
       }
       case Item::kE: {
@@ -355,6 +392,11 @@ std::string fmt(std::string_view format, const std::vector<FmtArg>& args) {
 
 std::string fmt(std::string_view format, std::initializer_list<FmtArg> args) {
   return fmt(format, std::vector<FmtArg>(args));
+}
+
+std::string fmt_readable(std::string_view format, std::initializer_list<FmtArg> args) {
+  const std::vector<FmtArg> values(args);
+  return Writer(values, true).run(parsed(format)).front();
 }
 
 }  // namespace latix

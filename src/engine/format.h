@@ -35,6 +35,13 @@ std::vector<std::string> format_lines(std::string_view format, const std::vector
 std::string fmt(std::string_view format, std::initializer_list<FmtArg> args = {});
 std::string fmt(std::string_view format, const std::vector<FmtArg>& args);
 
+// fmt for lines that are read back (command files): a number that would fill its field or
+// overflow it gets a blank before it and the room it needs (exponent form with six digits where
+// the fixed form does not fit or has more digits than the reader takes), so that no number
+// turns into asterisks, runs into the one before it or reads back as another value. Numbers
+// that fit are written exactly as fmt writes them.
+std::string fmt_readable(std::string_view format, std::initializer_list<FmtArg> args = {});
+
 // Single descriptors, usable on their own.
 std::string format_int(int32_t v, int w);                  // Iw
 std::string format_fixed(float v, int w, int d);           // Fw.d

@@ -1,9 +1,13 @@
 // Numbered units: the open-unit table, the input stack of command files, file names asked
 // from the user, the output routine with prompts and the log.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +42,35 @@ std::string unreadable_reason(const std::string& name) {
   return {};
 }
 
+// The line as the output routine sends it: at most kOutputLength columns, trailing blanks
+// removed, an empty line as one blank.
+std::string_view shaped_line(std::string_view text) {
+  if (text.size() > kOutputLength) text = text.substr(0, kOutputLength);
+  text = rtrim(text);
+  return text.empty() ? std::string_view(" ") : text;
+}
+
+bool write_all(std::FILE* fp, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string_view t = shaped_line(line);
+    if (std::fwrite(t.data(), 1, t.size(), fp) != t.size() || std::fputc('\n', fp) == EOF)
+      return false;
+  }
+  return std::fflush(fp) == 0;
+}
+
+// The file a name stands for: a symbolic link is followed, so that replacing the file keeps the
+// link.
+std::string link_target(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char* real = ::realpath(name.c_str(), nullptr);
+  if (!real) return name;
+  std::string target = real;
+  std::free(real);
+  return target;
+}
+
 // FOR0nn.DAT, the name a unit gets when nobody named it (units are 1..99).
 std::string default_unit_name(int unit) {
   std::string digits = std::to_string(std::clamp(unit, 0, 999));
@@ -60,7 +93,7 @@ bool Engine::read_unit_line(int unit, std::string& line) {
   UnitFile* f = find_unit_file(unit);
   if (!f) return false;
   if (f->mode != UnitFile::kRead) {
-    if (f->fp) std::fclose(f->fp);
+    close_unit_stream(*f);
     f->fp = std::fopen(f->name.c_str(), "r");
     f->mode = UnitFile::kRead;
     if (!f->fp) {
@@ -68,12 +101,18 @@ bool Engine::read_unit_line(int unit, std::string& line) {
       f->mode = UnitFile::kClosed;
       return false;
     }
+    struct stat st {};
+    f->read_limit = ::fstat(::fileno(f->fp), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+    f->bytes_read = 0;
   }
   if (!f->fp) return false;
+  // A long file (of blank or comment lines, which no command ends) can be interrupted.
+  if (++f->lines_read % 4096 == 0 && poll_interrupt() == kInterruptCode) return false;
   line.clear();
   int c;
   bool any = false;
-  while ((c = std::getc(f->fp)) != EOF) {
+  while ((f->read_limit < 0 || f->bytes_read < f->read_limit) && (c = std::getc(f->fp)) != EOF) {
+    ++f->bytes_read;
     any = true;
     if (c == '\n') break;
     if (line.size() < kLineLength) line += c == '\t' ? ' ' : static_cast<char>(c);
@@ -83,6 +122,88 @@ bool Engine::read_unit_line(int unit, std::string& line) {
     return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A structure file (its first line is NDLG) may switch the plausibility check off for the
+  // atoms it holds; the check is given back as it was when the file ends.
+  if (!f->read_any && upper(rtrim(line)) == "NDLG") f->check_at_open = settings.pck;
+  f->read_any = true;
+  return true;
+}
+
+// Closes a unit's stream; a write stream that cannot be closed (the last buffered lines could
+// not be written) is reported like a failed write.
+void Engine::close_unit_stream(UnitFile& f) {
+  if (f.check_at_open >= 0) settings.pck = f.check_at_open;
+  f.check_at_open = -1;
+  f.read_any = false;
+  if (!f.fp) return;
+  const bool writing = f.mode == UnitFile::kWrite;
+  errno = 0;
+  if (std::fclose(f.fp) != 0 && writing)
+    fe.write_line(" Cannot write file " + f.name + ": " + std::strerror(errno ? errno : EIO));
+  f.fp = nullptr;
+}
+
+bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bool stay_open) {
+  UnitFile* f = find_unit_file(unit);
+  if (!f || unit == 6 || unit == units.log_unit || (f->mode == UnitFile::kWrite && f->fp)) {
+    // The console, the log, or a file this command appends to: line by line.
+    for (const std::string& line : lines) output_line(unit, line);
+    const UnitFile* g = find_unit_file(unit);
+    return !g || g->fp != nullptr;
+  }
+  close_unit_stream(*f);
+  f->mode = UnitFile::kWrite;
+  const std::string target = link_target(f->name);
+  auto failed = [this, f](int err) {
+    fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(err ? err : EIO));
+    return false;
+  };
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe cannot be replaced: it is written directly.
+    std::FILE* fp = std::fopen(target.c_str(), "w");
+    if (!fp) return failed(errno);
+    errno = 0;
+    const bool written = write_all(fp, lines);
+    const int err = errno;
+    if (std::fclose(fp) != 0 || !written) return failed(written ? errno : err);
+  } else {
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return failed(errno);
+    // The new file gets the old one's permissions (a new file those of a plain fopen).
+    mode_t mode = st.st_mode & 07777;
+    if (!exists) {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    std::FILE* fp = ::fdopen(fd, "w");
+    if (!fp) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return failed(err);
+    }
+    errno = 0;
+    bool ok = write_all(fp, lines);
+    int err = errno;
+    if (ok && ::fsync(::fileno(fp)) != 0 && errno != EINVAL) ok = false, err = errno;
+    if (std::fclose(fp) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+      ::unlink(temp.c_str());
+      return failed(err);
+    }
+  }
+  if (stay_open) {
+    f->fp = std::fopen(target.c_str(), "a");
+    if (!f->fp) return failed(errno);
+  } else {
+    f->mode = UnitFile::kClosed;
+  }
   return true;
 }
 
@@ -95,7 +216,7 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
     f = &units.files.back();
   }
   if (f->mode != UnitFile::kWrite) {
-    if (f->fp) std::fclose(f->fp);
+    close_unit_stream(*f);
     f->fp = std::fopen(f->name.c_str(), "w");
     f->mode = UnitFile::kWrite;
     if (!f->fp) {
@@ -111,15 +232,13 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   if (!ok) {
     // A full disk or a broken device: said once, then the unit drops its lines.
     fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
-    std::fclose(f->fp);
+    std::fclose(f->fp);  // already reported
     f->fp = nullptr;
   }
 }
 
 void Engine::output_line(int unit, std::string_view text) {
-  if (text.size() > kOutputLength) text = text.substr(0, kOutputLength);
-  text = rtrim(text);
-  if (text.empty()) text = " ";
+  text = shaped_line(text);
   if (text == "rdrw") return;
   const int log = units.log_unit;
   if (unit > 0) {
@@ -327,7 +446,7 @@ void Engine::close_unit_file(int u) {
   units.open.erase(std::remove(units.open.begin(), units.open.end(), u), units.open.end());
   for (auto it = units.files.begin(); it != units.files.end(); ++it) {
     if (it->unit == u) {
-      if (it->fp) std::fclose(it->fp);
+      close_unit_stream(*it);
       units.files.erase(it);
       break;
     }
@@ -336,10 +455,7 @@ void Engine::close_unit_file(int u) {
 }
 
 void Engine::close_all_units() {
-  for (UnitFile& f : units.files) {
-    if (f.fp) std::fclose(f.fp);
-    f.fp = nullptr;
-  }
+  for (UnitFile& f : units.files) close_unit_stream(f);
   units.files.clear();
   units.open = {5, 6};
   units.stack = {5};
@@ -357,7 +473,7 @@ bool Engine::attach_unit_file(int unit, const std::string& name, UnitFile::Mode 
 void Engine::detach_unit_file(int unit) {
   for (auto it = units.files.begin(); it != units.files.end(); ++it) {
     if (it->unit == unit) {
-      if (it->fp) std::fclose(it->fp);
+      close_unit_stream(*it);
       units.files.erase(it);
       return;
     }
@@ -429,7 +545,7 @@ void Engine::close_units_for_restart() {
       ++it;
       continue;
     }
-    if (it->fp) std::fclose(it->fp);
+    close_unit_stream(*it);
     if (it->unit == units.log_unit) units.log_unit = 0;
     it = units.files.erase(it);
   }
@@ -458,8 +574,7 @@ bool Engine::open_unit_number(int u) {
 
 void Engine::rewind_unit(int u) {
   if (UnitFile* f = find_unit_file(u)) {
-    if (f->fp) std::fclose(f->fp);
-    f->fp = nullptr;
+    close_unit_stream(*f);
     f->mode = UnitFile::kClosed;
   }
 }

@@ -342,7 +342,7 @@ void assign_block(Engine& e) {
   int32_t block = v[1].as_int();
   int32_t value = v[2].as_int();
   const int32_t label_colour = value < 0 ? 0 : 15;
-  value = std::abs(value);
+  value = value < 0 ? negated(value) : value;
   if (block < 1 || block > kStyleBlocks) {
     auto used = style_blocks_in_use(e);
     block = 0;

@@ -219,6 +219,8 @@ void expand_to_p1(Engine& e) {
     e.fail(Routine::AVBR, 374, kMsgParams);
     return;
   }
+  // A table that overflows leaves the structure as it was.
+  const Structure before = s;
   const int32_t first_new = s.atom_count + 1;
   const Vec3 limit{0.2f * s.reciprocal.a, 0.2f * s.reciprocal.b, 0.2f * s.reciprocal.c};
   for (int32_t n = from; n <= to; ++n) {
@@ -238,6 +240,7 @@ void expand_to_p1(Engine& e) {
       }
       if (taken) continue;
       if (s.atom_count >= kMaxAtoms) {
+        s = before;
         e.fail(Routine::AVBR, 418, kMsgParamsFull);
         return;
       }

@@ -7,6 +7,8 @@
 #include "engine/engine.h"
 #include "model/atom_code.h"
 #include "model/model_commands.h"
+#include "spacegroup/symbols.h"
+#include "spacegroup/tables.h"
 
 namespace latix {
 
@@ -32,6 +34,29 @@ std::string quoted_word(const Text4& t) {
 
 bool empty_structure(const Structure& s) {
   return s.op_count == 0 && s.atom_count == 0;
+}
+
+// A line is read as 80 columns: a longer one is cut at blanks outside quotes and comments and
+// goes on in continuation lines ("=" at the end of a line joins the next one).
+void add_line(std::vector<std::string>& lines, std::string line) {
+  while (line.size() > 80) {
+    size_t cut = 0;
+    bool quoted = false;
+    int depth = 0;
+    for (size_t i = 0; i < line.size() && i <= 77; ++i) {
+      const char c = line[i];
+      if (c == '\'') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == ' ' && depth == 0 && i > 0 && line[i - 1] != ' ') cut = i;
+    }
+    if (cut == 0) break;  // nowhere to cut: the line is written as it is
+    lines.push_back(line.substr(0, cut) + " =");
+    const size_t rest = line.find_first_not_of(' ', cut);
+    line = "     " + (rest == std::string::npos ? std::string() : line.substr(rest));
+  }
+  lines.push_back(std::move(line));
 }
 
 }  // namespace
@@ -67,8 +92,8 @@ std::vector<std::string> displacement_section(const Engine& e, const Structure& 
       seen = s.atom(m).displacement.kind == 8 && s.atom(m).name == a.name && s.atom(m).ext == a.ext;
     if (seen) continue;
     const auto u = displacement_components(s, n);
-    lines.push_back("TF " + name_field(a) +
-                    fmt("(6F8.5,A)", {u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
+    add_line(lines, "TF " + name_field(a) +
+                        fmt_readable("(6F8.5,A)", {u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
   }
   return lines;
 }
@@ -97,9 +122,11 @@ std::vector<std::string> title_section(const Structure& s) {
 std::vector<std::string> cell_section(const Structure& s, const Structure& other) {
   const Mat3& m = s.basis;
   const Cell& c = s.cell;
-  const std::string cell = fmt("(3F10.5,3F10.4)", {c.a, c.b, c.c, c.alpha, c.beta, c.gamma});
-  const std::string first = fmt("(3F10.5)", {m(0, 0), m(1, 0), m(2, 0)});
-  const std::string rest = fmt("(6F10.5)", {m(0, 1), m(1, 1), m(2, 1), m(0, 2), m(1, 2), m(2, 2)});
+  const std::string cell =
+      fmt_readable("(3F10.5,3F10.4)", {c.a, c.b, c.c, c.alpha, c.beta, c.gamma});
+  const std::string first = fmt_readable("(3F10.5)", {m(0, 0), m(1, 0), m(2, 0)});
+  const std::string rest =
+      fmt_readable("(6F10.5)", {m(0, 1), m(1, 1), m(2, 1), m(0, 2), m(1, 2), m(2, 2)});
   const bool standard = m(1, 0) == 0 && m(2, 0) == 0 && m(2, 1) == 0;
   if (empty_structure(other) || standard)
     return {"Z " + cell, "!ZBAS " + first + " =", "!     " + rest};
@@ -107,9 +134,17 @@ std::vector<std::string> cell_section(const Structure& s, const Structure& other
 }
 
 std::vector<std::string> symmetry_section(const Structure& s) {
-  if (s.space_group_number > 0)
-    return {"HMS '" + s.space_group_symbol.substr(0, 8) + "' (" +
-            format_int(s.space_group_number, 5) + ")"};
+  if (s.space_group_number > 0) {
+    // The symbol, when it names this group and setting whatever the reader's setting option;
+    // otherwise (a setting chosen by the option) the group is loaded by its number.
+    const spacegroup::SymbolEntry* entry =
+        spacegroup::find_symbol(normalise_symbol(s.space_group_symbol));
+    if (entry && entry->code == s.space_group_number)
+      return {"HMS '" + s.space_group_symbol.substr(0, 8) + "' (" +
+              format_int(s.space_group_number, 5) + ")"};
+    return {"RG " + std::to_string(s.space_group_number) + " ('" +
+            std::string(rtrim(s.space_group_symbol.substr(0, 8))) + "')"};
+  }
   return operation_lines(s);
 }
 
@@ -120,11 +155,11 @@ std::vector<std::string> operation_lines(const Structure& s) {
     if (line.empty()) {
       // No symbolic form: the twelve numbers, as S reads them.
       const auto& v = s.op(k).v;
-      line = fmt("(A,6F10.6,A)", {"S ", v[0], v[1], v[2], v[3], v[4], v[5], " ="});
-      lines.push_back(line);
-      line = fmt("(A,6F10.6)", {"  ", v[6], v[7], v[8], v[9], v[10], v[11]});
+      add_line(lines, fmt_readable("(A,6F10.6,A)", {"S ", v[0], v[1], v[2], v[3], v[4], v[5]}));
+      lines.back() += " =";
+      line = fmt_readable("(A,6F10.6)", {"  ", v[6], v[7], v[8], v[9], v[10], v[11]});
     }
-    lines.push_back(line);
+    add_line(lines, line);
   }
   // Without operations the codes of the code list (all of operation 1) could not be read back:
   // the identity, which slot 1 always holds, is written for them.
@@ -135,25 +170,30 @@ std::vector<std::string> operation_lines(const Structure& s) {
 std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool style_blocks) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(s.atom_count) + 20);
+  // Atoms at coordinates of 3 or more are taken with the plausibility check off; a structure
+  // file gives the check back as it was when the file was opened (see read_unit_line).
   for (int32_t n = 1; n <= s.atom_count; ++n) {
     const Atom& a = s.atom(n);
-    std::string line = "ATOM (" + format_int(n, 4) + ") " + name_field(a);
-    line += format_fixed(a.x, 10, 6);
-    line += format_fixed(a.y, 10, 6);
-    line += format_fixed(a.z, 10, 6);
-    line += format_fixed(a.r, 10, 4);
-    line += format_int(a.colour, 5);
-    lines.push_back(std::move(line));
+    if (std::fabs(a.x) >= 3 || std::fabs(a.y) >= 3 || std::fabs(a.z) >= 3) {
+      lines.emplace_back("NPCK");
+      break;
+    }
+  }
+  for (int32_t n = 1; n <= s.atom_count; ++n) {
+    const Atom& a = s.atom(n);
+    add_line(lines, "ATOM (" + format_int(n, 4) + ") " + name_field(a) +
+                        fmt_readable("(3F10.6,F10.4,I5)", {a.x, a.y, a.z, a.r, a.colour}));
     if (e.settings.tfl != 0 && a.displacement.kind == 8) {
       const auto u = displacement_components(s, n);
-      lines.push_back(fmt("(A,6F10.6,A)", {"TL ", u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
+      add_line(lines,
+               fmt_readable("(A,6F10.6,A)", {"TL ", u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
     }
   }
   if (style_blocks) {
     const auto used = style_blocks_in_use(e);
     for (int b = 1; b <= kStyleBlocks; ++b) {
       if (!used[static_cast<size_t>(b)]) continue;
-      lines.push_back(style_block_line(e.style_blocks[static_cast<size_t>(b - 1)], b));
+      add_line(lines, style_block_line(e.style_blocks[static_cast<size_t>(b - 1)], b));
     }
   }
   return lines;
@@ -162,12 +202,15 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
 std::vector<std::string> code_section(const Structure& s) {
   std::vector<std::string> lines;
   std::string line;
-  for (size_t i = 0; i < s.codes.size(); ++i) {
-    if (i % 7 == 0) {
+  size_t written = 0;
+  for (const int32_t code : s.codes) {
+    if (code == 0) continue;  // an entry naming no atom (ACIM could not read it back)
+    if (written % 7 == 0) {
       if (!line.empty()) lines.push_back(line);
       line = "ACIM";
     }
-    line += format_code(s.codes[i], i % 7 == 0 ? 11 : 10);
+    line += format_code(code, written % 7 == 0 ? 11 : 10);
+    ++written;
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
@@ -176,9 +219,9 @@ std::vector<std::string> code_section(const Structure& s) {
 std::vector<std::string> drawing_area_section(const Engine& e) {
   std::vector<std::string> lines = drawing_area_lines(e);
   const Settings& s = e.settings;
-  if (s.sw != 6.0f) lines.push_back(fmt("(A,F10.4)", {"SW ", s.sw}));
-  if (s.kf != 1.0f) lines.push_back(fmt("(A,F10.4)", {"KF ", s.kf}));
-  if (s.bst != 0) lines.push_back(fmt("(A,I5)", {"BST ", s.bst}));
+  if (s.sw != 6.0f) lines.push_back(fmt_readable("(A,F10.4)", {"SW ", s.sw}));
+  if (s.kf != 1.0f) lines.push_back(fmt_readable("(A,F10.4)", {"KF ", s.kf}));
+  if (s.bst != 0) lines.push_back(fmt_readable("(A,I5)", {"BST ", s.bst}));
   return lines;
 }
 
@@ -191,33 +234,35 @@ std::vector<std::string> view_centre_section(const Structure& s, float tol) {
   };
   if (near(c, {0, 0, 0})) return {};
   if (near(c, s.atom(1).position())) return {"K  1"};
-  return {fmt("(A,3F10.5,A)", {"PT ", c[0], c[1], c[2], " ; KUP"})};
+  return {fmt_readable("(A,3F10.5,A)", {"PT ", c[0], c[1], c[2], " ; KUP"})};
 }
 
 std::vector<std::string> settings_section(const Engine& e) {
   std::vector<std::string> lines;
   const Settings& s = e.settings;
   if (s.udst_u0 != 0.0f || s.udst_u1 != 0.08f || s.udst_type != 0)
-    lines.push_back(fmt("(A,2F10.5,I4)", {"UDST", s.udst_u0, s.udst_u1, s.udst_type}));
-  if (s.spst != 3) lines.push_back(fmt("(A,I5)", {"SPST", s.spst}));
-  if (s.bsf != 0) lines.push_back(fmt("(A,I5)", {"BSF ", s.bsf}));
-  lines.push_back(fmt("(A,I5)", {"PR  ", s.pr}));
-  if (s.ortp != 0) lines.push_back(fmt("(A,I5)", {"ORTP", s.ortp}));
-  if (s.tfl != 0) lines.push_back(fmt("(A,I5)", {"TFL ", s.tfl}));
-  if (std::fabs(s.wfkt - 1.54f) > 0.001f) lines.push_back(fmt("(A,F10.5)", {"WFKT", s.wfkt}));
-  if (s.disp > 0) lines.push_back(fmt("(A,F10.5)", {"DISP", s.disp}));
+    lines.push_back(fmt_readable("(A,2F10.5,I4)", {"UDST", s.udst_u0, s.udst_u1, s.udst_type}));
+  if (s.spst != 3) lines.push_back(fmt_readable("(A,I5)", {"SPST", s.spst}));
+  if (s.bsf != 0) lines.push_back(fmt_readable("(A,I5)", {"BSF ", s.bsf}));
+  lines.push_back(fmt_readable("(A,I5)", {"PR  ", s.pr}));
+  if (s.ortp != 0) lines.push_back(fmt_readable("(A,I5)", {"ORTP", s.ortp}));
+  if (s.tfl != 0) lines.push_back(fmt_readable("(A,I5)", {"TFL ", s.tfl}));
+  if (std::fabs(s.wfkt - 1.54f) > 0.001f)
+    lines.push_back(fmt_readable("(A,F10.5)", {"WFKT", s.wfkt}));
+  if (s.disp > 0) lines.push_back(fmt_readable("(A,F10.5)", {"DISP", s.disp}));
   if (s.glp_mode == 1) {
-    lines.push_back(fmt("(A,F10.5)", {"NGLP", s.glp_tol}));
+    lines.push_back(fmt_readable("(A,F10.5)", {"NGLP", s.glp_tol}));
   } else if (s.glp_mode == 0 && s.glp_tol != 0.01f) {
-    lines.push_back(fmt("(A,F10.5)", {"GLP ", s.glp_tol}));
+    lines.push_back(fmt_readable("(A,F10.5)", {"GLP ", s.glp_tol}));
   }
   const ModelState& m = e.model;
   for (const BondPair& p : m.bond_pairs)
     if (p.user)
-      lines.push_back(fmt("(A,A,A,A,F8.4)", {"FMDP ", quote_text(std::string(p.a.data(), 2)), " ",
-                                             quote_text(std::string(p.b.data(), 2)), p.distance}));
+      lines.push_back(
+          fmt_readable("(A,A,A,A,F8.4)", {"FMDP ", quote_text(std::string(p.a.data(), 2)), " ",
+                                          quote_text(std::string(p.b.data(), 2)), p.distance}));
   if (m.default_distance != 2.7f || m.hydrogen_distance != 1.2f)
-    lines.push_back(fmt("(A,2F8.4)", {"FMDD", m.default_distance, m.hydrogen_distance}));
+    lines.push_back(fmt_readable("(A,2F8.4)", {"FMDD", m.default_distance, m.hydrogen_distance}));
   if (e.drawing.plot_mode == kStereoSorted) lines.emplace_back("HF;BF;ECHO '... stpu'");
   if (e.drawing.plot_mode == kSingleSorted) lines.emplace_back("BF;ECHO '... epu'");
   return lines;

@@ -30,14 +30,17 @@ void close(Engine& e, int unit) {
   if (e.unit_is_open(unit)) e.close_unit(unit);
 }
 
+// A file that replaces another is written whole before it takes the old one's place; a failed
+// write leaves the old file as it was and the structures unsaved.
 void put(Engine& e, bool new_file) {
   const int unit = e.model.file_unit;
   if (new_file || !e.unit_is_open(unit)) {
     if (!(new_file ? reopen(e, unit) : (e.open_unit_number(unit), e.error == 0))) return;
   }
-  write_lines(e, unit, structure_file(e, new_file ? "CLSE ; DLG" : "EAE 5 ; DLG"));
+  const bool written = e.write_unit_file(
+      unit, structure_file(e, new_file ? "CLSE ; DLG" : "EAE 5 ; DLG"), !new_file);
   if (new_file) close(e, unit);
-  e.mark_saved();
+  if (written) e.mark_saved();
 }
 
 void space_group_input(Engine& e) {
@@ -45,21 +48,23 @@ void space_group_input(Engine& e) {
   if (!reopen(e, unit)) return;
   const Structure& s = e.current();
   const Cell& c = s.cell;
-  e.output_line(unit, fmt("(A,3F10.5,3F10.4,A)",
-                          {"Z", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, "; ES 1 192"}));
-  write_lines(e, unit, operation_lines(s));
-  e.output_line(unit, "EOF");
+  std::vector<std::string> lines{
+      fmt("(A,3F10.5,3F10.4,A)", {"Z", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, "; ES 1 192"})};
+  for (std::string& line : operation_lines(s)) lines.push_back(std::move(line));
+  lines.emplace_back("EOF");
+  e.write_unit_file(unit, lines, false);
   close(e, unit);
 }
 
 void cartesian_file(Engine& e) {
   const int unit = e.model.file_unit;
   if (!reopen(e, unit)) return;
+  std::vector<std::string> lines;
   for (int k = 0; k < 2; ++k) {
     Structure& s = e.structures[static_cast<size_t>(k)];
     if (k == 1 && s.op_count == 0 && s.atom_count == 0) break;
-    e.output_line(unit, k == 0 ? "NDLG" : "NS;");
-    e.output_line(unit, "NPCK");
+    lines.emplace_back(k == 0 ? "NDLG" : "NS;");
+    lines.emplace_back("NPCK");
     refresh_positions(s);
     for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size();
          ++i) {
@@ -67,12 +72,12 @@ void cartesian_file(Engine& e) {
       const int32_t atom = std::clamp(code_atom(code), 1, kMaxAtoms);
       const Atom& a = s.atom(atom);
       const Vec3 v = view_frame(s, s.code_positions[i]);
-      e.output_line(unit, "AKRT (" + format_int(static_cast<int32_t>(i + 1), 4) + ") " +
-                              name_field(a) +
-                              fmt("(3F10.5,F10.4,I5)", {v[0], v[1], v[2], a.r, a.colour}));
+      lines.push_back("AKRT (" + format_int(static_cast<int32_t>(i + 1), 4) + ") " + name_field(a) +
+                      fmt("(3F10.5,F10.4,I5)", {v[0], v[1], v[2], a.r, a.colour}));
     }
   }
-  e.output_line(unit, "CLSE ; DLG");
+  lines.emplace_back("CLSE ; DLG");
+  e.write_unit_file(unit, lines, false);
   close(e, unit);
 }
 
@@ -96,11 +101,7 @@ void output_unit(Engine& e) {
 
 // QRW: the output unit starts again from its first line.
 void rewind_output(Engine& e) {
-  if (UnitFile* f = e.find_unit_file(e.model.file_unit)) {
-    if (f->fp) std::fclose(f->fp);
-    f->fp = nullptr;
-    f->mode = UnitFile::kClosed;
-  }
+  e.rewind_unit(e.model.file_unit);
 }
 
 // QBS: the last lines written to the output unit are taken back.

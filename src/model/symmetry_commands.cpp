@@ -115,7 +115,7 @@ void symmetry_element(Engine& e) {
   for (size_t i = 5; i < 11; ++i) v[i] = Word::of_real(0.0f);
   if (read_failed(e, e.read(v, "5I6FE", "type,no,axis,pnt,gld?$"))) return;
   int type = v[0].as_int(), power = v[1].as_int();
-  int order = std::abs(type);
+  int order = type < 0 ? negated(type) : type;  // INT_MIN typed: no order
   if (type == 0 || order == 5 || order > 6 || power == 0) {
     e.fail(Routine::ST, 27, kMsgParams);
     return;

@@ -22,11 +22,15 @@ class InTempDir : public ::testing::Test {
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
   }
+
+ public:
   static std::string slurp(const std::string& name) {
     std::ifstream in(name);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
+
+ protected:
   std::filesystem::path dir_, old_;
 };

@@ -10,6 +10,7 @@
 #include "engine/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -54,4 +55,43 @@ TEST(BadInput, RandomLinesNeverBreakTheEngine) {
   }
   fs::current_path(old);
   fs::remove_all(dir);
+}
+
+namespace {
+using FoundByFuzzing = InTempDir;
+}
+
+// The minimal inputs of faults the fuzz target found; each run must come to its end.
+TEST_F(FoundByFuzzing, EachRunEnds) {
+  const std::vector<std::vector<std::string>> cases = {
+      // A command file that the copy of the lines read writes into grew with every line read.
+      {"prot 9", "copy.lxf", "echo 'a'", "get copy"},
+  };
+  for (const auto& lines : cases) {
+    SCOPED_TRACE(lines.front());
+    latix::ScriptFrontEnd fe(lines);
+    fe.end_with_end_of_input = true;
+    latix::Engine e(fe);
+    EXPECT_EQ(e.run(), 0);
+  }
+}
+
+// Integers at their boundaries in the commands that use them as numbers of things: each run
+// ends normally (the sanitizer build checks that no value overflows or indexes out of range).
+TEST_F(FoundByFuzzing, IntegersAtTheirBoundariesAreChecked) {
+  const char* const commands[] = {"st % 1 0 0 1", "st 2 %",     "ca 'Si' 1 %", "ca 'Si' % 1",
+                                  "frbn % 3 3",   "frbn 1 % 3", "epar % 1",    "epar 1 %",
+                                  "rfrb .5 % 1",  "qae %"};
+  const char* const values[] = {"0", "-1", "9999", "10000", "-2147483648", "2147483647"};
+  for (const char* command : commands) {
+    for (const char* value : values) {
+      std::string line = command;
+      line.replace(line.find('%'), 1, value);
+      SCOPED_TRACE(line);
+      latix::ScriptFrontEnd fe({"z 5 5 5", "sy x,y,z", "at .1 .2 .3 .4 Si 1 2", line});
+      fe.end_with_end_of_input = true;
+      latix::Engine e(fe);
+      EXPECT_EQ(e.run(), 0);
+    }
+  }
 }

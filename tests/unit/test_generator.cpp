@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
 #include "model/generator.h"
@@ -186,6 +188,37 @@ TEST(Generator, AnInterruptEndsTheRunAfterTheCurrentAtom) {
   GenerateResult res = generate(s, r, hooks);
   EXPECT_EQ(res.error, -1);
   for (int32_t c : s.codes) EXPECT_LE(code_atom(c), 2);
+}
+
+TEST(Generator, AnExpansionThatOverflowsTheAtomTableLeavesTheStructureAsItWas) {
+  // 60 general atoms in Fm-3m have 11 520 images in the cell: more than the table holds.
+  std::vector<std::string> lines = {"z 60 60 60", "hms fm-3m"};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.01f, 0.24f);
+  for (int n = 0; n < 60; ++n)
+    lines.push_back("at " + std::to_string(u(rng)) + " " + std::to_string(u(rng)) + " " +
+                    std::to_string(u(rng)) + " .5 Si 1 2");
+  lines.insert(lines.end(), {"aci 1 2", "aci 3 4"});
+  ScriptFrontEnd fe0(lines);
+  Engine e0(fe0);
+  e0.run();
+  const Structure& before = e0.structures[0];
+  ASSERT_EQ(before.op_count, 192);
+  ASSERT_EQ(before.atom_count, 60);
+  lines.push_back("mtri 1 60");
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
+  const Structure& s = e.structures[0];
+  EXPECT_NE(
+      std::find(fe.output.begin(), fe.output.end(), "ZVAVBR 418 - Table for parameters full."),
+      fe.output.end());
+  EXPECT_EQ(s.atom_count, before.atom_count);
+  for (int n = 1; n <= s.atom_count; ++n)
+    EXPECT_EQ(s.atom(n).position(), before.atom(n).position());
+  EXPECT_EQ(s.op_count, 192);
+  EXPECT_EQ(s.space_group_number, before.space_group_number);
+  EXPECT_EQ(s.codes, before.codes);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The structure file: executing what PUTC wrote on a fresh program gives back both structures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
+#include "model/atom_code.h"
 #include "model/structure_file.h"
 #include "temp_dir.h"
 
@@ -78,6 +84,266 @@ TEST_F(StructureFile, ExecutingWhatPutcWroteRebuildsBothStructures) {
   for (size_t k = 0; k < 2; ++k)
     expect_same(e1.structures[k], e2.structures[k], static_cast<int>(k + 1));
   EXPECT_EQ(e1.structures[0].title.substr(0, 6), "It's '");
+}
+
+// Output lines of a script that sets up a small structure and then runs `tail`.
+std::vector<std::string> run_after_setup(const std::vector<std::string>& tail) {
+  std::vector<std::string> lines = {"t 'new'", "z 5 6 7", "at .1 .2 .3 .4 Si 1 2"};
+  lines.insert(lines.end(), tail.begin(), tail.end());
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
+  return fe.output;
+}
+
+bool says_cannot_write(const std::vector<std::string>& output, const std::string& name) {
+  for (const std::string& line : output)
+    if (line.rfind(" Cannot write file " + name + ": ", 0) == 0) return true;
+  return false;
+}
+
+TEST_F(StructureFile, AFailedWriteLeavesTheOldFileAsItWas) {
+  {
+    std::ofstream good("good.lxf");
+    for (int i = 0; i < 50; ++i) good << "! a good line of an older structure file " << i << "\n";
+  }
+  const std::string before = slurp("good.lxf");
+  // A file size limit makes every write past 200 bytes fail, as a full disk would.
+  struct rlimit old_limit {};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 200;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto out = run_after_setup({"putc good.lxf", "put"});
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(says_cannot_write(out, "good.lxf"));
+  EXPECT_EQ(slurp("good.lxf"), before);
+  for (const auto& entry : fs::directory_iterator("."))  // no temporary file is left behind
+    EXPECT_EQ(entry.path().filename(), "good.lxf");
+
+  // Written completely, the new file takes the old one's place with its permissions.
+  fs::permissions("good.lxf", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(says_cannot_write(run_after_setup({"putc good.lxf"}), "good.lxf"));
+  EXPECT_EQ(slurp("good.lxf").substr(0, 14), "NDLG\nT 'new'\nZ");
+  EXPECT_EQ(fs::status("good.lxf").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(StructureFile, AFolderThatCannotBeWrittenIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  fs::create_directory("ro");
+  { std::ofstream("ro/s.lxf") << "NDLG\n"; }
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+  const auto out = run_after_setup({"putc 'ro/s.lxf'"});
+  fs::permissions("ro", fs::perms::owner_all);
+  EXPECT_TRUE(says_cannot_write(out, "ro/s.lxf"));
+  EXPECT_EQ(slurp("ro/s.lxf"), "NDLG\n");
+}
+
+TEST_F(StructureFile, WritesToAFullDeviceAreReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // Devices are written directly; the structure file, the log and an echo unit all say so.
+  for (const auto& tail : std::vector<std::vector<std::string>>{
+           {"putc /dev/full"}, {"srgs /dev/full"}, {"log 9 /dev/full", "t 'x'"}}) {
+    SCOPED_TRACE(tail[0]);
+    EXPECT_TRUE(says_cannot_write(run_after_setup(tail), "/dev/full"));
+  }
+}
+
+// Runs `setup` and saves with PUTC to a.lxf; a fresh program runs `before_load`, loads the file
+// and saves it to b.lxf.
+struct RoundTrip {
+  std::string first, second;
+  std::array<Structure, 2> loaded;
+  int32_t check_after_load = -1;
+  std::vector<std::string> output;
+};
+RoundTrip round_trip(std::vector<std::string> setup, std::vector<std::string> before_load = {}) {
+  setup.push_back("putc a.lxf");
+  ScriptFrontEnd fe1(setup);
+  Engine e1(fe1);
+  e1.run();
+  before_load.insert(before_load.end(), {"get a", "putc b.lxf"});
+  ScriptFrontEnd fe2(before_load);
+  Engine e2(fe2);
+  e2.run();
+  return {InTempDir::slurp("a.lxf"), InTempDir::slurp("b.lxf"), e2.structures, e2.settings.pck,
+          fe2.output};
+}
+
+TEST_F(StructureFile, WhatWasSavedLoadsBackExactly) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> setup;
+  };
+  const Case cases[] = {
+      {"names of apostrophes run past column 80",
+       {"z 5 6 7", "atom '''''''''' '''''''''' -.123456 -.234567 -.345678 1.2345 17",
+        "atom 'a;!=' ' b c' .1 .2 .3 .4 3"}},
+      {"coordinates of 3 or more, and wide values",
+       {"z 12345.6 5 6 179 1 1", "npck", "atom 'Si' '1' 1234.5678 -99.123456 -3 99999 12345",
+        "atom 'O' '1' -99999 0 2.999999 1.5 2"}},
+      {"operations without symbolic form and far translations",
+       {"z 5 5 5", "s 1 0 0 0 1 0 0 0 1 0 0 0", "s .5 .3 0 0 1 0 0 0 1 100.5 -2000 .25",
+        "at .1 .2 .3 .4 Si 1 2", "aci 1 2"}},
+      {"a setting chosen by the setting option",
+       {"z 10 10 10", "hmso 2", "hms fd-3m", "at .1 .2 .3 .4 Si 1 2", "aci 1 150101"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& reader : std::vector<std::vector<std::string>>{{}, {"hmso 1", "npck"}}) {
+      const RoundTrip r = round_trip(c.setup, reader);
+      EXPECT_EQ(r.first, r.second);
+      EXPECT_EQ(r.first.find('*'), std::string::npos) << r.first;
+      for (const std::string& line : r.output)
+        EXPECT_EQ(line.find("ZV"), std::string::npos) << line;
+      // The file gives the plausibility check back as the reader had it.
+      EXPECT_EQ(r.check_after_load, reader.empty() ? 1 : 0);
+      std::istringstream lines(r.first);
+      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
+}
+
+TEST_F(StructureFile, TheLoadedStructureIsTheSavedOne) {
+  const RoundTrip r = round_trip({"z 10 10 10", "hmso 2", "hms fd-3m", "npck",
+                                  "atom '''''''''' 'x''y' 1234.5 -.25 3.5 1.2345 17",
+                                  "at .1 .2 .3 .4 Si 1 2", "aci 1 2"});
+  const Structure& s = r.loaded[0];
+  EXPECT_EQ(s.space_group_number, 22702);
+  EXPECT_EQ(s.op_count, 192);
+  ASSERT_EQ(s.atom_count, 2);
+  EXPECT_EQ(std::string(s.atom(1).name.data(), 4), "''''");
+  EXPECT_EQ(std::string(s.atom(1).ext.data(), 4), "x'y ");
+  EXPECT_EQ(s.atom(1).position(), (Vec3{1234.5f, -0.25f, 3.5f}));
+  EXPECT_EQ(s.atom(1).r, 1.2345f);
+  EXPECT_EQ(s.atom(1).colour, 17);
+  EXPECT_EQ(s.codes.size(), 2u);
+}
+
+// A random structure as the command lines that build it: odd names and titles, operations as
+// symbols, texts or twelve numbers, atoms anywhere, codes.
+struct RandomStructure {
+  std::mt19937& rng;
+
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+  std::string number(float lo, float hi) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(real(lo, hi)));
+    return buf;
+  }
+  std::string word(int max_length) {
+    static const std::string chars = "AbO'';!= x1'Z";
+    std::string w;
+    for (int i = pick(0, max_length); i > 0; --i) w += chars[static_cast<size_t>(pick(0, 12))];
+    return w;
+  }
+  // The ops of a group as the setting commands make them; returns the operation count.
+  int symmetry(std::vector<std::string>& lines) {
+    static const char* const groups[][2] = {{"0", "p121/c1"}, {"2", "fd-3m"}, {"0", "fm-3m"},
+                                            {"2", "p21/c"},   {"1", "pnnn"},  {"1", "r-3m"},
+                                            {"0", "p1"}};
+    static const int counts[] = {4, 192, 192, 4, 8, 12, 1};
+    static const char* const texts[] = {"-x,y+1/2,-z+1/2", "-x,-y,-z", "y,x,-z", "-y,x-y,z+1/3",
+                                        "x+1/2,y+1/2,z"};
+    switch (pick(0, 2)) {
+      case 0: {
+        const int g = pick(0, 6);
+        lines.push_back(std::string("hmso ") + groups[g][0] + "; hms '" + groups[g][1] + "'");
+        lines.emplace_back("hmso 0");
+        return counts[g];
+      }
+      case 1: {
+        lines.emplace_back("sy x,y,z");
+        const int n = pick(0, 4);
+        for (int i = 0; i < n; ++i) lines.push_back(std::string("sy ") + texts[i]);
+        return n + 1;
+      }
+      default: {
+        // Operations that have no symbolic form, with far translations.
+        lines.emplace_back("s 1 0 0 0 1 0 0 0 1 0 0 0");
+        const int n = pick(1, 3);
+        for (int i = 0; i < n; ++i)
+          lines.push_back("s " + number(-1, 1) + " 0 0 0 1 0 .5 0 -1 " + number(-3000, 3000) + " " +
+                          number(-1, 1) + " 0.25");
+        return n + 1;
+      }
+    }
+  }
+  void structure(std::vector<std::string>& lines, int atoms, int codes) {
+    lines.push_back("t " + quote_text(word(30)));
+    lines.push_back("z " + number(1, 30) + " " + number(1, 30) + " " + number(1, 3000) + " " +
+                    number(60, 120) + " " + number(60, 120) + " 90");
+    const int ops = symmetry(lines);
+    lines.emplace_back("npck");
+    for (int n = 0; n < atoms; ++n) {
+      const bool far = pick(0, 20) == 0;
+      lines.push_back("atom " + quote_text(word(4)) + " " + quote_text(word(4)) + " " +
+                      number(far ? -20000 : -1, far ? 20000 : 1) + " " + number(-1, 1) + " " +
+                      number(far ? -5 : 0, far ? 5 : 1) + " " + number(0, far ? 99999 : 2) + " " +
+                      std::to_string(pick(0, far ? 99999 : 20)));
+    }
+    lines.emplace_back("pck");
+    std::string line;
+    for (int i = 0; i < codes && atoms > 0; ++i) {
+      if (line.size() > 60) {
+        lines.push_back(line);
+        line.clear();
+      }
+      if (line.empty()) line = "acim";
+      line += " " + code_text(make_code(pick(1, atoms), pick(1, 9), pick(1, 9), pick(1, 9),
+                                        pick(1, ops)));
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+};
+
+TEST_F(StructureFile, RandomStructuresSavedLoadedAndSavedAgainGiveTheSameFile) {
+  std::mt19937 rng(20260314);
+  RandomStructure random{rng};
+  for (int pair = 0; pair < 20; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    // One pair at full size; the others small.
+    const bool full = pair == 7;
+    std::vector<std::string> lines = {"ae " + std::to_string(full ? 0 : random.pick(0, 2))};
+    random.structure(lines, full ? kMaxAtoms : random.pick(0, 40),
+                     full ? kMaxCodes + 50 : random.pick(0, 60));
+    if (random.pick(0, 2) != 0) {
+      lines.emplace_back("ns 2");
+      random.structure(lines, random.pick(0, 30), random.pick(0, 30));
+      lines.emplace_back("ns 1");
+    }
+    {
+      std::ofstream script("build.lxf");
+      for (const std::string& line : lines) script << line << '\n';
+      script << "eae 5\n";
+    }
+    const RoundTrip r = round_trip({"get build"});
+    if (full) {
+      EXPECT_EQ(r.loaded[0].atom_count, kMaxAtoms);
+      EXPECT_EQ(r.loaded[0].codes.size(), static_cast<size_t>(kMaxCodes));
+    }
+    EXPECT_GT(r.loaded[0].op_count, 0);
+    for (const std::string& line : r.output) EXPECT_EQ(line.find("ZV"), std::string::npos) << line;
+    EXPECT_EQ(r.first, r.second);
+    if (r.first != r.second) {
+      std::istringstream a(r.first), b(r.second);
+      std::string la, lb;
+      while (std::getline(a, la) && std::getline(b, lb))
+        if (la != lb) {
+          ADD_FAILURE() << la << "\n" << lb;
+          break;
+        }
+    }
+  }
+}
+
+TEST(StructureFileLines, ZeroCodesAreNotWritten) {
+  Structure s;
+  s.codes = {311001, 0, 511001};
+  EXPECT_EQ(code_section(s), std::vector<std::string>{"ACIM     155501    255501"});
 }
 
 TEST(StructureFileLines, NamesAreQuotedInTheirFieldAndCodesGoSevenToALine) {

@@ -1,0 +1,178 @@
+// libFuzzer target: the input is a list of command lines for the engine (at most 64 lines of
+// 80 characters). The engine runs in a working folder of its own that is emptied after every
+// input; while it runs, files can be written only below that folder (a write to an absolute
+// path or through ".." is refused), graphic files are refused, and the end of the lines ends
+// the run.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+
+namespace {
+
+bool g_guard = false;  // on while the engine runs
+
+bool refused(const char* path) {
+  if (!g_guard || path == nullptr) return false;
+  const std::string p(path);
+  return p.empty() || p[0] == '/' || p.find("..") != std::string::npos;
+}
+
+bool writes(const char* mode) {
+  return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
+}
+
+template <typename F>
+F next(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// The front end of the fuzz runs: the script front end, without graphic files.
+class FuzzFrontEnd : public latix::ScriptFrontEnd {
+ public:
+  using ScriptFrontEnd::ScriptFrontEnd;
+  int graphic_file(std::string_view, int) override { return 1; }
+};
+
+}  // namespace
+
+// Writes through the C library pass these checks first.
+extern "C" {
+FILE* fopen(const char* path, const char* mode) {
+  if (writes(mode) && refused(path)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  static auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+  return real(path, mode);
+}
+FILE* fopen64(const char* path, const char* mode) {
+  return fopen(path, mode);
+}
+static mode_t creation_mode(int flags, va_list ap) {
+  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
+}
+static int guarded_open(const char* path, int flags, mode_t mode) {
+  if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) && refused(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto real = next<int (*)(const char*, int, ...)>("open");
+  return real(path, flags, mode);
+}
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = creation_mode(flags, ap);
+  va_end(ap);
+  return guarded_open(path, flags, mode);
+}
+int open64(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = creation_mode(flags, ap);
+  va_end(ap);
+  return guarded_open(path, flags, mode);
+}
+int mkstemp(char* templ) {
+  if (refused(templ)) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto real = next<int (*)(char*)>("mkstemp");
+  return real(templ);
+}
+int mkstemp64(char* templ) {
+  return mkstemp(templ);
+}
+int rename(const char* from, const char* to) {
+  if (refused(from) || refused(to)) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto real = next<int (*)(const char*, const char*)>("rename");
+  return real(from, to);
+}
+int unlink(const char* path) {
+  if (refused(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto real = next<int (*)(const char*)>("unlink");
+  return real(path);
+}
+int remove(const char* path) {
+  if (refused(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto real = next<int (*)(const char*)>("remove");
+  return real(path);
+}
+int system(const char*) {
+  return -1;  // never runs anything
+}
+FILE* popen(const char*, const char*) {
+  errno = EACCES;
+  return nullptr;
+}
+}
+
+// The working folder: $LATIX_FUZZ_DIR (created), else a new folder in /tmp. Give the corpus
+// folders as absolute paths; crash inputs are written into the working folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string dir;
+  if (const char* given = std::getenv("LATIX_FUZZ_DIR")) {
+    dir = given;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+  } else {
+    char made[] = "/tmp/latix-fuzz-XXXXXX";
+    if (::mkdtemp(made) == nullptr) std::abort();
+    dir = made;
+  }
+  if (::chdir(dir.c_str()) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < size && lines.size() < 64; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (line.size() < 80) {
+      line += c == '\0' ? ' ' : c;
+    }
+  }
+  if (!line.empty() && lines.size() < 64) lines.push_back(line);
+  {
+    FuzzFrontEnd fe(lines);
+    fe.end_with_end_of_input = true;
+    latix::Engine engine(fe);
+    g_guard = true;
+    engine.run();
+    g_guard = false;
+  }
+  // Each input starts in an empty folder (a start-up file written by one input would run
+  // before the next).
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+    if (entry.path().filename().string().rfind("crash-", 0) != 0)
+      std::filesystem::remove_all(entry.path(), ec);
+  return 0;
+}
