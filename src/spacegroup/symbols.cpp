@@ -255,12 +255,19 @@ bool load_record(Engine& e, int code, std::string symbol) {
 // Reads a text of two words that may run longer ('P 1 21/c 1'): the whole text when one was
 // given, otherwise the words (their defaults).
 bool read_long_text(Engine& e, std::array<Word, 2>& w, std::string_view prompt, std::string& out) {
-  e.reader.keep_long_text = true;
-  e.reader.long_text.clear();
+  struct KeepLongText {
+    ReaderState& r;
+    explicit KeepLongText(ReaderState& reader) : r(reader) {
+      r.keep_long_text = true;
+      r.long_text.clear();
+    }
+    ~KeepLongText() {
+      r.keep_long_text = false;
+      r.long_text.clear();
+    }
+  } keep(e.reader);
   bool ok = e.read(w, "2AE", prompt) >= 0;
-  e.reader.keep_long_text = false;
   out = e.reader.long_text.size() > 8 ? e.reader.long_text : words_text(w.data(), 2);
-  e.reader.long_text.clear();
   return ok;
 }
 

@@ -140,16 +140,22 @@ TEST_F(Loader, WrittenSymbolsThatNameNoSettingAreRefused) {
     int code;  // 0: refused
   };
   const Case cases[] = {
-      {"P4/nmm:H", 1, 0},                             // hexagonal axes for a tetragonal group
-      {"P21/c:1", 1, 0},                              // no origin choices
-      {"Fd-3m:3", 1, 0},                              // no such choice
-      {"P4/nmm", 0, 0},                               // two origins and no option
-      {"P 4/n m m", 1, 12901}, {"Fd3m:1", 2, 22701},  // the suffix outranks the option
-      {"R3", 2, 14602},        {"P2/Q", 0, 0},       {":1", 0, 0},
+      {"P4/nmm:H", 1, 0},  // hexagonal axes for a tetragonal group
+      {"P21/c:1", 1, 0},   // no origin choices
+      {"Fd-3m:3", 1, 0},   // no such choice
+      {"P4/nmm", 0, 0},    // two origins and no option
+      {"P 4/n m m", 1, 12901},
+      {"Fd3m:1", 2, 22701},  // the suffix outranks the option
+      {"R3", 2, 14602},
+      {"P2/Q", 0, 0},
+      {":1", 0, 0},
       {"PM11", 0, 0},  // the alternative table's (EHMS), but "P m 1 1" loads
-      {"P m 1 1", 0, 607},     {"P21/N", 1, 0},  // its own rule with option 2; the short forms of P
-                                                 // 1 21/a 1 and P 1 n 1
-      {"P21/a", 0, 1406},      {"Pn", 0, 704},       {"P 1 n 1", 0, 704},
+      {"P m 1 1", 0, 607},
+      {"P21/N", 1, 0},  // its own rule with option 2; the short forms of P
+                        // 1 21/a 1 and P 1 n 1
+      {"P21/a", 0, 1406},
+      {"Pn", 0, 704},
+      {"P 1 n 1", 0, 704},
   };
   for (const Case& c : cases) {
     e.spacegroup.setting_option = c.option;
