@@ -94,6 +94,10 @@ struct ReaderState {
   std::array<int32_t, 64> counts{};  // per-letter counts of the last call
   // A file name is being read: an unquoted name runs to the next blank or ';' and may hold '/'.
   bool file_name = false;
+  // A text that may run past its words: no "String too long." error, and the whole text of
+  // the last A or B item read is kept in `long_text`.
+  bool keep_long_text = false;
+  std::string long_text;
 };
 
 // One numbered text file.

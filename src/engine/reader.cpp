@@ -351,11 +351,13 @@ ItemResult ReaderImpl::read_text(char letter, int words, Word* out, int& count, 
   const int per_word = letter == 'A' ? 4 : 1;
   const size_t capacity = static_cast<size_t>(words) * static_cast<size_t>(per_word);
   std::string text;
+  std::string whole;
   too_long = false;
   auto add = [&](char ch) {
+    if (r_.keep_long_text) whole += ch;
     if (text.size() < capacity) {
       text += ch;
-    } else {
+    } else if (!r_.keep_long_text) {
       too_long = true;
     }
   };
@@ -400,6 +402,7 @@ ItemResult ReaderImpl::read_text(char letter, int words, Word* out, int& count, 
       add(c);
     }
   }
+  if (r_.keep_long_text) r_.long_text = std::move(whole);
   count = static_cast<int>((text.size() + static_cast<size_t>(per_word) - 1) /
                            static_cast<size_t>(per_word));
   for (int w = 0; w < words; ++w) {

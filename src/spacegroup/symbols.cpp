@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "engine/engine.h"
 #include "model/cell.h"
@@ -47,6 +49,120 @@ char lattice_letter(int entry) {
     case 14: return 'S';
     default: return ' ';
   }
+}
+
+// The setting option a choice suffix of the settings table stands for: origin choice 1 or 2,
+// rhombohedral axes (1) or hexagonal axes (2); 0 for none.
+int choice_option(char choice) {
+  switch (choice) {
+    case '1':
+    case 'R': return 1;
+    case '2':
+    case 'H': return 2;
+    default: return 0;
+  }
+}
+
+std::string_view setting_name(const spacegroup::Setting& s) {
+  std::string_view full = s.symbol;
+  return full.substr(0, full.find(':'));
+}
+
+char setting_choice(const spacegroup::Setting& s) {
+  std::string_view full = s.symbol;
+  size_t colon = full.find(':');
+  return colon == std::string_view::npos ? '\0' : full[colon + 1];
+}
+
+// The code the setting option picks for a number with several settings: the setting of this
+// symbol with the option's origin choice or axes, so that a symbol of other axes ("PNCB") keeps
+// its axes; otherwise number * 100 + option.
+int code_for_option(int number, std::string_view symbol, int option) {
+  for (const auto& s : spacegroup::kSettings)
+    if (s.number == number && setting_name(s) == symbol &&
+        choice_option(setting_choice(s)) == option)
+      return s.code;
+  return number * 100 + option;
+}
+
+// The symbol index as HMS searches it: the symbol, then once with its bar moved before the
+// character in front of it ("P1-" finds "P-1"). `symbol` becomes the form found.
+const spacegroup::SymbolEntry* index_lookup(std::string& symbol) {
+  if (const spacegroup::SymbolEntry* entry = spacegroup::find_symbol(symbol)) return entry;
+  size_t bar = symbol.find('-');
+  if (bar == std::string::npos || bar == 0 || bar >= 7) return nullptr;
+  std::string swapped = symbol;
+  std::swap(swapped[bar], swapped[bar - 1]);
+  const spacegroup::SymbolEntry* entry = spacegroup::find_symbol(swapped);
+  if (entry) symbol = swapped;
+  return entry;
+}
+
+struct WrittenSymbol {
+  int code;
+  std::string symbol;
+};
+
+// The one setting among `candidates` (several only when they differ by their choice, which the
+// option then picks), or none.
+std::optional<WrittenSymbol> only_setting(const std::vector<const spacegroup::Setting*>& candidates,
+                                          int option) {
+  const spacegroup::Setting* found = nullptr;
+  for (const spacegroup::Setting* s : candidates) {
+    if (candidates.size() > 1 && choice_option(setting_choice(*s)) != option) continue;
+    if (found) return std::nullopt;
+    found = s;
+  }
+  if (!found) return std::nullopt;
+  return WrittenSymbol{found->code, std::string(setting_name(*found))};
+}
+
+// Symbols as CIF files and other programs write them, for symbols the index does not hold:
+// blanks are ignored, a suffix ":1", ":2", ":R" or ":H" picks the origin choice or axes as the
+// setting option does, a full symbol names its setting, and a short monoclinic symbol names the
+// setting with unique axis b whose full symbol it shortens ("P21/A" is P 1 21/a 1).
+std::optional<WrittenSymbol> resolve_written_symbol(std::string_view typed, int option) {
+  std::string compact;
+  for (char c : normalise_symbol(typed))
+    if (c != ' ') compact += c;
+  char choice = '\0';
+  if (size_t colon = compact.find(':'); colon != std::string::npos) {
+    if (colon + 2 != compact.size() || choice_option(compact[colon + 1]) == 0) return std::nullopt;
+    choice = compact[colon + 1];
+    option = choice_option(choice);
+    compact.resize(colon);
+  }
+  if (compact.empty()) return std::nullopt;
+  if (const spacegroup::SymbolEntry* entry = index_lookup(compact)) {
+    if (choice == '\0') return WrittenSymbol{entry->code, compact};
+    int code = entry->code;
+    const spacegroup::GeneratorRecord* rec = spacegroup::find_generators(code);
+    if (code <= 230 && rec && rec->entry_count > 0 && rec->entries[0] == 11)
+      code = code_for_option(code, compact, option);
+    const spacegroup::Setting* s = spacegroup::find_setting(code);
+    if (s == nullptr || setting_choice(*s) != choice) return std::nullopt;
+    return WrittenSymbol{code, compact};
+  }
+  std::vector<const spacegroup::Setting*> full, short_forms;
+  for (const auto& s : spacegroup::kSettings) {
+    std::string_view name = setting_name(s);
+    if (choice != '\0' && setting_choice(s) != choice) continue;
+    if (name == compact) full.push_back(&s);
+    bool unique_b =
+        s.number >= 3 && s.number <= 15 && name.size() > 3 && name[1] == '1' && name.back() == '1';
+    if (unique_b && compact.size() + 2 == name.size() && name[0] == compact[0] &&
+        name.substr(2, name.size() - 3) == std::string_view(compact).substr(1))
+      short_forms.push_back(&s);
+  }
+  if (!full.empty()) return only_setting(full, option);
+  return only_setting(short_forms, option);
+}
+
+// Symbols whose refusal the lookup itself settles: a compact symbol of the alternative table
+// belongs to EHMS (the symbol line of the CIF reader turns into EHMS on that refusal), and P21/N
+// has its own rule for setting option 2.
+bool settled_as_not_found(std::string_view symbol) {
+  return symbol == "P21/N" || spacegroup::find_alternative(symbol).has_value();
 }
 
 // A symbol that names the code (the first index entry), for messages and the structure.
@@ -107,8 +223,9 @@ bool load_record(Engine& e, int code, std::string symbol) {
         e.display(unique_line);
         e.displayf("(12X,A)", {"*** not unique (setting) ***"});
         int option = e.spacegroup.setting_option;
-        if (option >= 1 && code <= 230 && spacegroup::find_generators(code * 100 + option)) {
-          code = code * 100 + option;
+        int chosen = option >= 1 && code <= 230 ? code_for_option(code, symbol, option) : 0;
+        if (chosen != 0 && spacegroup::find_generators(chosen)) {
+          code = chosen;
           symbol.clear();
           begin_load(s);
           retry = true;
@@ -135,12 +252,32 @@ bool load_record(Engine& e, int code, std::string symbol) {
   }
 }
 
+// Reads a text of two words that may run longer ('P 1 21/c 1'): the whole text when one was
+// given, otherwise the words (their defaults).
+bool read_long_text(Engine& e, std::array<Word, 2>& w, std::string_view prompt, std::string& out) {
+  struct KeepLongText {
+    ReaderState& r;
+    explicit KeepLongText(ReaderState& reader) : r(reader) {
+      r.keep_long_text = true;
+      r.long_text.clear();
+    }
+    ~KeepLongText() {
+      r.keep_long_text = false;
+      r.long_text.clear();
+    }
+  } keep(e.reader);
+  bool ok = e.read(w, "2AE", prompt) >= 0;
+  out = e.reader.long_text.size() > 8 ? e.reader.long_text : words_text(w.data(), 2);
+  return ok;
+}
+
 std::string read_symbol(Engine& e, bool& ok) {
   std::string cur = e.current().space_group_symbol;
   cur.resize(8, ' ');
   std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)), Word::of_text(cur.substr(4, 4))};
-  ok = e.read(w, "2AE", "Symbol?$") >= 0;
-  return words_text(w.data(), 2);
+  std::string text;
+  ok = read_long_text(e, w, "Symbol?$", text);
+  return text;
 }
 
 // Asks for a symbol (the current one as the default) and loads it with `load`.
@@ -187,16 +324,7 @@ bool load_symbol(Engine& e, std::string_view typed) {
   Structure& s = e.current();
   begin_load(s);
   std::string symbol = normalise_symbol(typed);
-  const spacegroup::SymbolEntry* entry = spacegroup::find_symbol(symbol);
-  if (entry == nullptr) {
-    size_t bar = symbol.find('-');
-    if (bar != std::string::npos && bar > 0 && bar < 7) {
-      std::string swapped = symbol;
-      std::swap(swapped[bar], swapped[bar - 1]);
-      entry = spacegroup::find_symbol(swapped);
-      if (entry) symbol = swapped;
-    }
-  }
+  const spacegroup::SymbolEntry* entry = index_lookup(symbol);
   if (entry == nullptr) {
     // The symbol line the CIF reader writes asks for the alternative symbols when the symbol is
     // none of the table: its HMS becomes EHMS and the line is read again.
@@ -205,10 +333,16 @@ bool load_symbol(Engine& e, std::string_view typed) {
       e.reread_line(9, "EHMS");
       return false;
     }
+    bool p21n_rule = e.spacegroup.setting_option == 2 && symbol == "P21/N";
+    if (!settled_as_not_found(symbol)) {
+      if (std::optional<WrittenSymbol> w =
+              resolve_written_symbol(typed, e.spacegroup.setting_option))
+        return load_record(e, w->code, w->symbol);
+    }
     std::string sym8 = field8(normalise_symbol(typed));
     e.displayf("(A,2A4,A)",
                {"ZVHMS0180 - Symbol ", sym8.substr(0, 4), sym8.substr(4, 4), " not found."});
-    if (e.spacegroup.setting_option == 2 && symbol == "P21/N") {
+    if (p21n_rule) {
       begin_load(s);
       return load_record(e, 1404, "P21/N");
     }
@@ -270,11 +404,11 @@ void rg_command(Engine& e) {
   std::string cur = std::to_string(s.space_group_number);
   std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)),
                         Word::of_text(cur.size() > 4 ? cur.substr(4) : "")};
-  if (e.read(w, "2AE", "Spg-no.?$") < 0) {
+  std::string text;
+  if (!read_long_text(e, w, "Spg-no.?$", text)) {
     e.abort_silently();
     return;
   }
-  std::string text = words_text(w.data(), 2);
   if (std::optional<int> n = as_integer(text)) {
     load_code(e, *n);
   } else {

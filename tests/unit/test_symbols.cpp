@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <numeric>
 #include <set>
+#include <string>
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -30,6 +33,36 @@ IntOp int_op(const SymOp& op) {
 std::set<IntOp> ops_of(const Structure& s) {
   std::set<IntOp> out;
   for (int k = 1; k <= s.op_count; ++k) out.insert(int_op(s.op(k)));
+  return out;
+}
+
+// An operation as text: "-x+1/2,y,z+3/4" (translations in [0, 1), reduced fractions).
+std::string op_text(const IntOp& op) {
+  std::string out;
+  for (int r = 0; r < 3; ++r) {
+    if (r > 0) out += ',';
+    std::string part;
+    for (int c = 0; c < 3; ++c) {
+      int v = op.w[static_cast<size_t>(3 * r + c)];
+      if (v == 0) continue;
+      part += v < 0 ? "-" : (part.empty() ? "" : "+");
+      part += "xyz"[c];
+    }
+    int t = op.t[static_cast<size_t>(r)];
+    if (t != 0) {
+      int g = std::gcd(t, 12);
+      part += "+" + std::to_string(t / g) + (12 / g == 1 ? "" : "/" + std::to_string(12 / g));
+    }
+    out += part;
+  }
+  return out;
+}
+
+std::string fingerprint(const Structure& s) {
+  std::set<std::string> texts;
+  for (const IntOp& op : ops_of(s)) texts.insert(op_text(op));
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : ";") + t;
   return out;
 }
 
@@ -61,7 +94,74 @@ TEST_F(Loader, EverySettingSymbolLoadsItsSetting) {
   for (const auto& entry : spacegroup::kSymbolIndex) {
     ASSERT_TRUE(load_symbol(e, entry.symbol)) << entry.symbol;
     int code = e.current().space_group_number;
-    EXPECT_TRUE(code == entry.code || code == entry.code * 100 + 2) << entry.symbol << " " << code;
+    // a number with several settings: the setting of this symbol with origin choice 2
+    EXPECT_TRUE(code == entry.code || code / 100 == entry.code) << entry.symbol << " " << code;
+  }
+}
+
+// Every symbol cctbx knows, as the settings table writes it (with the option that picks its
+// origin choice or axes), as CIF files write it ("P 1 21/c 1", "F d -3 m:2") and in the short
+// monoclinic forms ("P 21/a"), loads the operations cctbx gives for it.
+TEST_F(Loader, EverySymbolLoadsTheOperationsOfItsOwnSetting) {
+  std::ifstream in(std::string(LATIX_TEST_DATA_DIR) + "/spacegroup_symbols.txt");
+  ASSERT_TRUE(in) << "missing fixture";
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t bar1 = line.find('|'), bar2 = line.find('|', bar1 + 1);
+    ASSERT_NE(bar2, std::string::npos) << line;
+    std::string typed = line.substr(bar1 + 1, bar2 - bar1 - 1);
+    e.spacegroup.setting_option = std::stoi(line.substr(0, bar1));
+    e.error = 0;
+    fe.output.clear();
+    // A compact symbol of the alternative table, and P21/N without option 2, stay refused.
+    std::string upper = normalise_symbol(typed);
+    bool refused = upper.find_first_of(" :") == std::string::npos &&
+                   !spacegroup::find_symbol(upper) &&
+                   (spacegroup::find_alternative(upper) ||
+                    (upper == "P21/N" && e.spacegroup.setting_option != 2));
+    EXPECT_EQ(load_symbol(e, typed), !refused) << typed;
+    if (refused) continue;
+    EXPECT_EQ(fingerprint(e.current()), line.substr(bar2 + 1))
+        << "'" << typed << "' option " << e.spacegroup.setting_option << " loads "
+        << e.current().space_group_number;
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+// Written forms that name no single setting stay unknown; a symbol the index holds keeps the
+// index's meaning.
+TEST_F(Loader, WrittenSymbolsThatNameNoSettingAreRefused) {
+  struct Case {
+    const char* typed;
+    int option;
+    int code;  // 0: refused
+  };
+  const Case cases[] = {
+      {"P4/nmm:H", 1, 0},  // hexagonal axes for a tetragonal group
+      {"P21/c:1", 1, 0},   // no origin choices
+      {"Fd-3m:3", 1, 0},   // no such choice
+      {"P4/nmm", 0, 0},    // two origins and no option
+      {"P 4/n m m", 1, 12901},
+      {"Fd3m:1", 2, 22701},  // the suffix outranks the option
+      {"R3", 2, 14602},
+      {"P2/Q", 0, 0},
+      {":1", 0, 0},
+      {"PM11", 0, 0},  // the alternative table's (EHMS), but "P m 1 1" loads
+      {"P m 1 1", 0, 607},
+      {"P21/N", 1, 0},  // its own rule with option 2; the short forms of P
+                        // 1 21/a 1 and P 1 n 1
+      {"P21/a", 0, 1406},
+      {"Pn", 0, 704},
+      {"P 1 n 1", 0, 704},
+  };
+  for (const Case& c : cases) {
+    e.spacegroup.setting_option = c.option;
+    e.error = 0;
+    EXPECT_EQ(load_symbol(e, c.typed), c.code != 0) << c.typed;
+    EXPECT_EQ(e.current().space_group_number, c.code) << c.typed;
   }
 }
 
