@@ -83,6 +83,37 @@ float into_cell_open(float x) {
   return x < 0.0f ? 0.0f : x;
 }
 
+// Sum of the components of g lying outside [0, 0.9999).
+float outside_cell(const Vec3& g) {
+  float s = 0.0f;
+  for (float x : g) s += std::max(0.0f, -x) + std::max(0.0f, x - 0.9999f);
+  return s;
+}
+
+// The intrinsic part lies on the element (fixed by W). A component-wise reduction that moved
+// it off the element is replaced by the translate by a lattice vector on the element that
+// lies nearest to the cell.
+Vec3 intrinsic_on_element(const Mat3& w, const Vec3& exact, const Vec3& reduced, float eps) {
+  if (abs_sum(sub(w * reduced, reduced)) < eps) return reduced;
+  Vec3 best = exact;
+  float best_out = outside_cell(exact);
+  for (int i = -2; i <= 2; ++i)
+    for (int j = -2; j <= 2; ++j)
+      for (int k = -2; k <= 2; ++k) {
+        Vec3 l{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
+        if (abs_sum(sub(w * l, l)) > eps) continue;
+        Vec3 g = sub(exact, l);
+        float out = outside_cell(g);
+        if (out < best_out - 1e-5f) {
+          best = g;
+          best_out = out;
+        }
+      }
+  for (float& x : best)
+    if (std::fabs(x) < 1e-6f) x = 0.0f;
+  return best;
+}
+
 }  // namespace
 
 int type_from_trace(float determinant, float trace) {
@@ -176,16 +207,32 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
     for (int i = 0; i < 8; ++i) {
       Vec3 v = m * sub(t, shift(i));
       if (abs_sum(cross(v, a)) < eps) {
-        el.location = scale(t, 0.5f);
+        // A mirror, possibly only after the lattice shift: the element is the plane through
+        // (t - l)/2, which the unshifted t/2 misses when l has a part along the normal.
+        if (i == 0) {
+          el.location = scale(t, 0.5f);
+        } else {
+          Vec3 half = scale(sub(t, shift(i)), 0.5f);
+          for (size_t c = 0; c < 3; ++c) el.location[c] = into_cell_open(half[c]);
+        }
         return el;
       }
     }
     el.has_intrinsic = -1;
     Vec3 u = scale(a, dot(m * t, a) / q);
     Vec3 wf = o.m_inv * u;
+    Vec3 glide = sub(t, wf);
+    Vec3 reduced{0, 0, 0};
     for (size_t i = 0; i < 3; ++i) {
-      el.intrinsic[i] = into_cell_open(t[i] - wf[i]);
+      reduced[i] = into_cell_open(glide[i]);
       el.location[i] = into_cell_open(wf[i] / 2.0f);
+    }
+    el.intrinsic = intrinsic_on_element(w, glide, reduced, eps);
+    // A glide by a whole lattice vector in the plane (the shifts in {0,1}^3 do not reach it in
+    // a skew basis) is a mirror.
+    if (abs_sum(el.intrinsic) < eps) {
+      el.intrinsic = {0, 0, 0};
+      el.has_intrinsic = 0;
     }
     return el;
   }
@@ -238,14 +285,19 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
   }
   el.location = o.m_inv * scale(sum, 1.0f / static_cast<float>(orbit));
   if (n > -3) {
-    Vec3 g = sub(add(w * el.location, t), el.location);
+    Vec3 exact = sub(sub(add(w * el.location, t), el.location), best_shift);
+    Vec3 g = add(exact, best_shift);
     for (float& x : g) {
       if (x < -0.9999f)
         x += 1.0f;
       else if (x > 0.9999f)
         x -= 1.0f;
     }
-    el.intrinsic = g;
+    el.intrinsic = intrinsic_on_element(w, exact, g, eps);
+    if (abs_sum(el.intrinsic) < eps && el.has_intrinsic == -1) {
+      el.intrinsic = {0, 0, 0};
+      el.has_intrinsic = 0;
+    }
   }
   return el;
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "model/cell.h"
 #include "model/symmetry_text.h"
@@ -83,6 +86,95 @@ TEST(OperationAnalysis, HexagonalAxesUseTheMetric) {
   EXPECT_EQ(two.type, 2);
   EXPECT_EQ(two.axis, (std::array<int, 3>{1, 1, 0}));
   EXPECT_EQ(two.has_intrinsic, 0);
+}
+
+// True when W v = v, i.e. v lies along the axis or in the plane of the element.
+bool on_element(const Mat3& w, const Vec3& v, float tol) {
+  Vec3 wv = w * v;
+  return std::fabs(wv[0] - v[0]) + std::fabs(wv[1] - v[1]) + std::fabs(wv[2] - v[2]) < tol;
+}
+
+TEST(OperationAnalysis, PlanesWhoseCosetNeedsALatticeShift) {
+  // The coset of y+1/2,x+1/2,z holds the mirrors y = x +- 1/2; the location lies on one.
+  Orthogonalisation square = orthogonalisation(8, 8, 5, 90, 90, 90);
+  SymmetryElement m = analyse("y+1/2,x+1/2,z", square);
+  EXPECT_EQ(m.type, -2);
+  EXPECT_EQ(m.has_intrinsic, 0);
+  expect_vec(m.intrinsic, 0, 0, 0, "mirror");
+  EXPECT_NEAR(std::fabs(m.location[1] - m.location[0]), 0.5f, 1e-4f);
+
+  // The glide of -y+1/4,-x+3/4,z+3/4 is (-1/4, 1/4, 3/4); reduced component by component it
+  // would leave the plane.
+  Orthogonalisation cube = orthogonalisation(10, 10, 10, 90, 90, 90);
+  SymmetryElement g = analyse("-y+1/4,-x+3/4,z+3/4", cube);
+  EXPECT_EQ(g.type, -2);
+  EXPECT_EQ(g.has_intrinsic, -1);
+  expect_vec(g.intrinsic, -0.25f, 0.25f, 0.75f, "glide");
+  expect_vec(g.location, 0.25f, 0.25f, 0, "glide");
+}
+
+// Every operation of the sample (each setting as tabulated, after an origin shift, and after
+// an origin shift and a change of basis) against the element cctbx finds for it. The analysis
+// may describe another member of the coset (W, t + lattice), so the test asks that the
+// program's intrinsic part lies on the element and that its point and intrinsic part describe
+// (W, t + l) for an integer l, given cctbx's point x_c and intrinsic part g_c:
+// l = g - g_c - (W - I)(x - x_c).
+TEST(OperationAnalysis, AgreesWithCctbxOnEverySetting) {
+  // LATIX_OPERATION_ELEMENTS names a full run of tools/gen_operation_elements.py --all.
+  const char* full = std::getenv("LATIX_OPERATION_ELEMENTS");
+  std::string path = full ? full : LATIX_TEST_DATA_DIR "/operation_elements_sample.txt";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  constexpr float tol = 2e-3f;
+  std::string line, name;
+  Orthogonalisation o{};
+  int checked = 0, outside_table = 0;
+  while (std::getline(in, line)) {
+    std::istringstream is(line);
+    std::string tag;
+    is >> tag;
+    if (tag == "CASE") {
+      name = line.substr(5);
+    } else if (tag == "CELL") {
+      float a, b, c, al, be, ga;
+      is >> a >> b >> c >> al >> be >> ga;
+      o = orthogonalisation(a, b, c, al, be, ga);
+    } else if (tag == "E") {
+      Mat3 w;
+      Vec3 t, g, x;
+      std::array<int, 3> axis;
+      int type;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) is >> w(r, c);
+      is >> t[0] >> t[1] >> t[2] >> type >> axis[0] >> axis[1] >> axis[2];
+      is >> g[0] >> g[1] >> g[2] >> x[0] >> x[1] >> x[2];
+      ASSERT_TRUE(is) << line;
+      std::string what = name + ": " + line;
+      SymmetryElement el = analyse_operation(w, t, o);
+      bool beyond = std::abs(axis[0]) > 3 || std::abs(axis[1]) > 3 || std::abs(axis[2]) > 3;
+      if (beyond && el.has_intrinsic == 3) {
+        ++outside_table;
+        continue;
+      }
+      ASSERT_FALSE(el.failed()) << what << " reason " << el.has_intrinsic;
+      ++checked;
+      EXPECT_EQ(el.type, type) << what;
+      std::array<int, 3> minus{-axis[0], -axis[1], -axis[2]};
+      EXPECT_TRUE(el.axis == axis || el.axis == minus) << what;
+      EXPECT_TRUE(on_element(w, el.intrinsic, tol)) << what;
+      Vec3 dx{el.location[0] - x[0], el.location[1] - x[1], el.location[2] - x[2]};
+      Vec3 wdx = w * dx;
+      for (size_t i = 0; i < 3; ++i) {
+        float l = el.intrinsic[i] - g[i] - (wdx[i] - dx[i]);
+        EXPECT_NEAR(l, std::round(l), tol) << what << " component " << i;
+      }
+      float size =
+          std::fabs(el.intrinsic[0]) + std::fabs(el.intrinsic[1]) + std::fabs(el.intrinsic[2]);
+      EXPECT_EQ(el.has_intrinsic == -1, type >= -2 && type != -1 && size > tol) << what;
+    }
+  }
+  EXPECT_GT(checked, 4000);
+  EXPECT_LT(outside_table, checked / 100);
 }
 
 TEST(OperationAnalysis, FailureReasonsAndReport) {
