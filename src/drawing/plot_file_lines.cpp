@@ -26,7 +26,8 @@ std::string real_text(float v) {
   // go in the exponent form, whose seven digits it reads back exactly.
   uint64_t mantissa = 0;
   for (char c : s)
-    if (c >= '0' && c <= '9') mantissa = std::min<uint64_t>(mantissa * 10 + static_cast<uint64_t>(c - '0'), 1ull << 40);
+    if (c >= '0' && c <= '9')
+      mantissa = std::min<uint64_t>(mantissa * 10 + static_cast<uint64_t>(c - '0'), 1ull << 40);
   if (mantissa > 16777215) {
     std::snprintf(buf, sizeof buf, "%.6E", static_cast<double>(v));
     s = buf;
@@ -82,8 +83,8 @@ const char* chain_command(int32_t kind) {
 
 std::string style_block_line(const StyleBlock& k, int number) {
   return fmt_readable("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
-             {"ATF", number, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns,
-              k.nl,  k.fi,   k.si,  k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z});
+                      {"ATF", number, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns,
+                       k.nl,  k.fi,   k.si,  k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z});
 }
 
 std::string line_style_line(const LineStyle& l, int number) {
