@@ -37,9 +37,6 @@ void send_area(Engine& e) {
   e.draw(Primitive::kDrawingArea,
          DrawingArea{e.settings.field_width, e.settings.field_height, e.drawing.border});
 }
-bool area_too_small(const Engine& e, float width, float height) {
-  return 2 * e.drawing.border >= width || 2 * e.drawing.border >= height;
-}
 void refuse_small_area(Engine& e) {
   e.display(kAreaTooSmall);
   e.abort_silently();
@@ -48,7 +45,6 @@ void refuse_small_area(Engine& e) {
 // Best fit of the page to the view of the current structure (and the other one with plot
 // option 2). False when the command stopped with an error.
 bool best_fit(Engine& e) {
-  const float d = e.settings.viewing_distance;
   const Page page = current_page(e);
   float xmin = 1000000, xmax = -1000000, ymin = 1000000, ymax = -1000000;
   auto extend = [&](const Structure& s) {
@@ -85,7 +81,6 @@ bool best_fit(Engine& e) {
     const std::optional<float> q = page.perspective(v[2]);
     if (q) ymax = std::max(ymax, *q * (v[1] + t->height) + 0.2f * e.drawing.border);
   }
-  (void)d;
   const float rx = std::max(xmax - xmin, 0.00001f), ry = std::max(ymax - ymin, 0.00001f);
   const float w = e.settings.field_width, h = e.settings.field_height, b = e.drawing.border;
   const float factor = std::min((w - 2 * b) / rx, (h - 2 * b) / ry);
