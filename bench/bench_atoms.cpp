@@ -14,6 +14,7 @@
 #include "model/distances.h"
 #include "model/generator.h"
 #include "model/structure_file.h"
+#include "model/symmetry_group.h"
 #include "model/symmetry_text.h"
 
 namespace latix {
@@ -98,6 +99,40 @@ void BM_AtabCommand(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_AtabCommand)->Unit(benchmark::kMillisecond);
+
+// MTRI of a 52-atom asymmetric unit in Fd-3m (192 operations) into P1: about 10 000 images, each
+// checked against the images already made.
+void BM_MtriFd3m(benchmark::State& state) {
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  e.run();
+  Structure base;
+  base.op_count = 1;
+  for (const char* g : {"-y,x+1/4,z+1/4", "x,-y+1/4,-z+1/4", "z,x,y", "-x,-y,-z"})
+    base.op(++base.op_count) = parse_symop(g).op;
+  check_group(base, true);
+  set_cell(base, {40, 40, 40, 90, 90, 90});
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> u(0.0f, 0.125f);
+  base.atom_count = 52;
+  for (int n = 1; n <= base.atom_count; ++n) {
+    base.atom(n).set_position({u(rng), u(rng), u(rng)});
+    base.atom(n).set_name("C");
+  }
+  const CommandRow* mtri = find_command("MTRI");
+  int atoms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.structures[0] = base;
+    e.cur = 1;
+    state.ResumeTiming();
+    e.inject_line("1 52");
+    mtri->run(e);
+    atoms = e.structures[0].atom_count;
+  }
+  state.counters["atoms"] = atoms;
+}
+BENCHMARK(BM_MtriFd3m)->Unit(benchmark::kMillisecond);
 
 // An engine whose first structure holds 9999 atoms and 9999 codes.
 struct FullEngine {

@@ -113,6 +113,7 @@ struct UnitFile {
   long bytes_read = 0;
   long lines_read = 0;
   int32_t check_at_open = -1;  // a structure file: the plausibility check to give back at its end
+  bool created_empty = false;  // the open made this file; a failed first write removes it again
 };
 
 struct Units {

@@ -154,12 +154,18 @@ bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bo
   close_unit_stream(*f);
   f->mode = UnitFile::kWrite;
   const std::string target = link_target(f->name);
-  auto failed = [this, f](int err) {
-    fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(err ? err : EIO));
-    return false;
-  };
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
+  auto failed = [this, f, &target](int err) {
+    fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(err ? err : EIO));
+    // A file that only the open of this unit made, and that is still empty, goes again.
+    struct stat now {};
+    if (f->created_empty && ::stat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+        now.st_size == 0)
+      ::unlink(target.c_str());
+    f->created_empty = false;
+    return false;
+  };
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe cannot be replaced: it is written directly.
     std::FILE* fp = std::fopen(target.c_str(), "w");
@@ -198,6 +204,7 @@ bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bo
       return failed(err);
     }
   }
+  f->created_empty = false;
   if (stay_open) {
     f->fp = std::fopen(target.c_str(), "a");
     if (!f->fp) return failed(errno);
@@ -410,7 +417,10 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
   UnitFile f{u, name, nullptr, UnitFile::kClosed};
   if (!command && kind != OpenKind::kDataFile && !file_exists(name)) {
     // created if missing
-    if (std::FILE* fp = std::fopen(name.c_str(), "a")) std::fclose(fp);
+    if (std::FILE* fp = std::fopen(name.c_str(), "a")) {
+      std::fclose(fp);
+      f.created_empty = true;
+    }
   }
   // Lines written before the unit was opened went to its default file; the name given now
   // takes over the unit.

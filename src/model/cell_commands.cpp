@@ -1,5 +1,7 @@
 // Module 20: cell constants, metric and transformations.
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -254,25 +256,46 @@ void search_target_cell(Engine& e) {
     }
   }
   auto cos_deg = [](float d) { return std::cos(d * kRadiansPerDegree); };
+  const float ga_max = cos_deg(target[5] - tol[5]), ga_min = cos_deg(target[5] + tol[5]);
+  const float be_max = cos_deg(target[4] - tol[4]), be_min = cos_deg(target[4] + tol[4]);
+  const float al_max = cos_deg(target[3] - tol[3]), al_min = cos_deg(target[3] + tol[3]);
+  // Cartesian vectors and lengths of the candidates, computed once.
+  std::array<std::vector<Vec3>, 3> vec;
+  std::array<std::vector<float>, 3> len;
+  for (size_t axis = 0; axis < 3; ++axis)
+    for (int32_t m = range[2 * axis]; m <= range[2 * axis + 1]; ++m) {
+      vec[axis].push_back(s.basis * s.atom(m).position());
+      len[axis].push_back(length(vec[axis].back()));
+    }
   float best = 1e5f;
   int32_t best_triple[3] = {0, 0, 0};
-  for (int32_t i = range[0]; i <= range[1]; ++i) {
+  std::vector<size_t> c_for_a;  // the c candidates whose angle to this a candidate fits beta
+  for (size_t ia = 0; ia < vec[0].size(); ++ia) {
     if (e.poll_interrupt() == kInterruptCode) return;
-    const Vec3 vi = s.basis * s.atom(i).position();
-    const float li = length(vi);
-    for (int32_t j = range[2]; j <= range[3]; ++j) {
-      const Vec3 vj = s.basis * s.atom(j).position();
-      const float lj = length(vj);
+    const Vec3& vi = vec[0][ia];
+    const float li = len[0][ia];
+    c_for_a.clear();
+    for (size_t ic = 0; ic < vec[2].size(); ++ic) {
+      const float cb = dot(vi, vec[2][ic]) / (li * len[2][ic]);
+      if (!(cb > be_max || cb < be_min)) c_for_a.push_back(ic);
+    }
+    if (c_for_a.empty()) continue;
+    for (size_t ib = 0; ib < vec[1].size(); ++ib) {
+      const Vec3& vj = vec[1][ib];
+      const float lj = len[1][ib];
       const float cg = dot(vi, vj) / (li * lj);
-      if (cg > cos_deg(target[5] - tol[5]) || cg < cos_deg(target[5] + tol[5])) continue;
-      for (int32_t k = range[4]; k <= range[5]; ++k) {
-        const Vec3 vk = s.basis * s.atom(k).position();
-        const float lk = length(vk);
+      if (cg > ga_max || cg < ga_min) continue;
+      if ((ib & 63) == 0 && e.poll_interrupt() == kInterruptCode) return;
+      for (size_t ic : c_for_a) {
+        const Vec3& vk = vec[2][ic];
+        const float lk = len[2][ic];
         const float cb = dot(vi, vk) / (li * lk), ca = dot(vj, vk) / (lj * lk);
-        if (cb > cos_deg(target[4] - tol[4]) || cb < cos_deg(target[4] + tol[4])) continue;
-        if (ca > cos_deg(target[3] - tol[3]) || ca < cos_deg(target[3] + tol[3])) continue;
+        if (ca > al_max || ca < al_min) continue;
         const float volume = dot(cross(vi, vj), vk);
         if (volume <= 0 && e.settings.more <= 0) continue;
+        const int32_t i = range[0] + static_cast<int32_t>(ia);
+        const int32_t j = range[2] + static_cast<int32_t>(ib);
+        const int32_t k = range[4] + static_cast<int32_t>(ic);
         e.displayf("(A,3I4,3F10.3,A,F10.2)",
                    {"Result:", i, j, k, acos_deg(ca), acos_deg(cb), acos_deg(cg), " Vol=", volume});
         if (volume <= 0) continue;

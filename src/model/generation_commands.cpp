@@ -1,7 +1,10 @@
 // Module 4: generation of symmetry copies in boxes and spheres (ATB, AKB, AKS, AU, AUW, AUZ,
 // AUS, AUF) and the expansion of the asymmetric unit into P1 (MTRI).
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/handlers.h"
@@ -211,6 +214,50 @@ void by_symbols(Engine& e) {
   }
 }
 
+// The images MTRI has made so far, in a grid of cells one limit wide: an image lies within the
+// limit of another along every axis only when their cells differ by at most one along each.
+class MadeImages {
+ public:
+  explicit MadeImages(const Vec3& limit) : limit_(limit) {
+    for (float l : limit)
+      if (!(l > 0)) usable_ = false;
+  }
+  bool taken(const Structure& s, const Vec3& p) const {
+    if (!usable_) return false;
+    const std::array<int64_t, 3> c = cell(p);
+    for (int64_t i = -1; i <= 1; ++i)
+      for (int64_t j = -1; j <= 1; ++j)
+        for (int64_t k = -1; k <= 1; ++k) {
+          const auto it = cells_.find(key({c[0] + i, c[1] + j, c[2] + k}));
+          if (it == cells_.end()) continue;
+          for (int32_t m : it->second) {
+            const Atom& a = s.atom(m);
+            if (std::fabs(a.x - p[0]) < limit_[0] && std::fabs(a.y - p[1]) < limit_[1] &&
+                std::fabs(a.z - p[2]) < limit_[2])
+              return true;
+          }
+        }
+    return false;
+  }
+  void add(int32_t m, const Vec3& p) {
+    if (usable_) cells_[key(cell(p))].push_back(m);
+  }
+
+ private:
+  Vec3 limit_;
+  bool usable_ = true;
+  std::unordered_map<int64_t, std::vector<int32_t>> cells_;
+  std::array<int64_t, 3> cell(const Vec3& p) const {
+    std::array<int64_t, 3> c{};
+    for (size_t i = 0; i < 3; ++i)
+      c[i] = static_cast<int64_t>(std::floor(static_cast<double>(p[i]) / limit_[i]));
+    return c;
+  }
+  static int64_t key(const std::array<int64_t, 3>& c) {
+    return (c[0] & 0x1FFFFF) | ((c[1] & 0x1FFFFF) << 21) | ((c[2] & 0x1FFFFF) << 42);
+  }
+};
+
 void expand_to_p1(Engine& e) {
   Structure& s = e.current();
   int32_t from = 0, to = 0;
@@ -221,8 +268,8 @@ void expand_to_p1(Engine& e) {
   }
   // A table that overflows leaves the structure as it was.
   const Structure before = s;
-  const int32_t first_new = s.atom_count + 1;
   const Vec3 limit{0.2f * s.reciprocal.a, 0.2f * s.reciprocal.b, 0.2f * s.reciprocal.c};
+  MadeImages made(limit);
   for (int32_t n = from; n <= to; ++n) {
     for (int32_t k = 1; k <= std::max(s.op_count, 1); ++k) {
       const SymOp& op = s.op(k);
@@ -232,13 +279,7 @@ void expand_to_p1(Engine& e) {
         if (x >= 0.99999f) x -= 1.0f;
         if (x < 0) x = 0;
       }
-      bool taken = false;
-      for (int32_t m = first_new; m <= s.atom_count && !taken; ++m) {
-        const Atom& a = s.atom(m);
-        taken = std::fabs(a.x - p[0]) < limit[0] && std::fabs(a.y - p[1]) < limit[1] &&
-                std::fabs(a.z - p[2]) < limit[2];
-      }
-      if (taken) continue;
+      if (made.taken(s, p)) continue;
       if (s.atom_count >= kMaxAtoms) {
         s = before;
         e.fail(Routine::AVBR, 418, kMsgParamsFull);
@@ -247,6 +288,7 @@ void expand_to_p1(Engine& e) {
       const int32_t m = ++s.atom_count;
       s.atom(m) = s.atom(n);
       s.atom(m).set_position(p);
+      made.add(m, p);
       const auto& axes = s.atom(n).displacement.axes;
       auto& out = s.atom(m).displacement.axes;
       const Mat3 w = op.rotation();

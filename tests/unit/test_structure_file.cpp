@@ -116,9 +116,13 @@ TEST_F(StructureFile, AFailedWriteLeavesTheOldFileAsItWas) {
   small.rlim_cur = 200;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const auto out = run_after_setup({"putc good.lxf", "put"});
+  // A new name whose first write fails leaves no empty file behind.
+  const auto out_new = run_after_setup({"putc new.lxf"});
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(says_cannot_write(out, "good.lxf"));
+  EXPECT_TRUE(says_cannot_write(out_new, "new.lxf"));
+  EXPECT_FALSE(fs::exists("new.lxf"));
   EXPECT_EQ(slurp("good.lxf"), before);
   for (const auto& entry : fs::directory_iterator("."))  // no temporary file is left behind
     EXPECT_EQ(entry.path().filename(), "good.lxf");

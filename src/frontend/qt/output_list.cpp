@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -34,10 +35,34 @@ void OutputModel::append(std::deque<QString>& lines) {
   lines.clear();
 }
 
+namespace {
+
+// The system's fixed-width font. Some monospaced families (variable fonts among them) do not
+// declare their spacing, so the font matcher calls them proportional; then an installed family
+// that does declare it is taken instead, so columns line up.
+QFont fixed_width_font() {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontInfo(f).fixedPitch()) return f;
+  QStringList preferred{"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Courier New"};
+  const QStringList all = QFontDatabase::families();
+  for (const QString& family : all)
+    if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+      preferred << family;
+  for (const QString& family : preferred) {
+    if (!all.contains(family) || !QFontDatabase::isFixedPitch(family)) continue;
+    QFont g(family);
+    g.setPointSizeF(f.pointSizeF() > 0 ? f.pointSizeF() : 10);
+    if (QFontInfo(g).fixedPitch()) return g;
+  }
+  return f;
+}
+
+}  // namespace
+
 OutputList::OutputList(QWidget* parent) : QListView(parent), model_(this) {
   setObjectName("Output List");
   // The system's fixed-width font, at a readable size.
-  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont f = fixed_width_font();
   if (f.pointSizeF() > 0 && f.pointSizeF() < 10) f.setPointSizeF(10);
   setFont(f);
   setModel(&model_);
