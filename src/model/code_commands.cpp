@@ -286,8 +286,11 @@ void translate_codes(Engine& e) {
     if (p.atom < from || p.atom > to) continue;
     bool out = false;
     for (int j = 0; j < 3; ++j) {
-      p.digit[j] += shift[j];
-      if (p.digit[j] < 0 || p.digit[j] > 9) out = true;
+      const int64_t d = int64_t{p.digit[j]} + shift[j];
+      if (d < 0 || d > 9)
+        out = true;
+      else
+        p.digit[j] = static_cast<int32_t>(d);
     }
     if (out) {
       overflow = true;

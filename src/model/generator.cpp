@@ -109,7 +109,7 @@ int64_t floor_index(float v) {
 
 ImageGrid::ImageGrid(const Structure& s, int32_t from, int32_t to, const Vec3& half)
     : from_(from), to_(to), ops_(s.op_count), half_(half) {
-  const int32_t count = std::max(0, to - from + 1) * ops_;
+  const int32_t count = static_cast<int32_t>(std::max<int64_t>(0, int64_t{to} - from + 1) * ops_);
   images_.reserve(static_cast<size_t>(count));
   low_ = {0, 0, 0};
   high_ = {0, 0, 0};
@@ -298,7 +298,8 @@ GenerateResult Generator::run(const GenerateRequest& r, const GeneratorHooks& ho
   for (const Vec3& n : r.neighbours) b.neighbour_cart.push_back(cartesian(s, n));
   const int32_t from = std::max(r.from, 1), to = std::min(r.to, s.atom_count);
   const bool out_of_range = r.from <= r.to && (r.from < 1 || r.to > s.atom_count);
-  const int32_t images = std::max(0, to - from + 1) * s.op_count;
+  const int32_t images =
+      static_cast<int32_t>(std::max<int64_t>(0, int64_t{to} - from + 1) * s.op_count);
   // The grid pays from the second sphere of a generator on; a single sphere loops.
   bool grid = r.shape == GenerateShape::kSphere && images >= kGridMinImages && spheres_++ > 0;
   if (grid && (!have_images_ || !images_.covers(from, to, r.half) || images_.ops() != s.op_count)) {

@@ -32,14 +32,15 @@ void nearness(Engine& e) {
   std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
   int n = e.read(v, "3IE", "n1,n2,m1?$");
   if (read_failed(e, n)) return;
-  const int32_t n1 = v[0].as_int(), n2 = v[1].as_int();
-  const int32_t m1 = n == 2 ? n2 + 1 : v[2].as_int();
-  const int32_t last = m1 + n2 - n1;
+  const int64_t n1 = v[0].as_int(), n2 = v[1].as_int();
+  const int64_t m1 = n == 2 ? n2 + 1 : v[2].as_int();
+  const int64_t last = m1 + n2 - n1;
   if (n < 2 || n1 <= 0 || n1 > n2 || n2 > kMaxAtoms || m1 <= 0 || last > kMaxAtoms) {
     e.fail(Routine::SRT, 440, kMsgParams);
     return;
   }
-  order_by_nearness(e.current(), n1, n2, m1);
+  order_by_nearness(e.current(), static_cast<int32_t>(n1), static_cast<int32_t>(n2),
+                    static_cast<int32_t>(m1));
 }
 
 // Reads from, to for the atom sorts; false when the command must stop.

@@ -95,3 +95,31 @@ TEST_F(FoundByFuzzing, IntegersAtTheirBoundariesAreChecked) {
     }
   }
 }
+
+// Every command with integers at their boundaries in every position, on a small structure with
+// codes: each run ends normally (the sanitizer build checks that no value indexes out of range
+// or overflows). Commands that end the program, restart it, or wait on files are left out.
+TEST_F(FoundByFuzzing, EveryCommandTakesBoundaryIntegers) {
+  static const std::vector<std::string_view> skip = {
+      "END",  "QUIT", "RSTR", "EAE",  "GET", "IMP",  "OPEN", "LOG",  "PROT", "HPGL",
+      "PXLG", "INIT", "RGS",  "LCFF", "Y",   "SCFF", "PUT",  "PUTC", "SRGS", "PUKC"};
+  const char* const values[] = {"0", "-1", "9999", "10000", "-2147483648", "2147483647"};
+  for (const latix::CommandRow* row : latix::command_rows()) {
+    if (!row->available() || std::find(skip.begin(), skip.end(), row->name) != skip.end()) continue;
+    const std::string name(row->name);
+    SCOPED_TRACE(name);
+    std::vector<std::string> lines = {"z 5 6 7 90 100 90",     "sy -x,y+1/2,-z",       "ae 0",
+                                      "at .1 .2 .3 .4 Si 1 2", "at .3 .2 .1 .4 O 1 2", "aci 1 2",
+                                      "aci 10000 20000"};
+    for (const char* v : values) {
+      const std::string s(v);
+      for (const std::string& args : {s, "1 " + s, "1 2 " + s, s + " " + s + " " + s + " " + s})
+        lines.push_back(name + " " + args);
+      lines.push_back(";");
+    }
+    latix::ScriptFrontEnd fe(lines);
+    fe.end_with_end_of_input = true;
+    latix::Engine e(fe);
+    EXPECT_EQ(e.run(), 0);
+  }
+}
