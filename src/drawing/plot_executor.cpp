@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "drawing/dashes.h"
 #include "drawing/entry_grid.h"
 #include "drawing/polyhedra.h"
 #include "drawing/stroke_font.h"
@@ -90,6 +91,14 @@ void styled_polygon(Engine& e, const std::vector<Point2>& c, const StyleBlock& b
   } else {
     e.draw(Primitive::kColour, PenColour{outline});
     e.draw(Primitive::kLineThickness, LineThickness{thickness});
+  }
+  // Iflag 1 dashes the line (dashes of L1, or of D when L1 is 0, gaps of D), 2 dots it (dots
+  // D apart); other values draw it solid.
+  if (style && style->set() && (style->iflag == 1 || style->iflag == 2)) {
+    const float gap = style->d > 0 ? style->d : 0.1f;
+    const float dash = style->iflag == 2 ? 0.02f : (style->l1 > 0 ? style->l1 : gap);
+    dashed_polyline(e, c, true, dash, gap);
+    return;
   }
   closed_line(e, c);
 }
@@ -468,6 +477,11 @@ bool exchange_colour(Engine& e, int32_t c1, int32_t c2) {
     swap(b.fi);
   }
   for (LineStyle& l : e.drawing.line_styles) swap(l.colour);
+  for (PolyhedronStyle& p : e.drawing.polyhedron_styles) {
+    swap(p.cr);
+    swap(p.cs);
+    swap(p.cf);
+  }
   for (Structure& s : e.structures)
     for (PlotRule& rule : s.group_list) {
       if (auto* l = rule.as<LabelRule>()) swap(l->colour);

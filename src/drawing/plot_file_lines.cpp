@@ -95,6 +95,14 @@ std::string line_style_line(const LineStyle& l, int number) {
   return out.front();
 }
 
+std::string polyhedron_style_line(const PolyhedronStyle& p, int number) {
+  std::vector<std::string> out;
+  LineBuilder b("SF");
+  b.add(number).add(p.cr).add(p.sr).add(p.cs).add(p.ss).add(p.cf).add(p.nf).add(p.dist);
+  b.add(p.v1).add(p.v2).add(p.v3).add(p.w).add(p.nz).add(p.ns).finish(out);
+  return out.front();
+}
+
 std::vector<std::string> plot_rule_lines(const Structure& s) {
   std::vector<std::string> out;
   for (const PlotRule& rule : s.group_list) {
@@ -188,6 +196,8 @@ std::vector<std::string> plot_list_settings_lines(const Engine& e, const Structu
     const LineStyle& l = e.drawing.line_styles[static_cast<size_t>(i)];
     if (l.set()) out.push_back(line_style_line(l, i + 1));
   }
+  if (line_styles)
+    for (std::string& line : polyhedron_style_lines(e)) out.push_back(std::move(line));
   if (!s.exclusions.empty()) {
     LineBuilder b("LNP; NP");
     for (int32_t c : s.exclusions) b.code(c);

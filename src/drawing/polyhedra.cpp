@@ -4,7 +4,9 @@
 #include <cmath>
 #include <set>
 
+#include "drawing/dashes.h"
 #include "drawing/entry_grid.h"
+#include "drawing/plot_file_lines.h"
 #include "drawing/plot_rules.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -105,7 +107,7 @@ void Polyhedra::prepare() {
           if (dist >= r->dmin && dist <= r->dmax) ligands.push_back(j);
         });
         std::sort(ligands.begin(), ligands.end());
-        add_polyhedron(rule.kind, static_cast<int32_t>(i), ligands);
+        add_polyhedron(rule.kind, r->ndcb, static_cast<int32_t>(i), ligands);
       }
     } else if (const auto* r = rule.as<PolyhedronCodesRule>()) {
       std::vector<int32_t> entries;
@@ -120,14 +122,15 @@ void Polyhedra::prepare() {
       if (entries.size() < 4) continue;
       const int32_t centre = entries.front();
       entries.erase(entries.begin());
-      add_polyhedron(17, centre, entries);
+      add_polyhedron(17, r->ndcb, centre, entries);
     }
   }
   std::stable_sort(pending_.begin(), pending_.end(),
                    [](const Pending& a, const Pending& b) { return a.last_entry < b.last_entry; });
 }
 
-void Polyhedra::add_polyhedron(int32_t kind, int32_t centre, const std::vector<int32_t>& ligands) {
+void Polyhedra::add_polyhedron(int32_t kind, int32_t style, int32_t centre,
+                               const std::vector<int32_t>& ligands) {
   if (ligands.size() < 3) return;
   if (ligands.size() > static_cast<size_t>(kMaxLigands)) {
     e_.displayf("(A,A,A)", {"ZVPLDR0642 - Polyhedron around",
@@ -155,6 +158,7 @@ void Polyhedra::add_polyhedron(int32_t kind, int32_t centre, const std::vector<i
     }
     f.filled = kind == 15 || kind == 16 || kind == 17;
     f.front_only = kind == 8 || f.filled;
+    f.style = style;
     pending_.push_back({last + 1, std::move(f)});
   }
 }
@@ -169,28 +173,52 @@ void Polyhedra::finish() {
 }
 
 void Polyhedra::draw(const Face& f) {
+  const bool styled = f.style >= 1 && f.style <= kPolyhedronStyles &&
+                      e_.drawing.polyhedron_styles[static_cast<size_t>(f.style - 1)].draws();
   const int32_t pen = e_.settings.npen;
+  const PolyhedronStyle p = styled ? effective_polyhedron_style(e_, f.style) : PolyhedronStyle{};
   if (e_.settings.ortp < 0) {
-    ScenePolygon poly{pen, pen, {}};
+    ScenePolygon poly{styled ? p.cf : pen, styled ? p.cr : pen, {}};
     for (int32_t c : f.corners) poly.keys.push_back(c + 1);
     e_.draw(Primitive::kScenePolygon, poly);
     return;
   }
-  if (f.front_only && !f.front) return;
-  e_.draw(Primitive::kColour, PenColour{pen});
-  e_.draw(Primitive::kLineThickness, LineThickness{e_.settings.strd});
-  const Point2& first = page_[static_cast<size_t>(f.corners.front())];
-  if (f.filled) {
-    e_.draw(Primitive::kStartPolygon, first);
-    for (size_t k = 1; k < f.corners.size(); ++k)
-      e_.draw(Primitive::kAddPolygonPoint, page_[static_cast<size_t>(f.corners[k])]);
-    e_.draw(Primitive::kFillPolygon, FillPolygon{0});
+  std::vector<Point2> corners;
+  for (int32_t c : f.corners) corners.push_back(page_[static_cast<size_t>(c)]);
+  auto polygon = [&](int32_t pattern) {
+    e_.draw(Primitive::kStartPolygon, corners.front());
+    for (size_t k = 1; k < corners.size(); ++k) e_.draw(Primitive::kAddPolygonPoint, corners[k]);
+    e_.draw(Primitive::kFillPolygon, FillPolygon{pattern});
+  };
+  if (!styled) {
+    if (f.front_only && !f.front) return;
+    e_.draw(Primitive::kColour, PenColour{pen});
+    e_.draw(Primitive::kLineThickness, LineThickness{e_.settings.strd});
+    if (f.filled) {
+      polygon(0);
+      return;
+    }
+    dashed_polyline(e_, corners, true, 0, 0);
     return;
   }
-  e_.draw(Primitive::kMoveTo, first);
-  for (size_t k = 1; k < f.corners.size(); ++k)
-    e_.draw(Primitive::kDrawTo, page_[static_cast<size_t>(f.corners[k])]);
-  e_.draw(Primitive::kDrawTo, first);
+  if (!f.front) {
+    // Back edges: dashed, under everything in front.
+    if (p.ss <= 0) return;
+    e_.draw(Primitive::kColour, PenColour{p.cs});
+    e_.draw(Primitive::kLineThickness, LineThickness{p.ss});
+    dashed_polyline(e_, corners, true, p.dist, p.dist);
+    return;
+  }
+  if (p.nf > 0 || f.filled) {
+    e_.draw(Primitive::kColour, PenColour{p.nf > 0 ? p.cf : pen});
+    e_.draw(Primitive::kLineThickness, LineThickness{std::max(p.sr, 1)});
+    polygon(p.nf > 0 ? p.nf : 0);
+  }
+  if (p.sr > 0) {
+    e_.draw(Primitive::kColour, PenColour{p.cr});
+    e_.draw(Primitive::kLineThickness, LineThickness{p.sr});
+    dashed_polyline(e_, corners, true, 0, 0);
+  }
 }
 
 }  // namespace latix

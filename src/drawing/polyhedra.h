@@ -26,6 +26,7 @@ struct Face {
   bool front = false;
   bool filled = false;
   bool front_only = false;
+  int32_t style = 0;  // polyhedron style 1..6; else the current pen and thickness
 };
 
 // The faces of the convex hull of `ligands` (view-frame positions) around `centre`; a plane
@@ -49,7 +50,8 @@ class Polyhedra {
     int32_t last_entry = 0;
     Face face;
   };
-  void add_polyhedron(int32_t kind, int32_t centre, const std::vector<int32_t>& ligands);
+  void add_polyhedron(int32_t kind, int32_t style, int32_t centre,
+                      const std::vector<int32_t>& ligands);
   void draw(const Face& f);
 
   Engine& e_;

@@ -14,9 +14,6 @@ void set_up_geometry(Engine&) {}
 bool list_u(Engine&) {
   return false;
 }
-std::optional<bool> polyhedron_entry(Engine&, int) {
-  return std::nullopt;
-}
 
 bool load_record_file(Engine&) {
   return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/dashes.h"
 #include "drawing/plot_executor.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -411,4 +412,82 @@ TEST_F(DrawingFile, QuartzPictureAsSvgHoldsEveryAtomAndStick) {
   EXPECT_GT(lo, 1.0f - 1e-3f);
   EXPECT_LT(hi, 23.0f + 1e-3f);
   EXPECT_LT(lo, 1.0f + 1e-3f);  // and reaches it on one side at least
+}
+
+namespace {
+
+// A tetrahedron of four O around X in a 10 A cell, with a polyhedron rule in style 2.
+std::vector<std::string> tetrahedron(std::vector<std::string> more) {
+  std::vector<std::string> lines = {"z 10 10 10",         "sy x,y,z",
+                                    "at .5 .5 .5 .5 X 1", "at .6 .6 .6 .3 O 1",
+                                    "at .4 .4 .6 .3 O 1", "at .4 .6 .4 .3 O 1",
+                                    "at .6 .4 .4 .3 O 1", "aci 1 5",
+                                    "k 1 .2 .1",          "ve 1 1 2 5 0 2.5 0 0 0 0 0.1 2 0"};
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+std::vector<int32_t> pens_of(const std::vector<PrimitiveCall>& calls) {
+  std::vector<int32_t> pens;
+  for (const PrimitiveCall& c : calls)
+    if (const PenColour* p = c.get<PenColour>()) pens.push_back(p->pen);
+  return pens;
+}
+
+}  // namespace
+
+TEST(Dashes, PatternRunsAlongTheLineAndNonPositiveLengthsDrawSolid) {
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  dashed_polyline(e, {{0, 0}, {1, 0}}, false, 0.2f, 0.2f);
+  ASSERT_EQ(fe.primitives.size(), 6u) << dump(fe.primitives);
+  const float ends[] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(fe.primitives[i].kind, i % 2 == 0 ? Primitive::kMoveTo : Primitive::kDrawTo);
+    EXPECT_NEAR(fe.primitives[i].get<Point2>()->x, ends[i], 1e-5);
+  }
+  fe.primitives.clear();
+  dashed_polyline(e, {{0, 0}, {1, 0}, {1, 1}}, true, 0, 0.2f);  // solid, closed
+  EXPECT_EQ(dump(fe.primitives),
+            "3 0.000000,0.000000\n2 1.000000,0.000000\n"
+            "2 1.000000,1.000000\n2 0.000000,0.000000\n");
+}
+
+TEST(Polyhedra, StylesGiveEdgesFillAndDashedBackEdges) {
+  // Unstyled: every face outlined in the current pen, nothing filled.
+  Session plain(tetrahedron({"h 0", "bf", "epu"}));
+  const auto before = plain.since(Primitive::kBeginPicture);
+  EXPECT_EQ(count(before, Primitive::kFillPolygon), 0);
+  // Style 2: front faces filled in 7 with pattern 2 and edged in 4, back edges dashed in 6.
+  Session styled(tetrahedron({"sf 2 4 3 6 1 7 2 .25", "osf", "h 0", "bf", "epu"}));
+  EXPECT_TRUE(styled.wrote("SF 2 4 3 6 1 7 2 0.25 0.0 1.0 0.0 0.0 0 0"));
+  const auto pic = styled.since(Primitive::kBeginPicture);
+  const int fills = count(pic, Primitive::kFillPolygon);
+  EXPECT_GE(fills, 1);
+  EXPECT_LE(fills, 3);
+  const std::vector<int32_t> pens = pens_of(pic);
+  EXPECT_EQ(std::count(pens.begin(), pens.end(), 7), fills);
+  EXPECT_EQ(std::count(pens.begin(), pens.end(), 4), fills);
+  EXPECT_EQ(std::count(pens.begin(), pens.end(), 6), 4 - fills);
+  // Dashed back edges: many more moves than faces.
+  EXPECT_GT(count(pic, Primitive::kMoveTo), count(before, Primitive::kMoveTo) + 4);
+  // A style number outside 1..6 is refused; XC recolours the style.
+  Session refused(tetrahedron({"sf 7 1 1", "sf 2 4 3 6 1 7 2", "xc 7 9", "osf"}));
+  EXPECT_TRUE(refused.wrote("ZVPLDR 100 - One number out of range."));
+  EXPECT_TRUE(refused.wrote("SF 2 4 3 6 1 9 2 0.2 0.0 1.0 0.0 0.0 0 0"));
+}
+
+TEST_F(DrawingFile, PolyhedronStylesLoadBackToTheSameFile) {
+  Session first(tetrahedron({"sf 2 4 3 6 1 7 2 .25 .5 .5 0 10 1 2", "sf 5 0 2", "putc 'a.lxf'"}));
+  const std::string a = slurp("a.lxf");
+  EXPECT_NE(a.find("\nSF 2 4 3 6 1 7 2 0.25 0.5 0.5 0.0 10.0 1 2\n"), std::string::npos) << a;
+  Session second({"get 'a.lxf'", "putc 'b.lxf'"});
+  EXPECT_EQ(slurp("b.lxf"), a);
+}
+
+TEST(Outline, LineStyleDashesTheOutline) {
+  Session solid(three_atoms({"skg 1 5 2 0", "pk 1 3 8 1", "stp"}));
+  Session dashed(three_atoms({"skg 1 5 2 1 0.05", "pk 1 3 8 1", "stp"}));
+  EXPECT_EQ(count(solid.since(Primitive::kBeginPicture), Primitive::kMoveTo), 6);
+  EXPECT_GT(count(dashed.since(Primitive::kBeginPicture), Primitive::kMoveTo), 6 * 8);
 }
