@@ -273,19 +273,26 @@ bool print_chains(Engine& e, int from, int to, int steps, int opt) {
   int k = 0;
   for (const spacegroup::Chain& chain : found.chains) {
     ++k;
+    std::vector<std::string> halves;  // the arguments refer to these
+    for (const spacegroup::ChainLink& link : chain) {
+      halves.push_back(half(link.symbol, 0));
+      halves.push_back(half(link.symbol, 1));
+    }
     for (size_t i = 0; i < chain.size(); i += 4) {
+      const size_t end = std::min(chain.size(), i + 4);
       std::vector<FmtArg> args;
-      std::string format = i == 0 ? "(A,I3,A," : "(A,4X,";
+      std::string format;
       if (i == 0) {
         args = {"(", k, ")"};
+        format = "(A,I3,A,";
       } else {
         args = {" "};
+        format = "(A,4X,";
       }
-      const size_t end = std::min(chain.size(), i + 4);
       format += std::to_string(end - i) + "(2X,2A4,I6))";
       for (size_t j = i; j < end; ++j) {
-        args.emplace_back(half(chain[j].symbol, 0));
-        args.emplace_back(half(chain[j].symbol, 1));
+        args.emplace_back(halves[2 * j]);
+        args.emplace_back(halves[2 * j + 1]);
         args.emplace_back(chain[j].code);
       }
       e.display(fmt(format, args));
@@ -413,7 +420,7 @@ void oawy(Engine& e) {
   if (read_failed(e, e.read(v, "3IE", "from,to,opt? $"))) return;
   const std::vector<spacegroup::WyckoffPosition> positions = group_positions(e);
   if (positions.empty()) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int();
+  const int32_t from = v[0].as_int(), to = std::min(v[1].as_int(), s.atom_count);
   if (from < 1) {
     for (const spacegroup::WyckoffPosition& w : positions)
       e.displayf("(I4,1X,A,2I3,3F10.5)",
@@ -422,7 +429,7 @@ void oawy(Engine& e) {
                   static_cast<float>(w.value[2]) / 24.0f});
     return;
   }
-  if (to > s.atom_count || to < from) {
+  if (to < from) {
     e.fail(Routine::OAWY, 410, kMsgParams);
     return;
   }

@@ -298,22 +298,29 @@ std::vector<SymOp> structure_ops(const Structure& s) {
   return {s.ops.begin(), s.ops.begin() + s.op_count};
 }
 
-// Every entry of a few groups: TUG -k, and the determination names the subgroup.
+// A cell that fits the metric of a table code.
+const char* cell_for(int code) {
+  const int n = number_of(code);
+  if (code > 230 && n >= 146 && n <= 167 && code % 100 == 1) return "z 5 5 5 70 70 70";
+  if (n >= 195) return "z 5 5 5";
+  if (n >= 143) return "z 5 5 7 90 90 120";
+  if (n >= 75) return "z 5 5 7";
+  if (n >= 16) return "z 5 6 7";
+  if (n >= 3) return "z 5 6 7 90 100 90";
+  return "z 5 6 7 80 85 95";
+}
+
+// Every entry of every group: TUG -k moves an atom in the general position into the subgroup,
+// which the determination names, and the atom splits into as many as the index.
 TEST_F(SubgroupCommands, DeterminationNamesTheSubgroup) {
-  for (int code : {225, 62, 16601, 22702, 194}) {
-    const SubgroupHeader* h = spacegroup::find_subgroup_header(code);
-    ASSERT_NE(h, nullptr);
-    for (int k = 1; k <= h->count; ++k) {
-      const SubgroupEntry& sub = spacegroup::subgroup_entries(*h)[static_cast<size_t>(k - 1)];
-      SCOPED_TRACE(std::to_string(code) + " > " + sub.symbol);
+  for (const SubgroupHeader& h : spacegroup::kSubgroupHeaders) {
+    for (int k = 1; k <= h.count; ++k) {
+      const SubgroupEntry& sub = spacegroup::subgroup_entries(h)[static_cast<size_t>(k - 1)];
+      SCOPED_TRACE(std::string(h.symbol) + " > " + sub.symbol);
       std::unique_ptr<ScriptFrontEnd> fe;
       std::unique_ptr<Engine> e;
-      const char* cell = code == 194     ? "z 5 5 7 90 90 120"
-                         : code == 16601 ? "z 5 5 5 70 70 70"
-                         : code == 62    ? "z 5 6 7"
-                                         : "z 5 5 5";
       Engine& eng = run_engine(fe, e,
-                               {cell, "spst 1", "rg " + std::to_string(code),
+                               {cell_for(h.code), "spst 1", "rg " + std::to_string(h.code),
                                 "at .07 .31 .42 .3 Si", "tug -" + std::to_string(k)});
       const Structure& s = eng.current();
       EXPECT_EQ(s.space_group_number, sub.code());
@@ -321,7 +328,6 @@ TEST_F(SubgroupCommands, DeterminationNamesTheSubgroup) {
       const Determination d =
           determine({c.a, c.b, c.c, c.alpha, c.beta, c.gamma}, structure_ops(s));
       EXPECT_EQ(d.number, number_of(sub.code()));
-      // an atom in the general position splits into as many orbits as the index
       EXPECT_EQ(s.atom_count, sub.index());
     }
   }
