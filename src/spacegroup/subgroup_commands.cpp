@@ -398,20 +398,6 @@ std::string position_line(int n, const Atom& a, const spacegroup::WyckoffAssignm
   return line;
 }
 
-// The atom moved onto the orbit member that lies on its position, its displacement axes turned
-// by that member's operation.
-void place_on_position(const Structure& s, Atom& a, const spacegroup::WyckoffAssignment& w) {
-  if (w.position < 0) return;
-  a.set_position(w.point);
-  if (a.displacement.kind != 8 || s.op_count < 1) return;
-  const Mat3 rot = s.op(w.op).rotation();
-  auto& axes = a.displacement.axes;
-  for (size_t v = 0; v < 3; ++v) {
-    Vec3 r = rot * Vec3{axes[3 * v], axes[3 * v + 1], axes[3 * v + 2]};
-    for (size_t i = 0; i < 3; ++i) axes[3 * v + i] = r[i];
-  }
-}
-
 // OAWY from,to: from < 1 lists the positions of the group; otherwise each atom of from..to is
 // given its position and moved onto it.
 void oawy(Engine& e) {
@@ -437,7 +423,7 @@ void oawy(Engine& e) {
   for (int32_t n = from; n <= to; ++n) {
     Atom& a = s.atom(n);
     const spacegroup::WyckoffAssignment w = spacegroup::assign_position(s, positions, a.position());
-    place_on_position(s, a, w);
+    spacegroup::move_onto_position(s, a, w);
     e.display(position_line(n, a, w, positions));
   }
   s.invalidate_positions();
@@ -463,7 +449,7 @@ void gasp(Engine& e) {
   for (int32_t n = first; n <= s.atom_count; ++n) {
     Atom a = s.atom(n);
     const spacegroup::WyckoffAssignment w = spacegroup::assign_position(s, positions, a.position());
-    place_on_position(s, a, w);
+    spacegroup::move_onto_position(s, a, w);
     lines.push_back(position_line(n, a, w, positions));
   }
   e.write_unit_file(unit, lines, false);

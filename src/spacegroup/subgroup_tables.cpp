@@ -218,31 +218,29 @@ WyckoffAssignment assign_position(const Structure& s, const std::vector<WyckoffP
                                   const Vec3& x) {
   constexpr float kSame = 0.001f;
   const int ops = std::max(s.op_count, 1);
-  struct Member {
+  // The images under every operation, in the cell; the orbit is as long as the group divided by
+  // the number of operations that keep the point.
+  struct Image {
     Vec3 p;
     int op;
   };
-  std::vector<Member> orbit;
-  orbit.reserve(static_cast<size_t>(ops));
+  std::vector<Image> images;
+  images.reserve(static_cast<size_t>(ops));
+  int keeping = 0;
   for (int k = 1; k <= ops; ++k) {
     Vec3 p = s.op_count > 0 ? s.op(k).apply(x) : x;
+    if (off_integer(p[0] - x[0]) < kSame && off_integer(p[1] - x[1]) < kSame &&
+        off_integer(p[2] - x[2]) < kSame)
+      ++keeping;
     for (float& c : p) {
       c = into_reach(c);
       c -= std::floor(c);
       if (c >= 1.0f) c = 0.0f;
     }
-    bool seen = false;
-    for (const Member& m : orbit) {
-      if (off_integer(m.p[0] - p[0]) < kSame && off_integer(m.p[1] - p[1]) < kSame &&
-          off_integer(m.p[2] - p[2]) < kSame) {
-        seen = true;
-        break;
-      }
-    }
-    if (!seen) orbit.push_back({p, k});
+    images.push_back({p, k});
   }
   WyckoffAssignment a;
-  a.multiplicity = static_cast<int>(orbit.size());
+  a.multiplicity = ops / std::max(keeping, 1);
   a.point = x;
   if (positions.empty()) return a;
   const int general = static_cast<int>(positions.size()) - 1;
@@ -253,7 +251,7 @@ WyckoffAssignment assign_position(const Structure& s, const std::vector<WyckoffP
   for (int i = 0; i < general; ++i) {
     const WyckoffPosition& w = positions[static_cast<size_t>(i)];
     if (w.multiplicity != a.multiplicity) continue;
-    for (const Member& m : orbit) {
+    for (const Image& m : images) {
       if (on_position(w, m.p)) {
         a.position = i;
         a.point = m.p;
@@ -263,6 +261,18 @@ WyckoffAssignment assign_position(const Structure& s, const std::vector<WyckoffP
     }
   }
   return a;
+}
+
+void move_onto_position(const Structure& s, Atom& a, const WyckoffAssignment& w) {
+  if (w.position < 0) return;
+  a.set_position(w.point);
+  if (a.displacement.kind != 8 || s.op_count < 1) return;
+  const Mat3 rot = s.op(w.op).rotation();
+  auto& axes = a.displacement.axes;
+  for (size_t v = 0; v < 3; ++v) {
+    const Vec3 r = rot * Vec3{axes[3 * v], axes[3 * v + 1], axes[3 * v + 2]};
+    for (size_t i = 0; i < 3; ++i) axes[3 * v + i] = r[i];
+  }
 }
 
 }  // namespace latix::spacegroup

@@ -107,5 +107,8 @@ struct WyckoffAssignment {
 // with an orbit member on it (the general position when the orbit is as long as the group).
 WyckoffAssignment assign_position(const Structure& s, const std::vector<WyckoffPosition>& positions,
                                   const Vec3& x);
+// The atom moved onto the orbit member on its position, its displacement axes (kind 8) turned
+// by that member's operation; unchanged when no position was found.
+void move_onto_position(const Structure& s, Atom& a, const WyckoffAssignment& w);
 
 }  // namespace latix::spacegroup

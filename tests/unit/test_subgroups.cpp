@@ -281,6 +281,31 @@ TEST(WyckoffTable, PositionsAndTheirText) {
   }
 }
 
+// An atom moved onto its position takes the operation of the orbit member with it: position and
+// displacement axes.
+TEST(WyckoffTable, MovingOntoThePositionTurnsTheAxes) {
+  const Structure s = structure_of(221);
+  const auto positions = spacegroup::wyckoff_positions(*spacegroup::find_wyckoff_record(221));
+  Atom a;
+  a.set_position({0.3f, 0.2f, 0.3f});
+  a.displacement.kind = 8;
+  a.displacement.axes = {0.1f, 0, 0, 0, 0.2f, 0, 0, 0, 0.3f};
+  const spacegroup::WyckoffAssignment w = spacegroup::assign_position(s, positions, a.position());
+  ASSERT_EQ(positions[static_cast<size_t>(w.position)].letter, 'm');  // x,x,z
+  ASSERT_GT(w.op, 1);
+  spacegroup::move_onto_position(s, a, w);
+  const SymOp& op = s.op(w.op);
+  const Vec3 image = op.apply({0.3f, 0.2f, 0.3f});
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(off_integer(a.position()[i] - image[i]), 0, 1e-5f);
+  EXPECT_FLOAT_EQ(a.x, a.y);
+  for (size_t v = 0; v < 3; ++v) {
+    Vec3 axis{0, 0, 0};
+    axis[v] = 0.1f * static_cast<float>(v + 1);
+    const Vec3 turned = op.rotation() * axis;
+    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(a.displacement.axes[3 * v + i], turned[i]);
+  }
+}
+
 // ---- the commands on a structure ----
 
 using SubgroupCommands = InTempDir;
