@@ -187,15 +187,8 @@ constexpr CommandRow kModule67[] = {
     {"FDGC", 6701}, {"FRGC", 6702}, {"FLGC", 6703}, {"SEL", 6704},
     {"VGDP", 6705}, {"PVOL", 6706}, {"TGL", 6708},  {"WSU", 6709},
 };
-constexpr CommandRow kModule74[] = {
-    {"TUG", 7401}, {"TIM", 7402}, {"SPUG", 7403}, {"SGOG", 7404}, {"WRGN", 7405},
-};
 constexpr CommandRow kModule76[] = {
     {"LZIN", 7601},
-};
-constexpr CommandRow kModule77[] = {
-    {"OAWY", 7701},
-    {"GASP", 7702},
 };
 constexpr CommandRow kModule81[] = {
     {"V", 8100},
@@ -236,9 +229,9 @@ constexpr ModuleRows kUnbuilt[] = {
     {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50}, {51, kModule51},
     {52, kModule52}, {53, kModule53}, {54, kModule54}, {55, kModule55}, {56, kModule56},
     {57, kModule57}, {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65},
-    {66, kModule66}, {67, kModule67}, {74, kModule74}, {76, kModule76}, {77, kModule77},
-    {81, kModule81}, {82, kModule82}, {85, kModule85}, {86, kModule86}, {87, kModule87},
-    {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {66, kModule66}, {67, kModule67}, {76, kModule76}, {81, kModule81}, {82, kModule82},
+    {85, kModule85}, {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90},
+    {91, kModule91},
 };
 
 }  // namespace

@@ -79,9 +79,11 @@ TEST_F(FoundByFuzzing, EachRunEnds) {
 // Integers at their boundaries in the commands that use them as numbers of things: each run
 // ends normally (the sanitizer build checks that no value overflows or indexes out of range).
 TEST_F(FoundByFuzzing, IntegersAtTheirBoundariesAreChecked) {
-  const char* const commands[] = {"st % 1 0 0 1", "st 2 %",     "ca 'Si' 1 %", "ca 'Si' % 1",
-                                  "frbn % 3 3",   "frbn 1 % 3", "epar % 1",    "epar 1 %",
-                                  "rfrb .5 % 1",  "qae %"};
+  const char* const commands[] = {
+      "st % 1 0 0 1", "st 2 %",       "ca 'Si' 1 %", "ca 'Si' % 1",          "frbn % 3 3",
+      "frbn 1 % 3",   "epar % 1",     "epar 1 %",    "rfrb .5 % 1",          "qae %",
+      "tug %",        "spug % 1 4 0", "spug 225 %",  "spug 225 1 %",         "sgog % 1",
+      "sgog 225 1 %", "oawy % 5",     "oawy 1 %",    "tim % 0 0 0 1 0 0 0 1"};
   const char* const values[] = {"0", "-1", "9999", "10000", "-2147483648", "2147483647"};
   for (const char* command : commands) {
     for (const char* value : values) {
