@@ -261,7 +261,13 @@ std::vector<std::string> structure_file(const Engine& e, std::string_view last) 
     add(cell_section(s, other));
     add(symmetry_section(s));
     add(atom_section(e, s, k == 0));
-    if (e.settings.tfl == 0) add(displacement_section(e, s));
+    if (e.settings.tfl == 0) {
+      std::vector<std::string> by_name = displacement_section(e, s);
+      // TF lines reach the atoms from the first atom number on, and the file's own SPST line
+      // comes only with the settings at its end: the number is set before them.
+      if (!by_name.empty()) lines.push_back(fmt_readable("(A,I5)", {"SPST", e.settings.spst}));
+      add(std::move(by_name));
+    }
     add(code_section(s));
     if (k == 0) add(drawing_area_section(e));
     add(view_centre_section(s, e.settings.glp_tol));
