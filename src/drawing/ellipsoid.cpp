@@ -16,13 +16,29 @@ Offset3 combine(double ca, const Offset3& a, double cb, const Offset3& b) {
   return {ca * a[0] + cb * b[0], ca * a[1] + cb * b[1], ca * a[2] + cb * b[2]};
 }
 
-// n + 1 points of cos t p + sin t q for t from t0 to t1.
+// Steps of equal angle: cos and sin of t0, t0 + d, t0 + 2d, ... by turning one step at a time.
+class AngleSteps {
+ public:
+  AngleSteps(double t0, double d)
+      : c_(std::cos(t0)), s_(std::sin(t0)), cd_(std::cos(d)), sd_(std::sin(d)) {}
+  double cos() const { return c_; }
+  double sin() const { return s_; }
+  void next() {
+    const double c = c_ * cd_ - s_ * sd_;
+    s_ = s_ * cd_ + c_ * sd_;
+    c_ = c;
+  }
+
+ private:
+  double c_, s_, cd_, sd_;
+};
+
+// n points (n + 1 with `last`) of cos t p + sin t q for t from t0 to t1.
 void arc(std::vector<Offset3>& out, const Offset3& p, const Offset3& q, double t0, double t1, int n,
          bool last) {
-  for (int k = 0; k < n + (last ? 1 : 0); ++k) {
-    const double t = t0 + (t1 - t0) * k / n;
-    out.push_back(combine(std::cos(t), p, std::sin(t), q));
-  }
+  AngleSteps t(t0, (t1 - t0) / n);
+  for (int k = 0; k < n + (last ? 1 : 0); ++k, t.next())
+    out.push_back(combine(t.cos(), p, t.sin(), q));
 }
 
 }  // namespace
@@ -37,11 +53,9 @@ double ViewEllipsoid::minor() const {
 
 std::vector<Offset2> ViewEllipsoid::outline(int n) const {
   std::vector<Offset2> p(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    const double t = 2 * std::numbers::pi * k / n;
-    const double c = std::cos(t), s = std::sin(t);
-    p[static_cast<size_t>(k)] = {c * a[0] + s * b[0], c * a[1] + s * b[1]};
-  }
+  AngleSteps t(0, 2 * std::numbers::pi / n);
+  for (size_t k = 0; k < p.size(); ++k, t.next())
+    p[k] = {t.cos() * a[0] + t.sin() * b[0], t.cos() * a[1] + t.sin() * b[1]};
   return p;
 }
 

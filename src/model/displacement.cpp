@@ -107,7 +107,9 @@ bool symmetric_eigen(const Mat3d& a, Vec3d& values, Mat3d& vectors, int* sweeps)
         if (m[p][q] == 0) continue;
         // The rotation in the (p, q) plane that zeroes m[p][q].
         const double theta = (m[q][q] - m[p][p]) / (2.0 * m[p][q]);
-        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::hypot(theta, 1.0));
+        // (a theta too large to square means the element is negligible: t is then 0)
+        const double t =
+            (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
         const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
         for (size_t k = 0; k < 3; ++k) {
           const double mkp = m[k][p], mkq = m[k][q];
