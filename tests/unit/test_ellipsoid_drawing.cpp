@@ -11,6 +11,7 @@
 #include "drawing/ellipsoid.h"
 #include "drawing/plot_executor.h"
 #include "engine/engine.h"
+#include "engine/format.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 
@@ -199,6 +200,15 @@ TEST(Ellipsoids, EllipsoidsThatCannotBeDrawnAreSaidAndOutlined) {
   ASSERT_TRUE(run_plot_executor(bad.e));
   EXPECT_TRUE(bad.wrote("RC from PAXES (NG):" + format_code(identity_code(2))))
       << ::testing::PrintToString(bad.fe.output);
+  // a stick wider than the ellipsoid's shorter projected semi-axis (0.154 A), though not wider
+  // than the outline (0.5 A)
+  Session wide(atoms(
+      {"tf A 1 .01 .01 .01 0 0 0 8", "ortp 1", "pk 1 3 30", "vb 1 2 1 2 0 1.5 .2", "bf", "epu"}));
+  auto too_wide = [](int32_t i, int32_t j) {
+    return fmt("(A,2I10)", {"Bonding stick bigger than atom:", identity_code(i), identity_code(j)});
+  };
+  EXPECT_TRUE(wide.wrote(too_wide(2, 1)) || wide.wrote(too_wide(1, 2)))
+      << ::testing::PrintToString(wide.fe.output);
   // a zero drawing factor leaves nothing to scale
   Session zero(atoms({"tf B 1 .01 .01 .01 0 0 0 8", "wfkt 0", "ortp 1", "pk 1 3 30", "bf", "epu"}));
   EXPECT_TRUE(
