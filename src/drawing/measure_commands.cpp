@@ -212,7 +212,7 @@ void atom_at_point(Engine& e) {
   Structure& s = e.current();
   std::array<Word, 5> v{Word::of_text(""), Word::of_text(""), Word::of_real(0), Word::of_int(0),
                         Word::of_int(0)};
-  const int n = e.read(v, "2AF2IE", "Name,ext.,r,no,clrp?$");
+  const int n = e.read(v, "AAF2IE", "Name,ext.,r,no,clrp?$");
   if (read_failed(e, n)) return;
   int32_t no = v[3].as_int();
   if (no == 0) no = s.atom_count + 1;
@@ -222,20 +222,22 @@ void atom_at_point(Engine& e) {
   }
   const bool existing = no <= s.atom_count;
   const Atom old = s.atom(no);
-  const int texts = std::clamp(n, 0, 2);
   Atom a;
   a.name = existing ? old.name : text4("UNDE");
   a.ext = existing ? old.ext : text4("FINI");
   a.r = existing ? old.r : 0.3f;
   a.colour = existing ? old.colour : 0;
-  if (texts >= 1) {
-    a.name = text4(v[0].as_text());
-    a.ext = texts >= 2 ? text4(v[1].as_text()) : text4("");
-  }
-  // The reals and integers after the names count by their own letters.
-  const int reals = e.reader.counts[1], ints = e.reader.counts[2];
-  if (reals >= 1) a.r = v[2].as_real();
-  if (ints >= 2) a.colour = v[4].as_int();
+  // A blank answer counts as missing; a name without an ext takes a blank ext.
+  const auto& counts = e.reader.counts;
+  const bool named = counts[0] >= 1 && text4(v[0].as_text()) != text4("");
+  const bool extended = counts[1] >= 1 && text4(v[1].as_text()) != text4("");
+  if (named) a.name = text4(v[0].as_text());
+  if (extended)
+    a.ext = text4(v[1].as_text());
+  else if (named)
+    a.ext = text4("");
+  if (counts[2] >= 1) a.r = v[2].as_real();
+  if (counts[3] >= 2) a.colour = v[4].as_int();
   a.set_position(e.model.point);
   a.type = upper(a.name);
   a.displacement = Displacement{};
@@ -452,10 +454,10 @@ void coordination(Engine& e, bool angles) {
   Structure& s = e.current();
   std::array<Word, 4> v{Word::of_text(""), Word::of_text(""), Word::of_real(0.0001f),
                         Word::of_real(0.0001f)};
-  if (read_failed(e, e.read(v, "2A2FE", "s1,s2,dmin,dmax?$"))) return;
+  if (read_failed(e, e.read(v, "AA2FE", "s1,s2,dmin,dmax?$"))) return;
   const Text4 kind1 = upper(text4(v[0].as_text())), kind2 = upper(text4(v[1].as_text()));
   float dmin = v[2].as_real(), dmax = v[3].as_real();
-  const bool window = e.reader.counts[1] > 0;
+  const bool window = e.reader.counts[2] > 0;
   if (dmin > dmax) std::swap(dmin, dmax);
   const std::vector<int32_t> saved_codes = s.codes;
   const std::vector<Vec3> saved_positions = s.code_positions;
@@ -557,12 +559,12 @@ constexpr CommandRow kRows[] = {
     {"AA",
      1013,
      atom_at_point,
-     {"2AF2IE", "Name,ext.,r,no,clrp?$", "an atom at the point register"}},
+     {"AAF2IE", "Name,ext.,r,no,clrp?$", "an atom at the point register"}},
     {"DZA", 1014, define_cell_a, {"6FAE", "a,b,..,gamma,Gty?$", "set reference cell A"}},
     {"DZB", 1015, define_cell_b, {"6FAE", "a,b,..,gamma,Gty?$", "set reference cell B"}},
     {"VZAB", 1016, compare_reference_cells, {"", "", "transformation between cells A and B"}},
     {"OZAB", 1017, show_reference_cells, {"", "", "list reference cells A and B"}},
-    {"AS", 1018, coordination, {"2A2FE", "s1,s2,dmin,dmax?$", "coordination listing"}},
+    {"AS", 1018, coordination, {"AA2FE", "s1,s2,dmin,dmax?$", "coordination listing"}},
     {"MDMR",
      1019,
      mean_distance_less_radii,
@@ -571,7 +573,7 @@ constexpr CommandRow kRows[] = {
     {"ASW",
      1021,
      coordination_with_angles,
-     {"2A2FE", "s1,s2,dmin,dmax?$", "coordination listing with angles"}},
+     {"AA2FE", "s1,s2,dmin,dmax?$", "coordination listing with angles"}},
 };
 
 }  // namespace
