@@ -3,12 +3,15 @@
 // commands that edit the code list and the atoms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "drawing/group_of_codes.h"
 #include "drawing/plot_executor.h"
 #include "editing_program.h"
+#include "frontend/console/console_frontend.h"
 #include "temp_dir.h"
 
 namespace latix {
@@ -182,6 +185,37 @@ TEST_F(InTempDir, AtomsAtTheGroupsCodesAndTheCentreOfTheGroup) {
   // register at their mean.
   EXPECT_NEAR(p.e.model.point[0], (0.1f + 0.85f) / 2, 1e-6f);
   EXPECT_NEAR(p.e.model.point[1], 0.0f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace latix
+
+namespace latix {
+namespace {
+
+// The console answers the pointer with a typed line: "x y" in cm is a click, "!" a cancel.
+TEST_F(InTempDir, TheConsoleReadsPointerPositionsAsTypedLines) {
+  {
+    std::ofstream in("input.txt");
+    in << "z 10 10 10 90 90 90\nsy x,y,z\nae 2\nat .1 .1 0 .5 A 1\nat .8 .8 0 .5 C 1\n"
+       << "aci 3 4\nm\n13 13\n20,20\n!\nogc\n";
+  }
+  std::FILE* in = std::fopen("input.txt", "r");
+  std::FILE* out = std::fopen("output.txt", "w");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  {
+    ConsoleFrontEnd fe(in, out);
+    Engine e(fe);
+    e.run();
+    EXPECT_EQ(e.group_codes, (std::vector<int32_t>{identity_code(3), identity_code(4)}));
+  }
+  std::fclose(in);
+  std::fclose(out);
+  const std::string text = slurp("output.txt");
+  EXPECT_NE(text.find("Pointer x,y (cm) or !?"), std::string::npos);
+  EXPECT_EQ(text.find("No atom in vicinity."), std::string::npos);
+  EXPECT_NE(text.find("    355501        455501"), std::string::npos);
 }
 
 }  // namespace
