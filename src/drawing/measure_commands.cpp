@@ -21,6 +21,7 @@
 #include "model/measure.h"
 #include "model/model_commands.h"
 #include "model/symmetry_group.h"
+#include "spacegroup/symbols.h"
 
 namespace latix {
 
@@ -358,9 +359,17 @@ void rhombohedral_to_hexagonal(Engine& e) {
   Mat3 t;
   const float m[9] = {-1, 0, 1, 1, -1, 0, 1, 1, 1};
   std::copy(m, m + 9, t.a.begin());
+  const int32_t group = e.current().space_group_number;
   if (transform_basis(e, t, false)) {
-    const GroupReport report = apply_lattice_type(e.current(), e.model, 'Q', false);
-    for (const std::string& line : report.lines) e.display(line);
+    // The seven rhombohedral groups go to their setting on hexagonal axes.
+    constexpr int32_t kRhombohedral[] = {14601, 14801, 15501, 16001, 16101, 16601, 16701};
+    if (std::find(std::begin(kRhombohedral), std::end(kRhombohedral), group) !=
+        std::end(kRhombohedral)) {
+      load_code(e, group + 1);
+    } else {
+      const GroupReport report = apply_lattice_type(e.current(), e.model, 'Q', false);
+      for (const std::string& line : report.lines) e.display(line);
+    }
   }
   if (e.error == 0) read_failed(e, e.read(std::span<Word>(), "E", "?$"));
 }

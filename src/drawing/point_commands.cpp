@@ -271,7 +271,7 @@ void inversion_images(Engine& e) {
   Vec3 c;
   if (!code_at(e, v[2].as_int(), 1, c)) return;
   make_images(
-      e, from, to, replace_option(v[3]),
+      e, from, std::min(to, e.current().atom_count), replace_option(v[3]),
       [&](const Vec3& x) {
         return Vec3{2 * c[0] - x[0], 2 * c[1] - x[1], 2 * c[2] - x[2]};
       },
