@@ -173,7 +173,8 @@ void pick(Engine& e) {
   for (;;) {
     if (e.poll_interrupt() == kInterruptCode) return;
     const PointerAnswer a = e.pointer_input();
-    if (a.key == kPointerCancel) {
+    // No answer at all (a surface that takes no pointer input) ends like the cancel.
+    if (a.key == kPointerCancel || a.key == 0) {
       e.display(" ");
       return;
     }

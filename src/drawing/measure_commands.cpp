@@ -258,16 +258,18 @@ void define_reference_cell(Engine& e, size_t which) {
                         Word::of_real(r.cell.gamma),
                         Word::of_text(std::string(1, r.lattice))};
   if (read_failed(e, e.read(v, "6FAE", "a,b,..,gamma,Gty?$"))) return;
-  Cell c{v[0].as_real(), v[1].as_real(), v[2].as_real(),
-         v[3].as_real(), v[4].as_real(), v[5].as_real()};
-  if (c.b == 0 || c.b == 1) c.b = c.a;
-  if (c.c == 0 || c.c == 1) c.c = c.a;
+  Cell typed{v[0].as_real(), v[1].as_real(), v[2].as_real(),
+             v[3].as_real(), v[4].as_real(), v[5].as_real()};
+  if (typed.b == 0 || typed.b == 1) typed.b = typed.a;
+  if (typed.c == 0 || typed.c == 1) typed.c = typed.a;
+  const std::optional<Cell> valid = validate_cell(typed);
   const std::string gty = upper(text4(v[6].as_text())) == text4("") ? "P" : v[6].as_text();
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(gty[0])));
-  if (!primitive_basis(letter) || !(c.a > 0 && c.b > 0 && c.c > 0)) {
+  if (!primitive_basis(letter) || !valid) {
     e.fail(kRoutine, 140, kMsgParams);
     return;
   }
+  Cell c = *valid;
   c.volume = cell_of(metric_of(c)).volume;
   r.cell = c;
   r.lattice = letter;
@@ -472,8 +474,8 @@ void coordination(Engine& e, bool angles) {
   const std::vector<Vec3> saved_positions = s.code_positions;
   const int32_t saved_first = s.first_code_of_set, saved_valid = s.positions_valid,
                 saved_frame = s.frame_positions_valid;
-  for (int32_t n = e.settings.spst; n <= s.atom_count && e.error == 0; ++n) {
-    if (s.atom(n).type != kind1) continue;
+  for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count && e.error == 0; ++n) {
+    if (s.atom(n).type != kind1 || e.poll_interrupt() == kInterruptCode) continue;
     for (int32_t m = std::max(e.settings.spst, 1); m <= s.atom_count && e.error == 0; ++m) {
       if (s.atom(m).type != kind2) continue;
       float lo = dmin, hi = dmax;

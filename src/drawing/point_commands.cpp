@@ -510,7 +510,8 @@ bool pointer_position(Engine& e, PointerAnswer& a) {
   for (;;) {
     if (e.poll_interrupt() == kInterruptCode) return false;
     a = e.pointer_input();
-    if (a.key == kPointerCancel) return false;
+    // No answer at all (a surface that takes no pointer input) ends like the cancel.
+    if (a.key == kPointerCancel || a.key == 0) return false;
     if (a.key == kPointerClick) return true;
   }
 }
