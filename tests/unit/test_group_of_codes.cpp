@@ -73,6 +73,24 @@ TEST_F(InTempDir, PickOnAnEmptySetAndPickingIntoAFullGroup) {
   EXPECT_TRUE(full.wrote("ZVGC010073 - List for group of codes full."));
 }
 
+// With both structures on the page a click that misses the current one searches the other;
+// the current structure stays the one the command started in.
+TEST_F(InTempDir, PickSearchesTheOtherStructureWhenBothAreDrawn) {
+  std::vector<std::string> lines = kPair;
+  lines.insert(lines.end(), {"ns 2"});
+  lines.insert(lines.end(), kPair.begin(), kPair.end());
+  lines.insert(lines.end(), {"at .5 .5 0 .5 D 1", "aci 6", "ns 1", "plt 2", "@", "m"});
+  EditingProgram p(lines);
+  p.hook([&p] {
+    const auto at = page_of(p.e, 5.0f, 5.0f);
+    p.click(at[0], at[1]);
+  });
+  p.run();
+  EXPECT_EQ(p.e.cur, 1);
+  EXPECT_EQ(p.e.group_codes, std::vector<int32_t>{identity_code(6)});
+  EXPECT_TRUE(p.wrote("    4  D   1   "));
+}
+
 TEST_F(InTempDir, TypedCodesRangesAndTheGroupListing) {
   EditingProgram p(
       with(kPair, {"lgc 3 " + typed(4, 5, 5, 5, 1) + " -" + typed(4, 5, 6, 5, 1) + " -1", "ogc",
