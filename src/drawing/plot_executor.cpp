@@ -42,17 +42,6 @@ bool in_range(int32_t n, int32_t from, int32_t to) {
   return n >= from && n <= to;
 }
 
-// Whether the rule joins entries i and j (atoms ni, nj; view positions vi, vj).
-bool bond_matches(const BondRule& r, int32_t ni, int32_t nj, const Vec3& vi, const Vec3& vj) {
-  if (!((in_range(ni, r.u1, r.u2) && in_range(nj, r.z1, r.z2)) ||
-        (in_range(nj, r.u1, r.u2) && in_range(ni, r.z1, r.z2))))
-    return false;
-  const float dx = vi[0] - vj[0], dy = vi[1] - vj[1], dz = vi[2] - vj[2];
-  if (std::fabs(dx) > r.dmax || std::fabs(dy) > r.dmax || std::fabs(dz) > r.dmax) return false;
-  const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-  return d >= r.dmin && d <= r.dmax;
-}
-
 const StyleBlock& block_of(const Engine& e, int32_t number) {
   if (number < 1 || number > kStyleBlocks) number = 1;
   return e.style_blocks[static_cast<size_t>(number - 1)];
@@ -463,6 +452,16 @@ bool draw_labels_and_texts(Engine& e) {
 }
 
 }  // namespace
+
+bool bond_matches(const BondRule& r, int32_t ni, int32_t nj, const Vec3& vi, const Vec3& vj) {
+  if (!((in_range(ni, r.u1, r.u2) && in_range(nj, r.z1, r.z2)) ||
+        (in_range(nj, r.u1, r.u2) && in_range(ni, r.z1, r.z2))))
+    return false;
+  const float dx = vi[0] - vj[0], dy = vi[1] - vj[1], dz = vi[2] - vj[2];
+  if (std::fabs(dx) > r.dmax || std::fabs(dy) > r.dmax || std::fabs(dz) > r.dmax) return false;
+  const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return d >= r.dmin && d <= r.dmax;
+}
 
 std::optional<float> Page::perspective(float z) const {
   if (distance <= 0) return 1.0f;

@@ -13,6 +13,7 @@ namespace latix {
 class Engine;
 struct Structure;
 struct PlotRule;
+struct BondRule;
 
 // The page of a picture: scale (cm per A), origin (cm) and viewing distance (A).
 struct Page {
@@ -36,6 +37,9 @@ struct StickPair {
   int32_t i, j;
   size_t rule;
 };
+// Whether the bond rule joins two entries (atoms ni, nj; view positions vi, vj).
+bool bond_matches(const BondRule& r, int32_t ni, int32_t nj, const Vec3& vi, const Vec3& vj);
+
 std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& view);
 
 }  // namespace latix

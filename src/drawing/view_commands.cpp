@@ -1,5 +1,4 @@
-// The view-direction commands (module 11) and the point commands that other commands and the
-// structure file need (PT). The others of the point module come later.
+// The view-direction commands (module 11).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -374,14 +373,6 @@ void centre_on_point(Engine& e) {
   update_views(e);
 }
 
-// PT: the point register at a fractional position.
-void set_point(Engine& e) {
-  std::array<Word, 3> v{Word::of_real(e.model.point[0]), Word::of_real(e.model.point[1]),
-                        Word::of_real(e.model.point[2])};
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
-  set_point_fractional(e, {v[0].as_real(), v[1].as_real(), v[2].as_real()});
-}
-
 constexpr CommandRow kViewRows[] = {
     {"K",
      1101,
@@ -423,33 +414,9 @@ constexpr CommandRow kViewRows[] = {
     {"DKOS", 1118, turn_view_for_plot, {"IFE", "$", "turn the view (for the plot commands)"}},
     {"KS", 1121, standard_view, After::kEndCheck, {"", "", "standard view down c*"}},
 };
-constexpr CommandRow kPointRows[] = {
-    {"P", 901},
-    {"PT", 902, set_point, {"3FE", "x,y,z?$", "set the point register (fractional x, y, z)"}},
-    {"OP", 903},
-    {"PL", 904},
-    {"DP", 905},
-    {"DG", 906},
-    {"CPG", 907},
-    {"SP", 908},
-    {"PP", 909},
-    {"SPG", 910},
-    {"ZG", 911},
-    {"XP", 912},
-    {"XAT", 913},
-    {"MVP", 914},
-    {"PREL", 917},
-    {"DGV", 918},
-    {"SPC", 919},
-    {"KUSP", 920},
-    {"DKV", 921},
-    {"DPV", 923},
-    {"PTTR", 924},
-};
 
 }  // namespace
 
 extern const ModuleRows kViewModule{11, kViewRows};
-extern const ModuleRows kPointModule{9, kPointRows};
 
 }  // namespace latix

@@ -30,6 +30,15 @@ bool expand_plot_lists(Engine& e);
 // The colour c1 becomes c2 in the plot lists, the drawing rules and the polyhedra (XC).
 bool exchange_colour(Engine& e, int32_t c1, int32_t c2);
 
+// ---- group of codes, measurements ----
+// Code n of the group of codes (0 when it holds fewer), after which the first code is dropped
+// (the molecule geometry tools walk the group so).
+int32_t take_group_code(Engine& e, int n);
+// The last distance (L, AL, MDM): the default of distance prompts.
+float last_distance(const Engine& e);
+// The value that macros compare (set by L and AL).
+float macro_comparison_value(const Engine& e);
+
 // ---- space groups ----
 // The determination sub-program (RGS) with its option: 1 interactive, 2 batch.
 void run_determination(Engine& e, int option);

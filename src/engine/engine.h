@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "drawing/drawing_state.h"
+#include "drawing/editing_state.h"
 #include "drawing/plot_file.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
@@ -269,6 +270,7 @@ class Engine {
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   SpaceGroupState spacegroup;        // space-group commands and the detection program
   DrawingState drawing;              // drawing area, plot mode, line styles
+  EditingState editing;  // last distance, reference cells, last turn of the group commands
 
   // dispatcher state
   std::string command_name = "    ";

@@ -19,7 +19,7 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
     kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
     kSymmetryCopiesModule, kCellPositionsModule, kSubgroupModule, kWyckoffModule,
-    kDisplacementModule;
+    kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -61,7 +61,10 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kCellPositionsModule,
                                       &kSubgroupModule,
                                       &kWyckoffModule,
-                                      &kDisplacementModule};
+                                      &kDisplacementModule,
+                                      &kGroupModule,
+                                      &kPointerEditModule,
+                                      &kMeasureModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

@@ -7,17 +7,6 @@ namespace latix {
 
 namespace {
 
-constexpr CommandRow kModule2[] = {
-    {"VGC", 201},
-    {"VM", 202, After::kEndCheck},
-    {"EGCB", 203, nullptr, After::kEndCheck},
-    {"VGCT", 204},
-    {"PM", 205, After::kEndCheck},
-    {"DGC", 206},
-    {"DGCV", 207},
-    {"VSFT", 208},
-    {"DTG", 209},
-};
 constexpr CommandRow kModule5[] = {
     {"USR", 501},
 };
@@ -25,12 +14,6 @@ constexpr CommandRow kModule6[] = {
     {"MVOL", 601}, {"VDG", 602},  {"GOMX", 603}, {"SVE", 604}, {"LAF", 605},
     {"VZG", 607},  {"FL", 608},   {"SSI", 609},  {"SSR", 610}, {"VDGD", 613},
     {"OVDD", 614}, {"ISST", 616}, {"IDA", 617},
-};
-constexpr CommandRow kModule10[] = {
-    {"MDM", 1001},  {"RTHO", 1002}, {"PGM", 1003}, {"L", 1004},    {"W", 1005},    {"WVP", 1006},
-    {"EW", 1007},   {"WVE", 1008},  {"FK", 1009},  {"TW", 1010},   {"AL", 1011},   {"AW", 1012},
-    {"AA", 1013},   {"DZA", 1014},  {"DZB", 1015}, {"VZAB", 1016}, {"OZAB", 1017}, {"AS", 1018},
-    {"MDMR", 1019}, {"LZ", 1020},   {"ASW", 1021},
 };
 constexpr CommandRow kModule14[] = {
     {"O", 1401, After::kEndCheck},
@@ -72,11 +55,6 @@ constexpr CommandRow kModule26[] = {
 };
 constexpr CommandRow kModule27[] = {
     {"DRMO", 2701},
-};
-constexpr CommandRow kModule30[] = {
-    {"LGC", 3001},  {"AGC", 3002},  {"OGC", 3003},  {"M", 3004},    {"AGCM", 3005}, {"MA", 3005},
-    {"DGCC", 3006}, {"SPGC", 3008}, {"LGCC", 3009}, {"AGCA", 3010}, {"OGCF", 3011}, {"FGC", 3012},
-    {"AGCC", 3014}, {"CTGC", 3015}, {"EGCP", 3016}, {"AGCT", 3017},
 };
 constexpr CommandRow kModule32[] = {
     {"MNOV", 3201},
@@ -218,15 +196,15 @@ constexpr CommandRow kModule91[] = {
 };
 
 constexpr ModuleRows kUnbuilt[] = {
-    {2, kModule2},   {5, kModule5},   {6, kModule6},   {10, kModule10}, {14, kModule14},
-    {15, kModule15}, {16, kModule16}, {17, kModule17}, {18, kModule18}, {19, kModule19},
-    {23, kModule23}, {25, kModule25}, {26, kModule26}, {27, kModule27}, {30, kModule30},
-    {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
-    {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45},
-    {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50}, {51, kModule51},
-    {52, kModule52}, {53, kModule53}, {54, kModule54}, {56, kModule56}, {57, kModule57},
-    {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66},
-    {67, kModule67}, {76, kModule76}, {81, kModule81}, {82, kModule82}, {85, kModule85},
+    {5, kModule5}, {6, kModule6}, {14, kModule14}, {15, kModule15}, {16, kModule16},
+    {17, kModule17}, {18, kModule18}, {19, kModule19}, {23, kModule23}, {25, kModule25},
+    {26, kModule26}, {27, kModule27}, {32, kModule32}, {33, kModule33}, {35, kModule35},
+    {36, kModule36}, {38, kModule38}, {40, kModule40}, {42, kModule42}, {43, kModule43},
+    {44, kModule44}, {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49},
+    {50, kModule50}, {51, kModule51}, {52, kModule52}, {53, kModule53}, {54, kModule54},
+    {56, kModule56}, {57, kModule57}, {59, kModule59}, {62, kModule62}, {63, kModule63},
+    {65, kModule65}, {66, kModule66}, {67, kModule67}, {76, kModule76}, {81, kModule81},
+    {82, kModule82}, {85, kModule85},
     {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 

@@ -66,6 +66,9 @@ enum DecodeFlags : int {
 };
 bool decode(Engine& e, int mode, int slot, int32_t list_index = 0);
 
+// The OC line of code-list entry i (1-based) of the current structure.
+void display_code_entry(Engine& e, int32_t i);
+
 // Code n (from 1) of the group of codes; 0 when it holds fewer.
 int32_t group_code(const Engine& e, int n);
 

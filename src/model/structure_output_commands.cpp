@@ -69,6 +69,25 @@ void list_atom_selection(Engine& e) {
   }
 }
 
+}  // namespace
+
+void display_code_entry(Engine& e, int32_t i) {
+  Structure& s = e.current();
+  if (i < 1 || i > static_cast<int32_t>(s.codes.size())) return;
+  refresh_positions(s);
+  const int32_t code = s.codes[static_cast<size_t>(i - 1)];
+  const Atom& a = s.atom(std::clamp(code_atom(code), 1, kMaxAtoms));
+  const Vec3& p = s.code_positions[static_cast<size_t>(i - 1)];
+  const std::string code_field = format_code(code, 12);
+  const Vec3 f = view_frame(s, p);
+  e.displayf(
+      "(I5,2X,5A4,3F8.5,2X,3F8.3)",
+      {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4), code_field.substr(4, 4),
+       code_field.substr(8, 4), p[0], p[1], p[2], f[0], f[1], f[2]});
+}
+
+namespace {
+
 void list_title(Engine& e) {
   e.display(e.current().title.substr(0, kTitleLength));
 }
@@ -112,11 +131,7 @@ void list_codes(Engine& e, bool grid) {
           {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4), code_field.substr(4, 4),
            code_field.substr(8, 4), p[0], p[1], p[2], p[0] * g[0], p[1] * g[1], p[2] * g[2]});
     } else {
-      Vec3 f = view_frame(s, p);
-      e.displayf(
-          "(I5,2X,5A4,3F8.5,2X,3F8.3)",
-          {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4), code_field.substr(4, 4),
-           code_field.substr(8, 4), p[0], p[1], p[2], f[0], f[1], f[2]});
+      display_code_entry(e, i);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -91,9 +92,23 @@ int ConsoleFrontEnd::poll() {
 }
 
 void ConsoleFrontEnd::graphics(PrimitiveCall& primitive) {
-  // Pictures are not shown on a terminal; pointer input is answered with a cancel.
+  // Pictures are not shown on a terminal. Pointer input is answered by a typed line: the page
+  // position "x y" in cm is a click; "!", an empty or unreadable line and the end of input
+  // cancel.
   if (primitive.kind == Primitive::kPointerInput) {
-    primitive.payload = PointerAnswer{0, 0, kPointerCancel};
+    PointerAnswer answer{0, 0, kPointerCancel};
+    write_prompt("Pointer x,y (cm) or !?");
+    std::string line;
+    if (read_line(line) == kReadLine) {
+      for (char& c : line)
+        if (c == ',') c = ' ';
+      float x = 0, y = 0;
+      char rest = 0;
+      if (std::sscanf(line.c_str(), " %f %f %c", &x, &y, &rest) == 2 && std::isfinite(x) &&
+          std::isfinite(y))
+        answer = PointerAnswer{x, y, kPointerClick};
+    }
+    primitive.payload = answer;
   }
 }
 

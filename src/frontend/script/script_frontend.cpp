@@ -9,7 +9,14 @@ int ScriptFrontEnd::poll() {
 }
 
 void ScriptFrontEnd::graphics(PrimitiveCall& primitive) {
-  if (primitive.kind == Primitive::kPointerInput) primitive.payload = pointer;
+  if (primitive.kind == Primitive::kPointerInput) {
+    if (pointers.empty()) {
+      primitive.payload = pointer;
+    } else {
+      primitive.payload = pointers.front();
+      pointers.pop_front();
+    }
+  }
   primitives.push_back(primitive);
 }
 

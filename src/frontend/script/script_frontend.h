@@ -26,6 +26,8 @@ class ScriptFrontEnd : public FrontEnd {
   std::vector<PrimitiveCall> primitives;  // every primitive received, answers included
   int interrupt_after_polls = -1;         // > 0: the n-th poll reports an interrupt
   bool end_with_end_of_input = false;     // true: end of the list is end of input, not quit
+  // Answers to pointer input, taken in order; when none is left, `pointer` answers.
+  std::deque<PointerAnswer> pointers;
   // Answer to pointer input: x, y and key (kPointerClick or kPointerCancel).
   PointerAnswer pointer{0, 0, kPointerCancel};
 
