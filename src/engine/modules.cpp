@@ -18,7 +18,7 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kSymmetryTableModule, kUnitNameModule, kBondPairModule, kExtendedSymbolModule, kPlotModule,
     kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
     kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
-    kSymmetryCopiesModule, kCellPositionsModule;
+    kSymmetryCopiesModule, kCellPositionsModule, kCifModule, kShelxModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -57,7 +57,9 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kDrawingAreaModule,
                                       &kPlotCommandModule,
                                       &kSymmetryCopiesModule,
-                                      &kCellPositionsModule};
+                                      &kCellPositionsModule,
+                                      &kCifModule,
+                                      &kShelxModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

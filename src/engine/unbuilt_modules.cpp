@@ -155,9 +155,6 @@ constexpr CommandRow kModule54[] = {
 constexpr CommandRow kModule55[] = {
     {"TF", 5501}, {"LTF", 5502}, {"OTF", 5503}, {"GTF", 5504}, {"CVRT", 5506}, {"TL", 5507},
 };
-constexpr CommandRow kModule56[] = {
-    {"SXL", 5601},
-};
 constexpr CommandRow kModule57[] = {
     {"APK", 5701},
     {"APBF", 5702},
@@ -197,10 +194,6 @@ constexpr CommandRow kModule77[] = {
     {"OAWY", 7701},
     {"GASP", 7702},
 };
-constexpr CommandRow kModule81[] = {
-    {"V", 8100},
-    {"LCIF", 8101},
-};
 constexpr CommandRow kModule82[] = {
     {"VSUM", 8201}, {"OX", 8202},   {"OOX", 8203},  {"OXL", 8204},  {"RIJ", 8206},
     {"ORIJ", 8207}, {"RIJL", 8208}, {"RIJB", 8210}, {"RIJZ", 8211},
@@ -234,11 +227,11 @@ constexpr ModuleRows kUnbuilt[] = {
     {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
     {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45},
     {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50}, {51, kModule51},
-    {52, kModule52}, {53, kModule53}, {54, kModule54}, {55, kModule55}, {56, kModule56},
-    {57, kModule57}, {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65},
-    {66, kModule66}, {67, kModule67}, {74, kModule74}, {76, kModule76}, {77, kModule77},
-    {81, kModule81}, {82, kModule82}, {85, kModule85}, {86, kModule86}, {87, kModule87},
-    {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {52, kModule52}, {53, kModule53}, {54, kModule54}, {55, kModule55}, {57, kModule57},
+    {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66},
+    {67, kModule67}, {74, kModule74}, {76, kModule76}, {77, kModule77}, {82, kModule82},
+    {85, kModule85}, {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90},
+    {91, kModule91},
 };
 
 }  // namespace
