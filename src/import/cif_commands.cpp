@@ -243,8 +243,9 @@ bool continue_import(Engine& e) {
   const std::string& line = e.reader.line;
   if (line.size() < 80 || line.compare(78, 2, ";V") != 0) return false;
   if (++e.cif_session->failures > kMaxFailures) {
-    e.display(" LCIF - too many generated commands failed; reading stopped, the structure is "
-              "incomplete.");
+    e.display(
+        " LCIF - too many generated commands failed; reading stopped, the structure is "
+        "incomplete.");
     end_session(e);
     return false;
   }

@@ -117,7 +117,7 @@ std::optional<Operation> parse_operation(std::string_view text) {
 }
 
 std::string operation_text(const Operation& op) {
-  static const char* const kTwelfths[12] = {"",    "1/12", "1/6", "1/4",  "1/3", "5/12",
+  static const char* const kTwelfths[12] = {"",    "1/12", "1/6", "1/4", "1/3", "5/12",
                                             "1/2", "7/12", "2/3", "3/4", "5/6", "11/12"};
   std::string r;
   for (int row = 0; row < 3; ++row) {
@@ -126,8 +126,10 @@ std::string operation_text(const Operation& op) {
     for (int col = 0; col < 3; ++col) {
       int k = op.w[row][col];
       if (k == 0) continue;
-      if (k < 0) comp += '-';
-      else if (!comp.empty()) comp += '+';
+      if (k < 0)
+        comp += '-';
+      else if (!comp.empty())
+        comp += '+';
       if (std::abs(k) != 1) comp += std::to_string(std::abs(k));
       comp += static_cast<char>('x' + col);
     }
@@ -202,10 +204,11 @@ std::string command_number(double value, std::string_view text) {
 
 namespace {
 
-// Six decimals without the leading zero ("-.012346"): a displacement parameter in few columns.
-std::string compact_number(double v) {
+// A displacement parameter in few columns: seven significant digits without the leading zero
+// (".01234567"), or six decimals when that is still too long.
+std::string compact_number(double v, bool decimals) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
+  std::snprintf(buf, sizeof buf, decimals ? "%.6f" : "%.7G", v);
   std::string s = buf;
   if (s.rfind("0.", 0) == 0) s.erase(0, 1);
   if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
@@ -217,7 +220,8 @@ std::string compact_number(double v) {
 void build(const Block& b, BlockPlan& p) {
   auto need_number = [](const Value& v, std::string_view what) {
     std::optional<double> d = number(v);
-    if (!d) throw Fail{std::string(what) + " is not a number: '" + v.text.substr(0, 30) + "'", v.line};
+    if (!d)
+      throw Fail{std::string(what) + " is not a number: '" + v.text.substr(0, 30) + "'", v.line};
     return *d;
   };
 
@@ -234,9 +238,9 @@ void build(const Block& b, BlockPlan& p) {
   if (title.size() > 72) title.resize(72);
 
   // cell
-  static constexpr std::string_view kCellTags[6] = {"_cell_length_a",    "_cell_length_b",
-                                                   "_cell_length_c",    "_cell_angle_alpha",
-                                                   "_cell_angle_beta",  "_cell_angle_gamma"};
+  static constexpr std::string_view kCellTags[6] = {"_cell_length_a",   "_cell_length_b",
+                                                    "_cell_length_c",   "_cell_angle_alpha",
+                                                    "_cell_angle_beta", "_cell_angle_gamma"};
   std::string cell = "Z";
   bool have_cell = false;
   int lengths = 0;
@@ -277,19 +281,20 @@ void build(const Block& b, BlockPlan& p) {
     if (d && *d >= 1 && *d <= 230 && *d == std::floor(*d)) p.it_number = static_cast<int>(*d);
   }
   int op_col = -1;
-  if (const Loop* l = b.find_loop({"_space_group_symop_operation_xyz",
-                                   "_symmetry_equiv_pos_as_xyz"},
-                                  &op_col)) {
+  if (const Loop* l = b.find_loop(
+          {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}, &op_col)) {
     for (size_t r = 0; r < l->rows(); ++r) {
       const Value& v = l->at(r, op_col);
       std::optional<Operation> op = parse_operation(v.text);
-      if (!op) throw Fail{"symmetry operation not understood: '" + v.text.substr(0, 40) + "'", v.line};
+      if (!op)
+        throw Fail{"symmetry operation not understood: '" + v.text.substr(0, 40) + "'", v.line};
       p.listed.push_back(*op);
     }
-  } else if (const Value* v = b.find({"_space_group_symop_operation_xyz",
-                                      "_symmetry_equiv_pos_as_xyz"})) {
+  } else if (const Value* v =
+                 b.find({"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"})) {
     std::optional<Operation> op = parse_operation(v->text);
-    if (!op) throw Fail{"symmetry operation not understood: '" + v->text.substr(0, 40) + "'", v->line};
+    if (!op)
+      throw Fail{"symmetry operation not understood: '" + v->text.substr(0, 40) + "'", v->line};
     p.listed.push_back(*op);
   }
 
@@ -362,7 +367,7 @@ void build(const Block& b, BlockPlan& p) {
         }
         bool unknown = false;
         const std::string head = "TF " + it->second.first + " " + quoted(it->second.second);
-        std::string line = head, compact = head;
+        std::string line = head, compact = head, shortest = head;
         for (int i = 0; i < 6; ++i) {
           const Value& v = l.at(r, cols[i]);
           if (v.missing()) {
@@ -371,12 +376,16 @@ void build(const Block& b, BlockPlan& p) {
           }
           const double d = need_number(v, l.tags[static_cast<size_t>(cols[i])]);
           line += " " + command_number(d, v.text);
-          compact += " " + compact_number(d);
+          compact += " " + compact_number(d, false);
+          shortest += " " + compact_number(d, true);
         }
         if (unknown) continue;  // an atom refined isotropically in a shared loop
         const std::string type = " " + std::to_string(k.type);
-        p.aniso.push_back(line.size() + type.size() <= kCommandColumns ? line + type
-                                                                        : compact + type);
+        for (const std::string* l : {&line, &compact, &shortest})
+          if (l->size() + type.size() <= kCommandColumns || l == &shortest) {
+            p.aniso.push_back(*l + type);
+            break;
+          }
       }
     }
   }

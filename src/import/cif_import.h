@@ -40,12 +40,12 @@ bool same_operation_set(const std::vector<Operation>& a, const std::vector<Opera
 struct BlockPlan {
   std::string name;
   int line = 0;
-  bool structure = false;        // cell or atoms: a block that loads something
-  std::vector<std::string> head;  // title and cell commands
-  std::string symbol;            // the H-M symbol without blanks, or empty
-  std::string symbol_as_written;  // for messages
-  int it_number = 0;              // the space-group number when given
-  std::vector<Operation> listed;  // the operations the block lists (identity included)
+  bool structure = false;          // cell or atoms: a block that loads something
+  std::vector<std::string> head;   // title and cell commands
+  std::string symbol;              // the H-M symbol without blanks, or empty
+  std::string symbol_as_written;   // for messages
+  int it_number = 0;               // the space-group number when given
+  std::vector<Operation> listed;   // the operations the block lists (identity included)
   std::vector<std::string> atoms;  // ATOM commands
   std::vector<std::string> aniso;  // TF commands
   std::vector<std::string> notes;  // lines to show before the block's commands

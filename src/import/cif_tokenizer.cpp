@@ -122,7 +122,8 @@ std::optional<SyntaxError> tokenize(std::string_view text, std::vector<Token>& o
           if (j + 1 >= l.size() || blank(l[j + 1])) break;
           ++j;
         }
-        out.push_back(Token{TokenKind::kValue, std::string(l.substr(i + 1, j - i - 1)), line, true});
+        out.push_back(
+            Token{TokenKind::kValue, std::string(l.substr(i + 1, j - i - 1)), line, true});
         i = j + 1;
         continue;
       }
@@ -235,10 +236,12 @@ std::optional<double> number(const Value& v) {
   if (s.empty()) return std::nullopt;
   if (s[0] == '+') s.remove_prefix(1);
   // A fraction ("3/4") as some programs write special positions.
-  if (size_t slash = s.find('/'); slash != std::string_view::npos && paren == std::string_view::npos) {
+  if (size_t slash = s.find('/');
+      slash != std::string_view::npos && paren == std::string_view::npos) {
     std::optional<double> a = number(Value{std::string(s.substr(0, slash)), v.line, false});
     std::optional<double> b = number(Value{std::string(s.substr(slash + 1)), v.line, false});
-    if (!a || !b || *b == 0 || s.find('/', slash + 1) != std::string_view::npos) return std::nullopt;
+    if (!a || !b || *b == 0 || s.find('/', slash + 1) != std::string_view::npos)
+      return std::nullopt;
     return *a / *b;
   }
   double d = 0;

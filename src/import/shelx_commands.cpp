@@ -114,8 +114,8 @@ bool read_atom(Engine& e, Reading& r, const shelx::Line& l) {
     const double raw = x;
     x = shelx::resolve(x, r.fv, bad);
     if (bad)
-      e.displayf("(A,F12.4,A,I6)",
-                 {"ZVSXL130 - Illegal FVAR indirection:", static_cast<float>(raw), " Zeile:", l.number});
+      e.displayf("(A,F12.4,A,I6)", {"ZVSXL130 - Illegal FVAR indirection:", static_cast<float>(raw),
+                                    " Zeile:", l.number});
   }
   Structure& s = e.current();
   if (s.atom_count >= kMaxAtoms) {
@@ -196,7 +196,7 @@ void sxl(Engine& e) {
   }
   bool has_cell = false;
   for (const shelx::Line& l : lines) {
-    if (l.keyword == "END") break;
+    if (l.keyword == "END" || l.keyword == "HKLF") break;
     has_cell = has_cell || l.keyword == "CELL";
   }
   if (!has_cell) {
@@ -214,7 +214,9 @@ void sxl(Engine& e) {
     if (++polls % 256 == 0 && e.poll_interrupt() == kInterruptCode) return;
     const std::string& k = l.keyword;
     if (k.empty()) continue;
-    if (k == "END") {
+    // The refinement program reads no instruction after HKLF either (what follows in some
+    // files is a list of bond lines, not atoms).
+    if (k == "END" || k == "HKLF") {
       r.ended = true;
       break;
     }
@@ -268,7 +270,8 @@ constexpr CommandRow kRows[] = {
     {"SXL",
      5601,
      sxl,
-     {"20AR", "Name for unit   1   ?$", "read a structure from a SHELX file on the data-file unit"}},
+     {"20AR", "Name for unit   1   ?$",
+      "read a structure from a SHELX file on the data-file unit"}},
 };
 
 }  // namespace

@@ -41,9 +41,9 @@ constexpr std::array<std::string_view, 72> kSkipped = {
     "OMIT", "PART", "PLAN", "REM",  "RESI", "RTAB", "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE",
     "SPEC", "SUMP", "TEMP", "TIME", "TWIN", "UNIT", "VFIL", "VOID", "WGHT", "ZERR", "ABSC", "FACE",
     "$H",   "BUMP", "CGLS", "DEFS", "EMPI", "HOPE", "LAMI", "MOVE", "SKIP", "SLIM", "SWAT", "WPDB"};
-constexpr std::array<std::string_view, 14> kLaterSkipped = {
-    "RIGU", "DANG", "HTAB", "ABIN", "NEUT", "BEDE", "LONE",
-    "STIR", "SPIN", "TWST", "XNPD", "NCSY", "ANSC", "ANSR"};
+constexpr std::array<std::string_view, 14> kLaterSkipped = {"RIGU", "DANG", "HTAB", "ABIN", "NEUT",
+                                                            "BEDE", "LONE", "STIR", "SPIN", "TWST",
+                                                            "XNPD", "NCSY", "ANSC", "ANSR"};
 
 }  // namespace
 

@@ -11,10 +11,10 @@ namespace latix::shelx {
 
 // One instruction after its continuation lines were joined.
 struct Line {
-  std::string text;  // the first physical line as written (for messages)
-  std::string keyword;  // the first word upper-cased, at most four characters
+  std::string text;                // the first physical line as written (for messages)
+  std::string keyword;             // the first word upper-cased, at most four characters
   std::vector<std::string> words;  // every word after the first (continuations included)
-  int number = 0;  // number of the first physical line (1-based)
+  int number = 0;                  // number of the first physical line (1-based)
 };
 
 // Splits a file into instructions; "=" as the last word continues an instruction on the next
