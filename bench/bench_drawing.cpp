@@ -1,5 +1,6 @@
 // Drawing benchmarks: a picture of 9999 codes with one outline rule and one bond rule over
-// every atom, sent to a front end that discards it, as a 2D picture and as a 3D scene.
+// every atom, sent to a front end that discards it, as a 2D picture, as a 3D scene and as
+// thermal ellipsoids (ORTEP mode).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -11,6 +12,7 @@
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
+#include "model/displacement.h"
 
 namespace latix {
 namespace {
@@ -21,11 +23,12 @@ class DiscardingFrontEnd : public ScriptFrontEnd {
   long received = 0;
 };
 
-// A P1 cell of 9999 atoms at about 11 cubic angstrom per atom, each listed once.
+// A P1 cell of 9999 atoms at about 11 cubic angstrom per atom, each listed once; with
+// `ellipsoids` every atom holds a random anisotropic ellipsoid and the ORTEP mode is on.
 struct Picture {
   DiscardingFrontEnd fe;
   Engine e{fe};
-  explicit Picture(bool scene) {
+  explicit Picture(bool scene, bool ellipsoids = false) {
     e.run();
     Structure& s = e.current();
     set_cell(s, {48, 48, 48, 90, 90, 90});
@@ -41,7 +44,13 @@ struct Picture {
     s.invalidate_positions();
     s.group_list.add({1, OutlineRule{1, kMaxAtoms, 30, std::nullopt}});
     s.group_list.add({2, BondRule{1, kMaxAtoms, 1, kMaxAtoms, 0.0f, 1.7f, 0.06f, 11, 0, 0, 0}});
-    e.settings.ortp = scene ? -1 : 0;
+    std::uniform_real_distribution<double> diagonal(0.01, 0.05), cross(-0.004, 0.004);
+    if (ellipsoids)
+      for (int n = 1; n <= kMaxAtoms; ++n)
+        set_displacement_from_parameters(
+            e, s, n,
+            {diagonal(rng), diagonal(rng), diagonal(rng), cross(rng), cross(rng), cross(rng)}, 8);
+    e.settings.ortp = scene ? -1 : (ellipsoids ? 1 : 0);
     e.settings.viewing_distance = 0;
     update_views(e);
     fit_drawing_area(e);
@@ -63,6 +72,14 @@ void BM_RedrawFullCodeList3D(benchmark::State& state) {
       static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RedrawFullCodeList3D)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawFullCodeListEllipsoids(benchmark::State& state) {
+  Picture p(false, true);
+  for (auto _ : state) execute_plot(p.e, false);
+  state.counters["primitives"] =
+      static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RedrawFullCodeListEllipsoids)->Unit(benchmark::kMillisecond);
 
 void BM_FindSticksFullCodeList(benchmark::State& state) {
   Picture p(false);

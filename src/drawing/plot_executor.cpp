@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "drawing/ellipsoid.h"
 #include "drawing/entry_grid.h"
 #include "drawing/polyhedra.h"
 #include "drawing/stroke_font.h"
@@ -132,6 +133,10 @@ struct EntryDraw {
   float p = 1, x = 0, y = 0, rho = 0;
 };
 
+// Corners of an ellipsoid's outline at least, and steps of half a principal ellipse.
+constexpr int kEllipseCorners = 24;
+constexpr int kArcSteps = 12;
+
 class Executor {
  public:
   Executor(Engine& e, Structure& s) : e_(e), s_(s), page_(current_page(e)) {}
@@ -141,7 +146,10 @@ class Executor {
     view_ = entry_view_positions(s_);
     const size_t n = view_.size();
     scene_ = e_.settings.ortp < 0;
+    ortep_ = e_.settings.ortp > 0;
     draws_.resize(n);
+    ellipsoids_.assign(ortep_ ? n : 0, {});
+    ellipsoid_state_.assign(ortep_ ? n : 0, kUnknown);
     for (size_t i = 0; i < n; ++i) {
       const int32_t atom = code_atom(s_.codes[i]);
       const std::optional<float> p = page_.perspective(view_[i][2]);
@@ -191,6 +199,59 @@ class Executor {
     return p;
   }
 
+  // The thermal ellipsoid of entry i in the ORTEP mode, found at its first use; null when the
+  // mode is off, the atom holds no axes or they cannot be drawn (said once, with the reason).
+  const ViewEllipsoid* ellipsoid(size_t i) {
+    if (!ortep_ || !draws_[i].shown) return nullptr;
+    int8_t& state = ellipsoid_state_[i];
+    if (state == kUnknown) {
+      state = kNone;
+      const int32_t code = s_.codes[i];
+      const CodeParts parts = split_code(code);
+      if (s_.atom(parts.atom).displacement.kind == 0) return nullptr;
+      const Mat3 w =
+          parts.op >= 1 && parts.op <= kMaxSymOps ? s_.op(parts.op).rotation() : Mat3::identity();
+      ViewEllipsoid el = view_ellipsoid(s_, parts.atom, w, e_.settings.draw_factor);
+      switch (el.problem) {
+        case ViewEllipsoid::Problem::kNone:
+          ellipsoids_[i] = el;
+          state = kHeld;
+          break;
+        case ViewEllipsoid::Problem::kNotFinite:
+          e_.display("RC from PAXES (NG):" + format_code(code));
+          break;
+        case ViewEllipsoid::Problem::kNotConverging:
+          e_.displayf("(A,A,A,I4)", {"ZVORPA0357 - NG=", format_code(code), " IT1=", el.sweeps});
+          break;
+        case ViewEllipsoid::Problem::kScaling:
+          e_.display("ZVORPA0155 - Scaling of    " + format_code(code) + " impossible.");
+          break;
+      }
+    }
+    return state == kHeld ? &ellipsoids_[i] : nullptr;
+  }
+
+  // The length on the page from the centre of entry k to where a stick towards entry `other`
+  // leaves the atom: at its ellipsoid, or at its outline circle for a stick of half width w.
+  float stick_cut(size_t k, size_t other, float w) {
+    const EntryDraw& d = draws_[k];
+    const ViewEllipsoid* el = ellipsoid(k);
+    if (el == nullptr) return std::sqrt(d.rho * d.rho - w * w);
+    const Offset3 dv{view_[other][0] - view_[k][0], view_[other][1] - view_[k][1],
+                     view_[other][2] - view_[k][2]};
+    if (dv[0] == 0 && dv[1] == 0 && dv[2] == 0) return 0;
+    const double t = el->exit_fraction(dv);
+    return static_cast<float>(page_.scale * d.p * t * std::hypot(dv[0], dv[1]));
+  }
+
+  // The radius an atom's stick must not exceed: its outline radius, or the shorter semi-axis
+  // of its projected ellipsoid.
+  float stick_limit(size_t k) {
+    const ViewEllipsoid* el = ellipsoid(k);
+    const EntryDraw& d = draws_[k];
+    return el == nullptr ? d.rho : static_cast<float>(page_.scale * d.p * el->minor());
+  }
+
   void stick(const StickPair& pair) {
     const size_t i = static_cast<size_t>(pair.i - 1), j = static_cast<size_t>(pair.j - 1);
     const PlotRule& rule = s_.group_list[pair.rule];
@@ -213,13 +274,13 @@ class Executor {
     const EntryDraw& dj = draws_[j];
     if (!di.shown || !dj.shown) return;
     const float w = page_.scale * r * di.p;
-    if (w > di.rho || w > dj.rho) {
+    if (w > stick_limit(i) || w > stick_limit(j)) {
       e_.displayf("(A,2I10)", {"Bonding stick bigger than atom:", s_.codes[i], s_.codes[j]});
       return;
     }
     const float ux = di.x - dj.x, uy = di.y - dj.y;
     const float len = std::sqrt(ux * ux + uy * uy);
-    const float ai = std::sqrt(di.rho * di.rho - w * w), aj = std::sqrt(dj.rho * dj.rho - w * w);
+    const float ai = stick_cut(i, j, w), aj = stick_cut(j, i, w);
     if (!(len > ai + aj)) return;  // the outlines overlap on the page: nothing of it shows
     const float cx = ux / len, cy = uy / len;
     const Point2 start{dj.x + cx * aj, dj.y + cy * aj}, end{di.x - cx * ai, di.y - cy * ai};
@@ -258,13 +319,18 @@ class Executor {
         style = &e_.drawing.line_styles[static_cast<size_t>(*o->line_style - 1)];
         if (!style->set()) style = &unset;
       }
-      styled_polygon(e_, polygon_corners(d.x, d.y, d.rho, corners, b.z), b, e_.drawing.fill, style);
+      if (const ViewEllipsoid* el = ellipsoid(i))
+        thermal_ellipsoid(d, *el, corners, b, style);
+      else
+        styled_polygon(e_, polygon_corners(d.x, d.y, d.rho, corners, b.z), b, e_.drawing.fill,
+                       style);
       label_points = o->points;
     }
     if (!label_points || b.ss < 1 || (e_.settings.bsf < 1 && *label_points > 0)) return;
     std::string text = atom_label_text(e_, a, s_.codes[i]);
     if (text.empty()) return;
-    const float r = std::abs(*label_points) < 6 ? d.rho * 0.8f : d.rho;
+    const float rho = stick_limit(i);
+    const float r = std::abs(*label_points) < 6 ? rho * 0.8f : rho;
     e_.draw(Primitive::kColour, PenColour{b.fs});
     e_.draw(Primitive::kLineThickness, LineThickness{b.ss});
     if (text.size() > 1 && text[1] != ' ') {
@@ -278,12 +344,54 @@ class Executor {
     }
   }
 
+  // The projected ellipsoid: its outline filled and outlined as an atom outline, then, with
+  // the inner thickness si of the block at least 1, in colour fi: the front octant filled with
+  // pattern nl (when filling and nl > 0), the halves of the principal ellipses that face the
+  // viewer and the three semi-axes that bound the front octant.
+  void thermal_ellipsoid(const EntryDraw& d, const ViewEllipsoid& el, int corners,
+                         const StyleBlock& b, const LineStyle* style) {
+    const double k = page_.scale * d.p;
+    auto page = [&](double ox, double oy) {
+      return Point2{static_cast<float>(d.x + k * ox), static_cast<float>(d.y + k * oy)};
+    };
+    std::vector<Point2> c;
+    for (const Offset2& o : el.outline(std::max(corners, kEllipseCorners)))
+      c.push_back(page(o[0], o[1]));
+    styled_polygon(e_, c, b, e_.drawing.fill, style);
+    if (b.si < 1) return;
+    if (e_.drawing.fill && b.nl > 0) {
+      const std::vector<Offset3> octant = el.front_octant(kArcSteps / 2);
+      e_.draw(Primitive::kColour, PenColour{b.fi});
+      e_.draw(Primitive::kLineThickness, LineThickness{b.si});
+      e_.draw(Primitive::kStartPolygon, page(octant[0][0], octant[0][1]));
+      for (size_t q = 1; q < octant.size(); ++q)
+        e_.draw(Primitive::kAddPolygonPoint, page(octant[q][0], octant[q][1]));
+      e_.draw(Primitive::kFillPolygon, FillPolygon{b.nl});
+    }
+    e_.draw(Primitive::kColour, PenColour{b.fi});
+    e_.draw(Primitive::kLineThickness, LineThickness{b.si});
+    for (const std::vector<Offset3>& arc : el.principal_arcs(kArcSteps)) {
+      e_.draw(Primitive::kMoveTo, page(arc[0][0], arc[0][1]));
+      for (size_t q = 1; q < arc.size(); ++q)
+        e_.draw(Primitive::kDrawTo, page(arc[q][0], arc[q][1]));
+    }
+    for (const Offset3& tip : el.front_tips()) {
+      e_.draw(Primitive::kMoveTo, Point2{d.x, d.y});
+      e_.draw(Primitive::kDrawTo, page(tip[0], tip[1]));
+    }
+  }
+
+  enum : int8_t { kUnknown, kNone, kHeld };
+
   Engine& e_;
   Structure& s_;
   Page page_;
   bool scene_ = false;
+  bool ortep_ = false;
   std::vector<Vec3> view_;
   std::vector<EntryDraw> draws_;
+  std::vector<ViewEllipsoid> ellipsoids_;
+  std::vector<int8_t> ellipsoid_state_;
 };
 
 // The label and text records of the current structure, drawn after the atoms.

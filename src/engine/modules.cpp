@@ -18,7 +18,7 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kSymmetryTableModule, kUnitNameModule, kBondPairModule, kExtendedSymbolModule, kPlotModule,
     kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
     kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
-    kSymmetryCopiesModule, kCellPositionsModule, kCifModule, kShelxModule;
+    kSymmetryCopiesModule, kCellPositionsModule, kCifModule, kShelxModule, kDisplacementModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -59,7 +59,8 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kSymmetryCopiesModule,
                                       &kCellPositionsModule,
                                       &kCifModule,
-                                      &kShelxModule};
+                                      &kShelxModule,
+                                      &kDisplacementModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

@@ -152,9 +152,6 @@ constexpr CommandRow kModule53[] = {
 constexpr CommandRow kModule54[] = {
     {"FMA", 5401}, {"FM", 5402}, {"FZ", 5405}, {"FMMC", 5406}, {"FMOP", 5408},
 };
-constexpr CommandRow kModule55[] = {
-    {"TF", 5501}, {"LTF", 5502}, {"OTF", 5503}, {"GTF", 5504}, {"CVRT", 5506}, {"TL", 5507},
-};
 constexpr CommandRow kModule57[] = {
     {"APK", 5701},
     {"APBF", 5702},
@@ -227,11 +224,10 @@ constexpr ModuleRows kUnbuilt[] = {
     {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
     {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45},
     {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50}, {51, kModule51},
-    {52, kModule52}, {53, kModule53}, {54, kModule54}, {55, kModule55}, {57, kModule57},
-    {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66},
-    {67, kModule67}, {74, kModule74}, {76, kModule76}, {77, kModule77}, {82, kModule82},
-    {85, kModule85}, {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90},
-    {91, kModule91},
+    {52, kModule52}, {53, kModule53}, {54, kModule54}, {57, kModule57}, {59, kModule59},
+    {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67},
+    {74, kModule74}, {76, kModule76}, {77, kModule77}, {82, kModule82}, {85, kModule85},
+    {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 
 }  // namespace

@@ -11,13 +11,11 @@
 #include "import/cif_import.h"
 #include "import/shelx_reader.h"
 #include "model/cell.h"
+#include "model/displacement.h"
 #include "model/model_commands.h"
 #include "model/symmetry_group.h"
 
 namespace latix {
-
-bool set_displacement_from_parameters(Engine& e, Structure& s, int atom,
-                                      const std::array<double, 6>& p, double type);
 
 namespace {
 

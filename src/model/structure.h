@@ -203,6 +203,8 @@ struct ModelState {
   ViewState view;
   // the last angle: the default of the angle prompts (DK, DP, DG, ...)
   float last_angle = 0;
+  // the axes of the last conversion of displacement parameters (repeated by type 10)
+  std::array<float, 9> last_displacement_axes{};
 
   DecoderSlots decoder;
   // atom entry

@@ -61,27 +61,6 @@ void add_line(std::vector<std::string>& lines, std::string line) {
 
 }  // namespace
 
-std::array<float, 6> displacement_components(const Structure& s, int32_t n) {
-  const auto& axes = s.atom(n).displacement.axes;
-  // U_cart = sum of c c^T over the axes taken to Cartesian coordinates; back to the
-  // fractional tensor with M^-1 and scaled by the reciprocal lengths.
-  Mat3 u_cart;
-  u_cart.a.fill(0.0f);
-  for (size_t r = 0; r < 3; ++r) {
-    const Vec3 c = s.basis * Vec3{axes[3 * r], axes[3 * r + 1], axes[3 * r + 2]};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        u_cart(i, j) += c[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
-  }
-  Mat3 m_inverse;
-  invert(s.basis, m_inverse);
-  const Mat3 u = m_inverse * u_cart * transpose(m_inverse);
-  const float rs[3] = {s.reciprocal.a, s.reciprocal.b, s.reciprocal.c};
-  auto component = [&](int i, int j) { return u(i, j) / (rs[i] * rs[j]); };
-  return {component(0, 0), component(1, 1), component(2, 2),
-          component(0, 1), component(0, 2), component(1, 2)};
-}
-
 std::vector<std::string> displacement_section(const Engine& e, const Structure& s) {
   std::vector<std::string> lines;
   for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/displacement.h"
 #include "model/structure.h"
 
 namespace latix {
@@ -17,8 +18,6 @@ std::string quote_text(std::string_view text);
 // The 21-column name field of ATOM and AKRT lines: quoted Name, five blanks, quoted ext.
 std::string name_field(const Atom& a);
 
-// U11, U22, U33, U12, U13, U23 of an atom's displacement axes (the components of type 8).
-std::array<float, 6> displacement_components(const Structure& s, int32_t n);
 // Section 15: TF lines of the atoms holding displacement axes, one per Name and ext.
 std::vector<std::string> displacement_section(const Engine& e, const Structure& s);
 

@@ -12,11 +12,8 @@
 #include "import/cif_import.h"
 #include "import/cif_tokenizer.h"
 #include "import/shelx_reader.h"
-#include "temp_dir.h"
-#if __has_include("model/displacement.h")
 #include "model/displacement.h"
-#define LATIX_HAVE_DISPLACEMENT 1
-#endif
+#include "temp_dir.h"
 
 namespace cif = latix::cif;
 namespace shelx = latix::shelx;
@@ -103,9 +100,10 @@ TEST(CifNumbers, UncertaintiesFractionsAndNonNumbers) {
   struct Case {
     std::string text;
     std::optional<double> value;
-  } cases[] = {{"0.1234(5)", 0.1234}, {"-1.5E-3", -0.0015}, {"+2", 2.0}, {"3/4", 0.75},
-               {"?", std::nullopt},   {".", std::nullopt},  {"abc", std::nullopt},
-               {"1.2(", std::nullopt}, {"nan", std::nullopt}, {"1/0", std::nullopt}};
+  } cases[] = {{"0.1234(5)", 0.1234}, {"-1.5E-3", -0.0015},   {"+2", 2.0},
+               {"3/4", 0.75},         {"?", std::nullopt},    {".", std::nullopt},
+               {"abc", std::nullopt}, {"1.2(", std::nullopt}, {"nan", std::nullopt},
+               {"1/0", std::nullopt}};
   for (const Case& c : cases) {
     std::optional<double> v = cif::number(cif::Value{c.text, 1, false});
     EXPECT_EQ(v.has_value(), c.value.has_value()) << c.text;
@@ -133,10 +131,9 @@ TEST(CifOperations, WrittenFormsGiveTheSymmetryCommandsText) {
   }
   for (std::string bad : {"x,y", "x,y,z,", "x,y/2,z", "x,4/3*y,z", "a,b,c", "x,,z", "x,y,1/2"})
     EXPECT_FALSE(cif::parse_operation(bad)) << bad;
-  EXPECT_TRUE(cif::same_operation_set({*cif::parse_operation("x,y,z"),
-                                       *cif::parse_operation("-x,-y,z+1/2")},
-                                      {*cif::parse_operation("-x,-y,z-1/2"),
-                                       *cif::parse_operation("x+1,y,z")}));
+  EXPECT_TRUE(cif::same_operation_set(
+      {*cif::parse_operation("x,y,z"), *cif::parse_operation("-x,-y,z+1/2")},
+      {*cif::parse_operation("-x,-y,z-1/2"), *cif::parse_operation("x+1,y,z")}));
   EXPECT_FALSE(cif::same_operation_set({*cif::parse_operation("x,y,z")},
                                        {*cif::parse_operation("x,y,z+1/2")}));
 }
@@ -160,11 +157,12 @@ TEST(CifPlan, LongLabelsAndParametersKeepTheCommandInItsColumns) {
   EXPECT_EQ(p.atoms[0], "ATOM C 'C101' 0.1234568 -0.9876543 0.5");
   ASSERT_EQ(p.aniso.size(), 1u);
   // the six values in the order of the command, whatever the column order, in fewer columns
-  EXPECT_EQ(p.aniso[0], "TF C 'C101' .01234567 .02345678 .03456789 -.00456789 -.00567891 -.00123456 8");
+  EXPECT_EQ(p.aniso[0],
+            "TF C 'C101' .01234567 .02345678 .03456789 -.00456789 -.00567891 -.00123456 8");
   EXPECT_LE(p.aniso[0].size(), cif::kCommandColumns);
-  EXPECT_NE(std::find(p.notes.begin(), p.notes.end(),
-                      " Atom label 'C101B' is not unique as 'C101'."),
-            p.notes.end());
+  EXPECT_NE(
+      std::find(p.notes.begin(), p.notes.end(), " Atom label 'C101B' is not unique as 'C101'."),
+      p.notes.end());
 }
 
 TEST(ShelxLines, ContinuationsInstructionsAndFreeVariables) {
@@ -188,7 +186,7 @@ TEST(ShelxLines, ContinuationsInstructionsAndFreeVariables) {
   struct Case {
     double v, expected;
     bool bad;
-  } cases[] = {{0.5, 0.5, false},   {-1.2, -1.2, false}, {11.0, 1.0, false},  {10.5, 0.5, false},
+  } cases[] = {{0.5, 0.5, false},    {-1.2, -1.2, false}, {11.0, 1.0, false},   {10.5, 0.5, false},
                {-10.5, -0.5, false}, {21.0, 0.25, false}, {-21.0, 0.75, false}, {31.0, 31.0, true}};
   for (const Case& c : cases) {
     bool bad = false;
@@ -259,7 +257,8 @@ std::string block_text(const std::string& text, int index) {
     if (!blocks[b].find_loop({"_atom_site_fract_x"})) continue;
     if (k++ != index) continue;
     const size_t from = static_cast<size_t>(blocks[b].line - 1);
-    const size_t to = b + 1 < blocks.size() ? static_cast<size_t>(blocks[b + 1].line - 1) : lines.size();
+    const size_t to =
+        b + 1 < blocks.size() ? static_cast<size_t>(blocks[b + 1].line - 1) : lines.size();
     std::string r;
     for (size_t i = from; i < to; ++i) r += lines[i] + "\n";
     return r;
@@ -286,7 +285,8 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
       std::ofstream out(is_cif ? "in.cif" : "in.res", std::ios::binary);
       out << (is_cif ? block_text(read_file(source), ref.index) : read_file(source));
     }
-    latix::ScriptFrontEnd fe({is_cif ? "open 1 'in.cif'" : "open 1 'in.res'", is_cif ? "lcif" : "sxl"});
+    latix::ScriptFrontEnd fe(
+        {is_cif ? "open 1 'in.cif'" : "open 1 'in.res'", is_cif ? "lcif" : "sxl"});
     latix::Engine e(fe);
     e.run();
     const latix::Structure& s = e.current();
@@ -298,7 +298,8 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
     for (int k = 1; k <= s.op_count; ++k) {
       cif::Operation op;
       for (int r = 0; r < 3; ++r) {
-        for (int col = 0; col < 3; ++col) op.w[r][col] = static_cast<int>(std::lround(s.op(k).w(r, col)));
+        for (int col = 0; col < 3; ++col)
+          op.w[r][col] = static_cast<int>(std::lround(s.op(k).w(r, col)));
         op.t[r] = s.op(k).t(r);
       }
       mine.push_back(op);
@@ -315,7 +316,6 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
       const std::array<float, 3> x{a.x, a.y, a.z};
       for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(x[k], ref.atoms[i].second[k], 2e-6) << label;
     }
-#ifdef LATIX_HAVE_DISPLACEMENT
     for (const auto& [label, u] : ref.u) {
       int n = 0;
       for (size_t i = 0; i < ref.atoms.size() && n == 0; ++i)
@@ -325,7 +325,6 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
       const std::array<float, 6> got = latix::displacement_components(s, n);
       for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[k], u[k], 1e-5) << label << " U" << k;
     }
-#endif
   }
 }
 

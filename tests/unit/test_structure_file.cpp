@@ -189,6 +189,14 @@ TEST_F(StructureFile, WhatWasSavedLoadsBackExactly) {
         "at .1 .2 .3 .4 Si 1 2", "aci 1 2"}},
       {"a setting chosen by the setting option",
        {"z 10 10 10", "hmso 2", "hms fd-3m", "at .1 .2 .3 .4 Si 1 2", "aci 1 150101"}},
+      {"displacement tensors by name",
+       {"z 7.1 9.3 11.7 81 103.5 111.2", "spst 1", "at .1 .2 .3 .4 Si 1", "at .3 .2 .1 .4 O 1",
+        "at .5 .5 .5 .4 Si 1", "tf Si 1 .021 .034 .047 .004 -.006 .009 8",
+        "tf O 1 1.2 1.5 2.0 .1 .2 .3 4"}},
+      {"displacement lines after their atoms",
+       {"z 7.1 9.3 11.7 81 103.5 111.2", "tfl 1", "at .1 .2 .3 .4 Si 1", "at .3 .2 .1 .4 O 1",
+        "at .5 .5 .5 .4 Si 1", "tl .021 .034 .047 .004 -.006 .009 8", "at .6 .5 .5 .4 Si 1",
+        "tl .01 .01 -.01 0 0 0 8", "at .7 .5 .5 .4 C 1", "tl .002 .003 .001 .0004 0 0 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
