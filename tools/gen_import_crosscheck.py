@@ -7,17 +7,18 @@ Run with Debian's interpreter, which carries python3-gemmi and python3-cctbx:
 
 For every data block with atoms of every CIF in ../shared/data/cif, and every SHELX file in
 ../shared/data/shelx, the file holds the cell, the symmetry operations (as gemmi writes them),
-the atoms (label and fractional coordinates, in file order) and the U tensors (U11 U22 U33 U12
-U13 U23) that the program must end up with. The unit test ImportCrossCheck loads each block
+the atoms (label and fractional coordinates, in file order) and the U tensors (atom number,
+label, U11 U22 U33 U12 U13 U23) that the program must end up with. The unit test ImportCrossCheck loads each block
 (alone) and each SHELX file through the engine and compares.
 
 CIF: operations are the listed ones, else those of the Hall symbol, else those of the H-M
-symbol; U tensors are given for atoms of the anisotropic loop (U, or B / 8 pi^2).
+symbol; U tensors are given for atoms of the anisotropic loop (U, or B / 8 pi^2) whose tensor
+is positive definite (the program makes a sphere of the others).
 SHELX: the file is read here by a small independent parser (cctbx's reader fails on several of
 the files and is only used to confirm the coordinates of those it reads); operations are the
 identity, the SYMM lines, the inversion for positive LATT and the centring of |LATT|; atoms are
-every atom line; U tensors are given for atoms other than hydrogen: the six values, or for one
-isotropic U the tensor of that sphere.
+every atom line; U tensors are given for atoms other than hydrogen: the six values (when
+positive definite), or for one isotropic U the tensor of that sphere.
 """
 import math
 import os
@@ -76,6 +77,16 @@ def iso_tensor(cell, u):
     return [u * g[i][j] for i, j in ((0, 0), (1, 1), (2, 2), (0, 1), (0, 2), (1, 2))]
 
 
+def positive_definite(cell, u):
+    """Whether U11 .. U23 (CIF convention) make a positive-definite tensor."""
+    r = cell.reciprocal()
+    ar = [r.a, r.b, r.c]
+    scaled = [u[0] * ar[0] ** 2, u[1] * ar[1] ** 2, u[2] * ar[2] ** 2, u[3] * ar[0] * ar[1],
+              u[4] * ar[0] * ar[2], u[5] * ar[1] * ar[2]]
+    cart = gemmi.SMat33d(*scaled).transformed_by(cell.orth.mat)
+    return min(cart.calculate_eigenvalues()) > 0
+
+
 def cif_entries(path, rel):
     doc = gemmi.cif.read(path)
     entries = []
@@ -110,6 +121,7 @@ def cif_entries(path, rel):
         lines += ["op " + t for t in op_set(ops)]
         tx = block.find_values("_atom_site_fract_y")
         tz = block.find_values("_atom_site_fract_z")
+        order = [gemmi.cif.as_string(v) for v in labels]
         for label, x, y, z in zip(labels, xs, tx, tz):
             lines.append("atom %s %.7g %.7g %.7g" % (gemmi.cif.as_string(label), number(x),
                                                    number(y), number(z)))
@@ -123,7 +135,12 @@ def cif_entries(path, rel):
                 if any(row[i] in ("?", ".") for i in range(6)):
                     continue
                 u = [number(row[i]) * scale for i in range(6)]
-                lines.append("u %s " % gemmi.cif.as_string(label) +
+                if not positive_definite(c, u):
+                    continue  # the program draws a sphere for it
+                name = gemmi.cif.as_string(label)
+                if name not in order:
+                    continue
+                lines.append("u %d %s " % (order.index(name) + 1, name) +
                              " ".join("%.8g" % v for v in u))
         lines.append("end")
         entries.append(lines)
@@ -214,7 +231,7 @@ def shelx_entry(path, rel):
     lines += ["op " + t for t in op_set(ops)]
     for label, p, el in atoms:
         lines.append("atom %s %.7g %.7g %.7g" % (label, p[0], p[1], p[2]))
-    for label, p, el in atoms:
+    for n, (label, p, el) in enumerate(atoms, 1):
         if len(p) <= 4 or el == "H":
             continue
         if len(p) >= 10:
@@ -223,7 +240,9 @@ def shelx_entry(path, rel):
             u = iso_tensor(cell, p[4])
         else:
             continue
-        lines.append("u %s " % label + " ".join("%.8g" % v for v in u))
+        if not positive_definite(cell, u):
+            continue
+        lines.append("u %d %s " % (n, label) + " ".join("%.8g" % v for v in u))
     lines.append("end")
     return lines
 

@@ -128,8 +128,10 @@ void plan_file(Engine& e, CifSession& session, const std::vector<cif::Block>& bl
     } else {
       add(CifStep::kNoSymbol);
     }
-    for (const std::string& l : p.atoms) add(CifStep::kLine, l);
-    for (const std::string& l : p.aniso) add(CifStep::kLine, l);
+    for (size_t i = 0; i < p.atoms.size(); ++i) {
+      add(CifStep::kLine, p.atoms[i]);
+      if (!p.aniso[i].empty()) add(CifStep::kLine, p.aniso[i]);
+    }
     add(CifStep::kBlockEnd);
     loaded = true;
   }
@@ -195,7 +197,7 @@ void next_line(Engine& e) {
         break;
       case CifStep::kBlockEnd:
         e.display(" Data block " + p.name + ": " + std::to_string(p.atoms.size()) + " atoms, " +
-                  std::to_string(p.aniso.size()) + " with anisotropic parameters.");
+                  std::to_string(p.anisotropic()) + " with anisotropic parameters.");
         if (session.failures > 0)
           e.display(" Data block " + p.name + ": " + std::to_string(session.failures) +
                     " generated commands failed; the structure is incomplete.");

@@ -302,8 +302,8 @@ void build(const Block& b, BlockPlan& p) {
   int label_col = -1;
   const Loop* atoms = b.find_loop({"_atom_site_label"}, &label_col);
   if (atoms == nullptr) atoms = b.find_loop({"_ccdc_atom_site_atom_id_number"}, &label_col);
-  std::map<std::string, std::pair<std::string, std::string>> names;  // label -> name, ext
-  std::set<std::pair<std::string, std::string>> used;
+  std::map<std::string, size_t> index;  // label -> atom
+  int cut = 0;
   if (atoms != nullptr) {
     const int cx = atoms->column("_atom_site_fract_x"), cy = atoms->column("_atom_site_fract_y"),
               cz = atoms->column("_atom_site_fract_z");
@@ -318,12 +318,8 @@ void build(const Block& b, BlockPlan& p) {
       if (name.empty()) name = element_of(label.text);
       if (name.empty()) name = "Q";
       std::string ext = label.text.substr(0, 4);
-      if (label.text.size() > 4)
-        p.notes.push_back(" Atom label '" + label.text.substr(0, 40) + "' cut to '" + ext + "'.");
-      if (!used.insert({name, ext}).second)
-        p.notes.push_back(" Atom label '" + label.text.substr(0, 40) + "' is not unique as '" +
-                          ext + "'.");
-      names[label.text] = {name, ext};
+      cut += label.text.size() > 4;
+      index.emplace(label.text, r);
       std::string line = "ATOM " + name + " " + quoted(ext);
       for (int c : {cx, cy, cz}) {
         const Value& v = atoms->at(r, c);
@@ -332,7 +328,11 @@ void build(const Block& b, BlockPlan& p) {
       }
       p.atoms.push_back(line);
     }
+    if (cut > 0)
+      p.notes.push_back(" Data block " + b.name + ": " + std::to_string(cut) +
+                        " atom labels longer than 4 characters are cut to 4.");
   }
+  p.aniso.assign(p.atoms.size(), std::string());
 
   // displacement parameters: U, B or beta, in the atom loop or a loop of their own
   struct Kind {
@@ -359,14 +359,14 @@ void build(const Block& b, BlockPlan& p) {
       if (lc < 0) throw Fail{"the anisotropic loop has no atom labels", l.line};
       for (size_t r = 0; r < l.rows(); ++r) {
         const Value& label = l.at(r, lc);
-        auto it = names.find(label.text);
-        if (it == names.end()) {
+        auto it = index.find(label.text);
+        if (it == index.end()) {
           p.notes.push_back(" Anisotropic parameters of '" + label.text.substr(0, 40) +
                             "': no such atom.");
           continue;
         }
         bool unknown = false;
-        const std::string head = "TF " + it->second.first + " " + quoted(it->second.second);
+        const std::string head = "TL";
         std::string line = head, compact = head, shortest = head;
         for (int i = 0; i < 6; ++i) {
           const Value& v = l.at(r, cols[i]);
@@ -383,7 +383,7 @@ void build(const Block& b, BlockPlan& p) {
         const std::string type = " " + std::to_string(k.type);
         for (const std::string* l : {&line, &compact, &shortest})
           if (l->size() + type.size() <= kCommandColumns || l == &shortest) {
-            p.aniso.push_back(*l + type);
+            p.aniso[it->second] = *l + type;
             break;
           }
       }

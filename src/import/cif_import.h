@@ -1,6 +1,6 @@
 // What a CIF data block turns into: the program's own command lines (title, cell, space group,
-// atoms, displacement parameters) and the symmetry operations it lists. No I/O: the CIF reader
-// commands (LCIF, V) feed these lines to the command loop one by one.
+// atoms, each followed by its displacement parameters) and the symmetry operations it lists. No
+// I/O: the CIF reader commands (LCIF, V) feed these lines to the command loop one by one.
 #pragma once
 
 #include <array>
@@ -47,10 +47,17 @@ struct BlockPlan {
   int it_number = 0;               // the space-group number when given
   std::vector<Operation> listed;   // the operations the block lists (identity included)
   std::vector<std::string> atoms;  // ATOM commands
-  std::vector<std::string> aniso;  // TF commands
+  // The TL command of each atom with displacement parameters (right after its ATOM command),
+  // empty for the others.
+  std::vector<std::string> aniso;
   std::vector<std::string> notes;  // lines to show before the block's commands
   std::string error;               // why the block cannot be loaded (empty: it can)
   int error_line = 0;
+  int anisotropic() const {
+    int n = 0;
+    for (const std::string& l : aniso) n += !l.empty();
+    return n;
+  }
 };
 
 // Builds the plan of a block. A block that cannot be loaded (a number that is not one, a

@@ -140,7 +140,8 @@ TEST(CifOperations, WrittenFormsGiveTheSymmetryCommandsText) {
 
 TEST(CifPlan, LongLabelsAndParametersKeepTheCommandInItsColumns) {
   const std::string text =
-      "data_long\n_cell_length_a 10 _cell_length_b 10 _cell_length_c 10\n"
+      "data_long\n_cell_length_a 10 _cell_length_b 10 _cell_length_c 10 _cell_angle_alpha 90\n"
+      "_cell_angle_beta 90 _cell_angle_gamma 90\n"
       "loop_ _atom_site_label _atom_site_type_symbol _atom_site_fract_x _atom_site_fract_y "
       "_atom_site_fract_z\n"
       "C101A C 0.123456789(12) -0.987654321(99) 0.5\n"
@@ -148,21 +149,22 @@ TEST(CifPlan, LongLabelsAndParametersKeepTheCommandInItsColumns) {
       "loop_ _atom_site_aniso_label _atom_site_aniso_U_23 _atom_site_aniso_U_11 "
       "_atom_site_aniso_U_22 _atom_site_aniso_U_33 _atom_site_aniso_U_12 _atom_site_aniso_U_13\n"
       "C101A -0.00123456(7) 0.01234567(8) 0.02345678(9) 0.03456789(10) -0.00456789(11) "
-      "-0.00567891(12)\n";
+      "-0.00567891(12)\n"
+      "C101B -1.2345678E-5 1.2345678E-5 1.2345678E-5 1.2345678E-5 1.2345678E-5 1.2345678E-5\n";
   std::vector<cif::Block> blocks;
   ASSERT_FALSE(cif::parse(text, blocks));
   cif::BlockPlan p = cif::plan_block(blocks[0]);
   ASSERT_TRUE(p.error.empty()) << p.error;
   ASSERT_EQ(p.atoms.size(), 2u);
   EXPECT_EQ(p.atoms[0], "ATOM C 'C101' 0.1234568 -0.9876543 0.5");
-  ASSERT_EQ(p.aniso.size(), 1u);
-  // the six values in the order of the command, whatever the column order, in fewer columns
+  ASSERT_EQ(p.aniso.size(), 2u);
+  // the six values in the order of the command, whatever the column order
   EXPECT_EQ(p.aniso[0],
-            "TF C 'C101' .01234567 .02345678 .03456789 -.00456789 -.00567891 -.00123456 8");
-  EXPECT_LE(p.aniso[0].size(), cif::kCommandColumns);
-  EXPECT_NE(
-      std::find(p.notes.begin(), p.notes.end(), " Atom label 'C101B' is not unique as 'C101'."),
-      p.notes.end());
+            "TL 0.01234567 0.02345678 0.03456789 -0.00456789 -0.00567891 -0.00123456 8");
+  // values in many columns: fewer digits
+  EXPECT_EQ(p.aniso[1], "TL .000012 .000012 .000012 .000012 .000012 -.000012 8");
+  EXPECT_EQ(p.notes, std::vector<std::string>{
+                         " Data block long: 2 atom labels longer than 4 characters are cut to 4."});
 }
 
 TEST(ShelxLines, ContinuationsInstructionsAndFreeVariables) {
@@ -209,7 +211,12 @@ struct Reference {
   std::array<double, 6> cell{};
   std::vector<std::string> ops;
   std::vector<std::pair<std::string, std::array<double, 3>>> atoms;
-  std::vector<std::pair<std::string, std::array<double, 6>>> u;
+  struct U {
+    int atom;
+    std::string label;
+    std::array<double, 6> u;
+  };
+  std::vector<U> u;
 };
 
 std::vector<Reference> references() {
@@ -235,11 +242,10 @@ std::vector<Reference> references() {
       s >> label >> x[0] >> x[1] >> x[2];
       out.back().atoms.emplace_back(label, x);
     } else if (key == "u") {
-      std::string label;
-      std::array<double, 6> u{};
-      s >> label;
-      for (double& v : u) s >> v;
-      out.back().u.emplace_back(label, u);
+      Reference::U u;
+      s >> u.atom >> u.label;
+      for (double& v : u.u) s >> v;
+      out.back().u.push_back(u);
     }
   }
   return out;
@@ -316,14 +322,13 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
       const std::array<float, 3> x{a.x, a.y, a.z};
       for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(x[k], ref.atoms[i].second[k], 2e-6) << label;
     }
-    for (const auto& [label, u] : ref.u) {
-      int n = 0;
-      for (size_t i = 0; i < ref.atoms.size() && n == 0; ++i)
-        if (ref.atoms[i].first == label) n = static_cast<int>(i) + 1;
-      ASSERT_GT(n, 0) << label;
+    for (const Reference::U& u : ref.u) {
+      const int n = u.atom;
+      const std::string& label = u.label;
+      ASSERT_LE(n, s.atom_count) << label;
       EXPECT_EQ(s.atom(n).displacement.kind, 8) << label;
       const std::array<float, 6> got = latix::displacement_components(s, n);
-      for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[k], u[k], 1e-5) << label << " U" << k;
+      for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[k], u.u[k], 1e-5) << label << " U" << k;
     }
   }
 }
