@@ -243,15 +243,13 @@ void build(const Block& b, BlockPlan& p) {
                                                     "_cell_angle_beta", "_cell_angle_gamma"};
   std::string cell = "Z";
   bool have_cell = false;
-  int lengths = 0;
+  int lengths = 0, missing_angles = 0;
   for (int i = 0; i < 6; ++i) {
     const Value* v = b.find({kCellTags[i]});
     if (v == nullptr || v->missing()) {
       if (i >= 3) {
         cell += " 90";
-        if (lengths == 3)
-          p.notes.push_back(" Data block " + b.name + ": " + std::string(kCellTags[i]) +
-                            " missing, 90 used.");
+        ++missing_angles;
       }
       continue;
     }
@@ -260,6 +258,10 @@ void build(const Block& b, BlockPlan& p) {
     if (i < 3) ++lengths;
     have_cell = true;
   }
+
+  if (lengths == 3 && missing_angles > 0)
+    p.notes.push_back(" Data block " + b.name + ": " + std::to_string(missing_angles) +
+                      " cell angles missing, 90 used.");
 
   // space group
   if (const Value* v = b.find({"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m",

@@ -188,17 +188,18 @@ std::optional<SyntaxError> parse(std::string_view text, std::vector<Block>& bloc
       case TokenKind::kGlobal:
       case TokenKind::kStop: ++i; break;
       case TokenKind::kValue:
+        if (!block) return SyntaxError{"text before the first data block: not a CIF file", t.line};
         return SyntaxError{"value without a tag: " + t.text.substr(0, 40), t.line};
       case TokenKind::kTag: {
         if (i + 1 >= n || tokens[i + 1].kind != TokenKind::kValue)
           return SyntaxError{"tag without a value: " + t.text, t.line};
-        if (!block) return SyntaxError{"tag before the first data block: " + t.text, t.line};
+        if (!block) return SyntaxError{"text before the first data block: not a CIF file", t.line};
         if (!in_save) block->items.push_back(Item{t.text, value_of(tokens[i + 1])});
         i += 2;
         break;
       }
       case TokenKind::kLoop: {
-        if (!block) return SyntaxError{"loop before the first data block", t.line};
+        if (!block) return SyntaxError{"text before the first data block: not a CIF file", t.line};
         Loop loop;
         loop.line = t.line;
         ++i;

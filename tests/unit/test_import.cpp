@@ -82,8 +82,9 @@ TEST(CifTokenizer, FailuresNameTheirLine) {
       {"data_x\n_a\n;text\nmore\n", 3, "text field opened on line 3 is not closed"},
       {"data_x\nloop_\n_a\n_b\n1 2\n3\n", 6, "ends with a row of 1 values"},
       {"data_x\n_a\n", 2, "tag without a value"},
-      {"_cell_length_a 5\n", 1, "before the first data block"},
-      {"just text\n", 1, "value without a tag"},
+      {"_cell_length_a 5\n", 1, "not a CIF file"},
+      {"TITL x\nCELL 1 2 3\n", 1, "not a CIF file"},
+      {"data_x\n_a 1 2\n", 2, "value without a tag"},
       {"# a comment only\n", 1, "no data block"},
       {"data_x\n_a 1\n\x01\x02\x03binary", 3, "binary data"},
   };
