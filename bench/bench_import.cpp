@@ -36,16 +36,17 @@ void write_cif(int atoms) {
        "_atom_site_occupancy\n";
   char buf[200];
   for (int n = 1; n <= atoms; ++n) {
-    std::snprintf(buf, sizeof buf, "C%d C %.5f(3) %.5f(3) %.5f(3) 0.0345(6) 1\n", n,
-                  spread(n, 1), spread(n, 2), spread(n, 3));
+    std::snprintf(buf, sizeof buf, "C%d C %.5f(3) %.5f(3) %.5f(3) 0.0345(6) 1\n", n, spread(n, 1),
+                  spread(n, 2), spread(n, 3));
     f << buf;
   }
   f << "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
        "_atom_site_aniso_U_33\n_atom_site_aniso_U_23\n_atom_site_aniso_U_13\n"
        "_atom_site_aniso_U_12\n";
   for (int n = 1; n <= atoms; ++n) {
-    std::snprintf(buf, sizeof buf, "C%d 0.0%d31(5) 0.0%d42(6) 0.0%d53(7) 0.00%d1(4) -0.00%d2(4) 0.00%d3(4)\n",
-                  n, 2 + n % 3, 2 + n % 4, 2 + n % 5, n % 7, n % 5, n % 3);
+    std::snprintf(buf, sizeof buf,
+                  "C%d 0.0%d31(5) 0.0%d42(6) 0.0%d53(7) 0.00%d1(4) -0.00%d2(4) 0.00%d3(4)\n", n,
+                  2 + n % 3, 2 + n % 4, 2 + n % 5, n % 7, n % 5, n % 3);
     f << buf;
   }
 }
@@ -59,8 +60,8 @@ void write_res(int atoms) {
     std::snprintf(buf, sizeof buf,
                   "C%-3d  1 %10.6f %10.6f %10.6f 11.00000 0.0%d31 0.0%d42 =\n    0.0%d53 0.00%d1 "
                   "-0.00%d2 0.00%d3\n",
-                  n % 1000, spread(n, 1), spread(n, 2), spread(n, 3), 2 + n % 3, 2 + n % 4, 2 + n % 5,
-                  n % 7, n % 5, n % 3);
+                  n % 1000, spread(n, 1), spread(n, 2), spread(n, 3), 2 + n % 3, 2 + n % 4,
+                  2 + n % 5, n % 7, n % 5, n % 3);
     f << buf;
   }
   f << "HKLF 4\nEND\n";

@@ -271,7 +271,10 @@ void build(const Block& b, BlockPlan& p) {
     for (char c : v->text) {
       if (c == '{') break;
       if (c == '(' || c == ',') break;
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\'' && c != '_') sym += c;
+      // Only the characters of symbols reach the command line (a ";" would start a command).
+      if (is_letter(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '/' || c == '-' ||
+          c == ':' || c == '.')
+        sym += c;
     }
     if (sym.size() <= 40) {
       p.symbol = sym;

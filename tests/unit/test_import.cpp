@@ -11,6 +11,7 @@
 #include "frontend/script/script_frontend.h"
 #include "import/cif_import.h"
 #include "import/cif_tokenizer.h"
+#include "import/import_files.h"
 #include "import/shelx_reader.h"
 #include "model/displacement.h"
 #include "temp_dir.h"
@@ -332,6 +333,68 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
       for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[k], u.u[k], 1e-5) << label << " U" << k;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> run_lines(const std::vector<std::string>& lines) {
+  latix::ScriptFrontEnd fe(lines);
+  latix::Engine e(fe);
+  e.run();
+  return fe.output;
+}
+
+bool has_line(const std::vector<std::string>& out, const std::string& line) {
+  return std::find(out.begin(), out.end(), line) != out.end();
+}
+
+class ImportFaults : public InTempDir {};
+
+TEST_F(ImportFaults, BinaryFilesAreRefusedWithTheirLine) {
+  {
+    std::ofstream f("b.cif", std::ios::binary);
+    f << "data_x\n_cell_length_a 5\n" << std::string("\0\1\2\3", 4) << "\n";
+  }
+  std::vector<std::string> out = run_lines({"open 1 b.cif", "lcif", "oopn"});
+  EXPECT_TRUE(has_line(out, " LCIF - line 3: binary data (character code 0)"));
+  EXPECT_TRUE(has_line(out, " Nothing loaded from b.cif."));
+  EXPECT_TRUE(has_line(out, "Files open:   5   6"));  // the unit is closed again
+  {
+    std::ofstream f("b.res", std::ios::binary);
+    f << "TITL x\nCELL 0.7 5 5 5 90 90 90\nC1 1 0.1 0.2 0.3 11 \x01\x02\n";
+  }
+  out = run_lines({"open 1 b.res", "sxl"});
+  EXPECT_TRUE(has_line(out, " SXL - line 3: binary data; nothing loaded from b.res."));
+}
+
+TEST_F(ImportFaults, SymbolTextCannotStartAnotherCommand) {
+  std::vector<cif::Block> blocks;
+  ASSERT_FALSE(cif::parse("data_x\n_symmetry_space_group_name_H-M 'P 1;PUT x'\n", blocks));
+  EXPECT_EQ(cif::plan_block(blocks[0]).symbol, "P1PUTx");
+}
+
+TEST_F(ImportFaults, AFileNamedOnTheCommandLineLoadsByItsReader) {
+  {
+    std::ofstream f("arg.cif");
+    f << "data_a\n_cell_length_a 5 _cell_length_b 5 _cell_length_c 5\n"
+         "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z\n"
+         "Fe1 0 0 0\nFe2 0.5 0.5 0.5\n";
+    std::ofstream g("arg.res");
+    g << "TITL a\nCELL 0.7 5 5 5 90 90 90\nFE1 1 0 0 0 11 0.01\nEND\n";
+  }
+  for (const char* name : {"arg.cif", "arg.res"}) {
+    latix::ScriptFrontEnd fe;
+    latix::Engine e(fe, name);
+    e.run();
+    EXPECT_EQ(e.current().atom_count, std::string(name) == "arg.cif" ? 2 : 1) << name;
+    EXPECT_EQ(e.units.current_name, name);
+  }
+  EXPECT_EQ(latix::import_command_line("dir.x/a'b.CIF"), "LCIF 'dir.x/a''b.CIF'");
+  EXPECT_EQ(latix::import_command_line("x.Res"), "SXL 'x.Res'");
+  EXPECT_EQ(latix::import_command_line("x.lxf"), "");
+  EXPECT_EQ(latix::import_command_line("dir.cif/x"), "");
 }
 
 }  // namespace
