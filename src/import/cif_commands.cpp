@@ -100,7 +100,7 @@ void end_session(Engine& e) {
 }
 
 // Builds the steps of every block of the file.
-void plan_file(Engine& e, CifSession& session, const std::vector<cif::Block>& blocks) {
+void plan_file(CifSession& session, const std::vector<cif::Block>& blocks) {
   bool loaded = false;
   for (const cif::Block& b : blocks) {
     session.plans.push_back(cif::plan_block(b));
@@ -135,7 +135,6 @@ void plan_file(Engine& e, CifSession& session, const std::vector<cif::Block>& bl
     add(CifStep::kBlockEnd);
     loaded = true;
   }
-  (void)e;
 }
 
 // Opens the data-file unit and plans the file. False when nothing is to be done.
@@ -167,7 +166,7 @@ bool start(Engine& e) {
     end_session(e);
     return false;
   }
-  plan_file(e, *session, blocks);
+  plan_file(*session, blocks);
   return true;
 }
 
