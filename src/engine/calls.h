@@ -59,4 +59,9 @@ bool next_record(Engine& e);
 bool save_record(Engine& e);
 bool continue_record_load(Engine& e);
 
+// ---- CIF reader ----
+// A generated line of the CIF reader failed: the reading goes on with its V (true), unless too
+// many have failed.
+bool continue_import(Engine& e);
+
 }  // namespace latix

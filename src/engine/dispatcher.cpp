@@ -123,6 +123,10 @@ bool Engine::command_loop() {
           at = L::kNext;
           break;
         }
+        if (continue_import(*this)) {
+          at = L::kRead2;
+          break;
+        }
         discard_line();
         macro_depth = 0;
         macro_level = 0;

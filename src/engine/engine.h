@@ -133,6 +133,9 @@ struct ProgramExit {
   bool quit_from_front_end = false;
 };
 
+// A CIF reading in progress (src/import/import_session.h).
+struct CifSession;
+
 // What every plot-file device answers: a fill pattern is acknowledged with 0.
 void plot_file_hook(PrimitiveCall& call);
 
@@ -286,7 +289,8 @@ class Engine {
   std::function<void(PrimitiveCall&)> plot_file_device;
   PlotFileOutput plot_output;  // the graphic file (unit 20) and its writer
   bool first_start = true;
-  int restart_option = 0;  // option of the last RSTR (0 at start)
+  int restart_option = 0;                   // option of the last RSTR (0 at start)
+  std::shared_ptr<CifSession> cif_session;  // LCIF and V between their generated lines
 
  private:
   friend class ReaderImpl;

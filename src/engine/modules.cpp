@@ -19,7 +19,7 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
     kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
     kSymmetryCopiesModule, kCellPositionsModule, kSubgroupModule, kWyckoffModule,
-    kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule;
+    kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule, kCifModule, kShelxModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -64,7 +64,7 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kDisplacementModule,
                                       &kGroupModule,
                                       &kPointerEditModule,
-                                      &kMeasureModule};
+                                      &kMeasureModule}, kCifModule, kShelxModule;
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

@@ -130,9 +130,6 @@ constexpr CommandRow kModule53[] = {
 constexpr CommandRow kModule54[] = {
     {"FMA", 5401}, {"FM", 5402}, {"FZ", 5405}, {"FMMC", 5406}, {"FMOP", 5408},
 };
-constexpr CommandRow kModule56[] = {
-    {"SXL", 5601},
-};
 constexpr CommandRow kModule57[] = {
     {"APK", 5701},
     {"APBF", 5702},
@@ -164,10 +161,6 @@ constexpr CommandRow kModule67[] = {
 };
 constexpr CommandRow kModule76[] = {
     {"LZIN", 7601},
-};
-constexpr CommandRow kModule81[] = {
-    {"V", 8100},
-    {"LCIF", 8101},
 };
 constexpr CommandRow kModule82[] = {
     {"VSUM", 8201}, {"OX", 8202},   {"OOX", 8203},  {"OXL", 8204},  {"RIJ", 8206},
@@ -202,9 +195,8 @@ constexpr ModuleRows kUnbuilt[] = {
     {36, kModule36}, {38, kModule38}, {40, kModule40}, {42, kModule42}, {43, kModule43},
     {44, kModule44}, {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49},
     {50, kModule50}, {51, kModule51}, {52, kModule52}, {53, kModule53}, {54, kModule54},
-    {56, kModule56}, {57, kModule57}, {59, kModule59}, {62, kModule62}, {63, kModule63},
-    {65, kModule65}, {66, kModule66}, {67, kModule67}, {76, kModule76}, {81, kModule81},
-    {82, kModule82}, {85, kModule85},
+    {57, kModule57}, {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65},
+    {66, kModule66}, {67, kModule67}, {76, kModule76}, {82, kModule82}, {85, kModule85},
     {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 

@@ -326,18 +326,19 @@ bool load_symbol(Engine& e, std::string_view typed) {
   std::string symbol = normalise_symbol(typed);
   const spacegroup::SymbolEntry* entry = index_lookup(symbol);
   if (entry == nullptr) {
-    // The symbol line the CIF reader writes asks for the alternative symbols when the symbol is
-    // none of the table: its HMS becomes EHMS and the line is read again.
-    const std::string& line = e.reader.line;
-    if (line.size() >= 12 && line.compare(0, 12, "HMSO 2;  HMS") == 0) {
-      e.reread_line(9, "EHMS");
-      return false;
-    }
     bool p21n_rule = e.spacegroup.setting_option == 2 && symbol == "P21/N";
     if (!settled_as_not_found(symbol)) {
       if (std::optional<WrittenSymbol> w =
               resolve_written_symbol(typed, e.spacegroup.setting_option))
         return load_record(e, w->code, w->symbol);
+    }
+    // The symbol line the CIF reader writes asks for the alternative symbols when the symbol is
+    // none of the table (nor a written form of one): its HMS becomes EHMS and the line is read
+    // again.
+    const std::string& line = e.reader.line;
+    if (line.size() >= 12 && line.compare(0, 12, "HMSO 2;  HMS") == 0) {
+      e.reread_line(9, "EHMS");
+      return false;
     }
     std::string sym8 = field8(normalise_symbol(typed));
     e.displayf("(A,2A4,A)",

@@ -582,6 +582,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(line), "get '" + file + "'");
   }
 
+  // CIF and SHELX files are offered too and load through their readers on unit 1, closed first.
+  void loadDialogPostsImport() {
+    QTemporaryDir dir;
+    for (const char* name : {"quartz.cif", "refined.res"}) {
+      make();
+      const QString file = dir.filePath(name);
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.close();
+      QStringList filters;
+      const std::string first = line_after(*w, [&] {
+        when_modal<QFileDialog>([&](QFileDialog* dialog) {
+          filters = dialog->nameFilters();
+          choose_file(dialog, file);
+        });
+        w->action("actionLoad")->trigger();
+      });
+      QVERIFY(filters.contains("CIF files (*.cif)"));
+      QVERIFY(filters.contains("SHELX files (*.ins *.res)"));
+      QCOMPARE(QString::fromStdString(first), QString("clse 1"));
+      std::string second;
+      w->read_line(second);
+      const QString command = QString(name).endsWith(".cif") ? "LCIF" : "SXL";
+      QCOMPARE(QString::fromStdString(second), command + " '" + file + "'");
+    }
+  }
+
   void cancelledDialogPostsNothing() {
     make();
     when_modal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });

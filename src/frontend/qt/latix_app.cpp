@@ -33,6 +33,7 @@
 #include "frontend/qt/output_list.h"
 #include "frontend/qt/pictures.h"
 #include "frontend/qt/view3d.h"
+#include "import/import_files.h"
 
 namespace latix::qt {
 
@@ -627,10 +628,17 @@ void CLatixApp::load() {
       return;
     }
   }
-  const QString name =
-      QFileDialog::getOpenFileName(this, "Laden", QString(), "Latix files (*.lxf);;All files (*)");
+  const QString name = QFileDialog::getOpenFileName(
+      this, "Laden", QString(),
+      "Latix files (*.lxf);;CIF files (*.cif);;SHELX files (*.ins *.res);;All files (*)");
   if (name.isEmpty()) return;
   show_file(name);
+  // CIF and SHELX files go through their readers, on the data-file unit closed first.
+  const std::string load = import_command_line(short_name(name).toStdString());
+  if (!load.empty()) {
+    post_lines(lines << "clse 1" << QString::fromStdString(load));
+    return;
+  }
   post_lines(lines << "get '" + short_name(name) + "'");
 }
 

@@ -1,0 +1,99 @@
+// Reading foreign files: LCIF of a CIF with 5000 atom sites and anisotropic parameters, SXL of
+// a SHELX file with 2000 anisotropic atoms, each through a fresh program (the start of an empty
+// program is measured beside them). The CIF is left as bench_import_5000.cif in the working
+// directory for bench/gemmi_cif_read.py, which times gemmi reading the same file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+
+namespace latix {
+namespace {
+
+constexpr const char* kCifName = "bench_import_5000.cif";
+constexpr const char* kResName = "bench_import_2000.res";
+
+// A value in [0.05, 0.95) that changes with n and k.
+double spread(int n, int k) {
+  const double x = 0.6180339887 * n + 0.4142135624 * k;
+  return 0.05 + 0.9 * (x - static_cast<long>(x));
+}
+
+void write_cif(int atoms) {
+  std::ofstream f(kCifName);
+  f << "data_bench\n_chemical_formula_sum 'C5000'\n"
+       "_cell_length_a 40.123(4)\n_cell_length_b 41.456(4)\n_cell_length_c 42.789(5)\n"
+       "_cell_angle_alpha 90\n_cell_angle_beta 97.5(1)\n_cell_angle_gamma 90\n"
+       "_space_group_name_H-M_alt 'P 1 21/c 1'\n"
+       "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'-x, y+1/2, -z+1/2'\n"
+       "'-x, -y, -z'\n'x, -y-1/2, z-1/2'\n"
+       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+       "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+       "_atom_site_occupancy\n";
+  char buf[200];
+  for (int n = 1; n <= atoms; ++n) {
+    std::snprintf(buf, sizeof buf, "C%d C %.5f(3) %.5f(3) %.5f(3) 0.0345(6) 1\n", n, spread(n, 1),
+                  spread(n, 2), spread(n, 3));
+    f << buf;
+  }
+  f << "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+       "_atom_site_aniso_U_33\n_atom_site_aniso_U_23\n_atom_site_aniso_U_13\n"
+       "_atom_site_aniso_U_12\n";
+  for (int n = 1; n <= atoms; ++n) {
+    std::snprintf(buf, sizeof buf,
+                  "C%d 0.0%d31(5) 0.0%d42(6) 0.0%d53(7) 0.00%d1(4) -0.00%d2(4) 0.00%d3(4)\n", n,
+                  2 + n % 3, 2 + n % 4, 2 + n % 5, n % 7, n % 5, n % 3);
+    f << buf;
+  }
+}
+
+void write_res(int atoms) {
+  std::ofstream f(kResName);
+  f << "TITL bench in P2(1)/c\nCELL 0.71073 30.1 31.2 32.3 90 97.5 90\nZERR 4 0.001 0.001 0.001 0 "
+       "0.01 0\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C H O\nUNIT 8000 0 0\nL.S. 4\nFVAR 1.0 0.5\n";
+  char buf[200];
+  for (int n = 1; n <= atoms; ++n) {
+    std::snprintf(buf, sizeof buf,
+                  "C%-3d  1 %10.6f %10.6f %10.6f 11.00000 0.0%d31 0.0%d42 =\n    0.0%d53 0.00%d1 "
+                  "-0.00%d2 0.00%d3\n",
+                  n % 1000, spread(n, 1), spread(n, 2), spread(n, 3), 2 + n % 3, 2 + n % 4,
+                  2 + n % 5, n % 7, n % 5, n % 3);
+    f << buf;
+  }
+  f << "HKLF 4\nEND\n";
+}
+
+void run(benchmark::State& state, std::vector<std::string> lines, int atoms) {
+  for (auto _ : state) {
+    ScriptFrontEnd fe(lines);
+    Engine e(fe);
+    e.run();
+    if (atoms > 0 && e.current().atom_count != atoms) state.SkipWithError("atoms missing");
+    if (atoms > 0 && e.current().atom(atoms).displacement.kind != 8)
+      state.SkipWithError("displacement parameters missing");
+  }
+}
+
+void BM_EmptyProgram(benchmark::State& state) {
+  run(state, {}, 0);
+}
+BENCHMARK(BM_EmptyProgram)->Unit(benchmark::kMillisecond);
+
+void BM_Lcif5000AnisotropicSites(benchmark::State& state) {
+  write_cif(5000);
+  run(state, {std::string("open 1 ") + kCifName, "lcif"}, 5000);
+}
+BENCHMARK(BM_Lcif5000AnisotropicSites)->Unit(benchmark::kMillisecond);
+
+void BM_Sxl2000AnisotropicAtoms(benchmark::State& state) {
+  write_res(2000);
+  run(state, {std::string("open 1 ") + kResName, "sxl"}, 2000);
+}
+BENCHMARK(BM_Sxl2000AnisotropicAtoms)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace latix

@@ -1,0 +1,71 @@
+// libFuzzer target of the foreign-file readers: the input is a file. The CIF tokenizer and the
+// block plans read it directly; then a program reads it with LCIF and, as an instruction file,
+// with SXL. The program works in a folder of its own (LATIX_FUZZ_DIR or a new one in /tmp).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+#include "import/cif_import.h"
+#include "import/cif_tokenizer.h"
+#include "import/shelx_reader.h"
+
+namespace {
+
+class FuzzFrontEnd : public latix::ScriptFrontEnd {
+ public:
+  using ScriptFrontEnd::ScriptFrontEnd;
+  int graphic_file(std::string_view, int) override { return 1; }
+};
+
+void run(const std::vector<std::string>& lines) {
+  FuzzFrontEnd fe(lines);
+  fe.end_with_end_of_input = true;
+  latix::Engine engine(fe);
+  engine.run();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string dir;
+  if (const char* given = std::getenv("LATIX_FUZZ_DIR")) {
+    dir = given;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+  } else {
+    char made[] = "/tmp/latix-fuzz-XXXXXX";
+    if (::mkdtemp(made) == nullptr) std::abort();
+    dir = made;
+  }
+  if (::chdir(dir.c_str()) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<latix::cif::Block> blocks;
+  if (!latix::cif::parse(text, blocks))
+    for (const latix::cif::Block& b : blocks) {
+      latix::cif::BlockPlan p = latix::cif::plan_block(b);
+      for (const std::string& l : p.atoms)
+        if (l.size() > latix::cif::kCommandColumns) std::abort();
+    }
+  int binary = 0;
+  latix::shelx::split_lines(text, binary);
+  {
+    std::ofstream f("in.cif", std::ios::binary);
+    f << text;
+  }
+  run({"open 1 in.cif", "lcif", "oa"});
+  run({"open 1 in.cif", "sxl", "oa"});
+  std::error_code ec;
+  std::filesystem::remove("in.cif", ec);
+  return 0;
+}
