@@ -228,7 +228,8 @@ class Scene3DTest : public QObject {
       vertex(b, 3, 4, 0.5f, 1, 0, 0);
     }
     const EpsResult r = write_eps(b, frame());
-    QCOMPARE(count(r.text, what.toStdString()), times);
+    const std::string drawing = r.text.substr(r.text.find("rectfill"));  // after the procedures
+    QCOMPARE(count(drawing, what.toStdString()), times);
     QCOMPARE(r.primitives, 1);
   }
 

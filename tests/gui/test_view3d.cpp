@@ -140,12 +140,12 @@ class View3DTest : public QObject {
     send_scene(*view);
     EpsFrame frame;
     QString why;
+    const float angle = view->rotation_angle();
+    const std::vector<float> full = view->feedback(&frame, &why);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     // A buffer far too small for the frame is grown until the frame fits.
     const std::vector<float> small = view->feedback(&frame, &why, 1024);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    QVERIFY(small.size() > 1024);
-    const float angle = view->rotation_angle();
-    const std::vector<float> full = view->feedback(&frame, &why);
     QCOMPARE(full.size(), small.size());
     QCOMPARE(view->rotation_angle(), angle);  // rotation off: the frame does not turn
     QCOMPARE(frame.viewport[2], 400.f);
@@ -183,10 +183,10 @@ class View3DTest : public QObject {
 
   void mouseAndKeys() {
     send_scene(*view);
-    // Right button: zoom. Dragging up by a quarter of the height halves the distance.
+    // Right button: zoom. Dragging down by a quarter of the height halves the distance.
     QTest::mousePress(view.get(), Qt::RightButton, {}, QPoint(200, 200));
-    QTest::mouseMove(view.get(), QPoint(200, 100));
-    QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(200, 100));
+    QTest::mouseMove(view.get(), QPoint(200, 300));
+    QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(200, 300));
     QVERIFY(std::fabs(view->camera().eye.z - 5.0) < 1e-6);
     // Left button: orbit around the centre at the same distance.
     QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(200, 200));

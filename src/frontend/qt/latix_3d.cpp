@@ -186,6 +186,48 @@ void CLatix3D::delete_lists() {
   texture_name_ = 0;
 }
 
+GLUquadric* CLatix3D::new_quadric() const {
+  GLUquadric* quadric = gluNewQuadric();
+  gluQuadricDrawStyle(quadric, solid_ ? GLU_FILL : GLU_LINE);
+  gluQuadricNormals(quadric, GLU_SMOOTH);
+  gluQuadricTexture(quadric, texture_name_ != 0 ? GL_TRUE : GL_FALSE);
+  return quadric;
+}
+
+void CLatix3D::draw_sphere(const SceneSphere& s, GLUquadric* quadric) {
+  material(s.colour);
+  if (texture_name_ != 0) glBindTexture(GL_TEXTURE_2D, texture_name_);
+  gluSphere(quadric, s.radius, tessellation_, tessellation_);
+}
+
+void CLatix3D::draw_stick(const SceneStick& s, GLUquadric* quadric) {
+  material(s.colour);
+  if (texture_name_ != 0) glBindTexture(GL_TEXTURE_2D, texture_name_);
+  // A straight cylinder of one radius needs no rings along its length: one stack draws the same.
+  gluCylinder(quadric, s.radius, s.radius, s.length, tessellation_, 1);
+}
+
+void CLatix3D::draw_polygon(const ScenePolygonRecord& p) {
+  auto corners = [this, &p] {
+    for (int32_t key : p.keys) {
+      if (const latix::ScenePoint* v = scene_.point(key)) glVertex3f(v->x, v->y, v->z);
+    }
+  };
+  if (solid_) {
+    const Rgba& c = colours_[static_cast<size_t>(pen_index(p.fill))];
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c.data());
+    glColor3f(c[0], c[1], c[2]);
+    glBegin(GL_POLYGON);
+    corners();
+    glEnd();
+  }
+  const Rgba& l = colours_[static_cast<size_t>(pen_index(p.line))];
+  glColor3f(l[0], l[1], l[2]);
+  glBegin(GL_LINE_LOOP);
+  corners();
+  glEnd();
+}
+
 void CLatix3D::build_lists() {
   delete_lists();
   scene_.update_sticks();
@@ -201,51 +243,25 @@ void CLatix3D::build_lists() {
   } else {
     glDisable(GL_TEXTURE_2D);
   }
-  GLUquadric* quadric = gluNewQuadric();
-  gluQuadricDrawStyle(quadric, solid_ ? GLU_FILL : GLU_LINE);
-  gluQuadricNormals(quadric, GLU_SMOOTH);
-  gluQuadricTexture(quadric, texture_on_ ? GL_TRUE : GL_FALSE);
-  auto begin = [this](int colour) {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    material(colour);
-    if (texture_on_) glBindTexture(GL_TEXTURE_2D, texture_name_);
-    return list;
-  };
-  const int n = tessellation_;
+  GLUquadric* quadric = new_quadric();
   for (SceneSphere& s : scene_.spheres) {
-    s.list = begin(s.colour);
-    gluSphere(quadric, s.radius, n, n);
+    s.list = glGenLists(1);
+    glNewList(s.list, GL_COMPILE);
+    draw_sphere(s, quadric);
     glEndList();
   }
   for (SceneStick& s : scene_.sticks) {
     if (scene_.point(s.key1) == nullptr || scene_.point(s.key2) == nullptr) continue;
-    s.list = begin(s.colour);
-    gluCylinder(quadric, s.radius, s.radius, s.length, n, n);
+    s.list = glGenLists(1);
+    glNewList(s.list, GL_COMPILE);
+    draw_stick(s, quadric);
     glEndList();
   }
   gluDeleteQuadric(quadric);
   for (ScenePolygonRecord& p : scene_.polygons) {
     p.list = glGenLists(1);
     glNewList(p.list, GL_COMPILE);
-    auto corners = [this, &p] {
-      for (int32_t key : p.keys) {
-        if (const latix::ScenePoint* v = scene_.point(key)) glVertex3f(v->x, v->y, v->z);
-      }
-    };
-    if (solid_) {
-      const Rgba& c = colours_[static_cast<size_t>(pen_index(p.fill))];
-      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c.data());
-      glColor3f(c[0], c[1], c[2]);
-      glBegin(GL_POLYGON);
-      corners();
-      glEnd();
-    }
-    const Rgba& l = colours_[static_cast<size_t>(pen_index(p.line))];
-    glColor3f(l[0], l[1], l[2]);
-    glBegin(GL_LINE_LOOP);
-    corners();
-    glEnd();
+    draw_polygon(p);
     glEndList();
   }
   glEnable(GL_NORMALIZE);
@@ -253,7 +269,8 @@ void CLatix3D::build_lists() {
   lists_dirty_ = false;
 }
 
-void CLatix3D::draw_frame(bool advance) {
+void CLatix3D::draw_frame(bool advance, bool immediate) {
+  GLUquadric* quadric = immediate ? new_quadric() : nullptr;
   if (advance) angle_ += step_;
   if (angle_ >= 360) angle_ -= 360;
   const Vec3& e = camera_.eye;
@@ -286,7 +303,11 @@ void CLatix3D::draw_frame(bool advance) {
     if (p == nullptr || s.list == 0) continue;
     glPushMatrix();
     glTranslatef(p->x, p->y, p->z);
-    glCallList(s.list);
+    if (quadric != nullptr) {
+      draw_sphere(s, quadric);
+    } else {
+      glCallList(s.list);
+    }
     glPopMatrix();
   }
   for (const SceneStick& s : scene_.sticks) {
@@ -296,13 +317,22 @@ void CLatix3D::draw_frame(bool advance) {
     glTranslatef(p->x, p->y, p->z);
     glRotatef(s.angle_y, 0, 1, 0);
     glRotatef(s.angle_x, 1, 0, 0);
-    glCallList(s.list);
+    if (quadric != nullptr) {
+      draw_stick(s, quadric);
+    } else {
+      glCallList(s.list);
+    }
     glPopMatrix();
   }
   for (const ScenePolygonRecord& p : scene_.polygons) {
-    if (p.list != 0) glCallList(p.list);
+    if (quadric != nullptr) {
+      draw_polygon(p);
+    } else if (p.list != 0) {
+      glCallList(p.list);
+    }
   }
   glPopMatrix();
+  if (quadric != nullptr) gluDeleteQuadric(quadric);
 }
 
 void CLatix3D::paintGL() {
@@ -400,7 +430,7 @@ std::vector<float> CLatix3D::feedback(EpsFrame* frame, QString* why, size_t capa
     buffer.assign(capacity, 0.f);
     glFeedbackBuffer(static_cast<GLsizei>(capacity), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    draw_frame(advance);
+    draw_frame(advance, true);
     advance = false;  // a retry draws the same frame again
     const GLint values = glRenderMode(GL_RENDER);
     if (values >= 0) {
@@ -477,7 +507,7 @@ QImage CLatix3D::render_image(QSize size, QString* why) {
     resize_step(size.width(), size.height());
     draw_frame(false);
     glFinish();
-    image = fbo.toImage(false);
+    image = fbo.toImage();
     QOpenGLFramebufferObject::bindDefault();
   }
   doneCurrent();

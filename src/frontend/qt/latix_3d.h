@@ -13,6 +13,7 @@
 #include "frontend/qt/view3d.h"
 
 class QKeyEvent;
+struct GLUquadric;
 
 namespace latix::qt {
 
@@ -83,7 +84,13 @@ class CLatix3D : public QOpenGLWidget, public View3D {
   void resize_step(int w, int h);
   void build_lists();
   void delete_lists();
-  void draw_frame(bool advance);
+  // One frame from the display lists, or (immediate) from the records themselves: Mesa's
+  // software renderer cannot replay display lists in feedback mode.
+  void draw_frame(bool advance, bool immediate = false);
+  GLUquadric* new_quadric() const;
+  void draw_sphere(const SceneSphere& s, GLUquadric* quadric);
+  void draw_stick(const SceneStick& s, GLUquadric* quadric);
+  void draw_polygon(const ScenePolygonRecord& p);
   void material(int colour);
   int pixel_width() const;
   int pixel_height() const;
