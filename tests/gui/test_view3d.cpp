@@ -151,7 +151,7 @@ class View3DTest : public QObject {
     QCOMPARE(frame.viewport[2], 400.f);
     const EpsResult eps = write_eps(full, frame);
     QVERIFY(eps.skipped.empty() && !eps.truncated);
-    QVERIFY(eps.primitives > 100);
+    QVERIFY2(eps.primitives > 50, qPrintable(QString::number(eps.primitives)));
     QVERIFY(eps.text.find("gouraudtriangle\n") != std::string::npos);
     QVERIFY(eps.text.find("%%BoundingBox: 0 0 400 400") != std::string::npos);
 

@@ -184,6 +184,54 @@ void CLatix3D::delete_lists() {
   }
   if (texture_name_ != 0) glDeleteTextures(1, &texture_name_);
   texture_name_ = 0;
+  if (mesh_list_ != 0) glDeleteLists(mesh_list_, 1);
+  mesh_list_ = 0;
+  mesh_.data.clear();
+  mesh_.indices.clear();
+}
+
+void CLatix3D::build_mesh() {
+  auto at = [](const latix::ScenePoint* p) { return Vec3{p->x, p->y, p->z}; };
+  for (const SceneSphere& s : scene_.spheres) {
+    if (const latix::ScenePoint* p = scene_.point(s.key)) {
+      append_sphere(mesh_, at(p), s.radius, tessellation_,
+                    colours_[static_cast<size_t>(pen_index(s.colour))].data());
+    }
+  }
+  for (const SceneStick& s : scene_.sticks) {
+    const latix::ScenePoint* a = scene_.point(s.key1);
+    const latix::ScenePoint* b = scene_.point(s.key2);
+    if (a == nullptr || b == nullptr) continue;
+    append_stick(mesh_, at(b), at(a), s.radius, tessellation_,
+                 colours_[static_cast<size_t>(pen_index(s.colour))].data());
+  }
+  mesh_list_ = glGenLists(1);
+  glNewList(mesh_list_, GL_COMPILE);
+  draw_mesh();
+  glEndList();
+}
+
+void CLatix3D::draw_mesh() {
+  if (mesh_.data.empty()) return;
+  constexpr GLsizei stride = Mesh::kStride * sizeof(float);
+  const float* d = mesh_.data.data();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, d);
+  glNormalPointer(GL_FLOAT, stride, d + 3);
+  glColorPointer(3, GL_FLOAT, stride, d + 6);
+  if (texture_name_ != 0) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, d + 9);
+    glBindTexture(GL_TEXTURE_2D, texture_name_);
+  }
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh_.indices.size()), GL_UNSIGNED_INT,
+                 mesh_.indices.data());
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 GLUquadric* CLatix3D::new_quadric() const {
@@ -243,6 +291,24 @@ void CLatix3D::build_lists() {
   } else {
     glDisable(GL_TEXTURE_2D);
   }
+  if (solid_) {
+    build_mesh();
+  } else {
+    build_quadric_lists();
+  }
+  for (ScenePolygonRecord& p : scene_.polygons) {
+    p.list = glGenLists(1);
+    glNewList(p.list, GL_COMPILE);
+    draw_polygon(p);
+    glEndList();
+  }
+  glEnable(GL_NORMALIZE);
+  glShadeModel(GL_SMOOTH);
+  lists_dirty_ = false;
+}
+
+// Wire drawing: each sphere and stick a list of its own, drawn by GLU in lines.
+void CLatix3D::build_quadric_lists() {
   GLUquadric* quadric = new_quadric();
   for (SceneSphere& s : scene_.spheres) {
     s.list = glGenLists(1);
@@ -258,19 +324,11 @@ void CLatix3D::build_lists() {
     glEndList();
   }
   gluDeleteQuadric(quadric);
-  for (ScenePolygonRecord& p : scene_.polygons) {
-    p.list = glGenLists(1);
-    glNewList(p.list, GL_COMPILE);
-    draw_polygon(p);
-    glEndList();
-  }
-  glEnable(GL_NORMALIZE);
-  glShadeModel(GL_SMOOTH);
-  lists_dirty_ = false;
 }
 
 void CLatix3D::draw_frame(bool advance, bool immediate) {
-  GLUquadric* quadric = immediate ? new_quadric() : nullptr;
+  // Drawn from the records: wire spheres and sticks (solid ones are in the mesh).
+  GLUquadric* quadric = immediate && mesh_list_ == 0 ? new_quadric() : nullptr;
   if (advance) angle_ += step_;
   if (angle_ >= 360) angle_ -= 360;
   const Vec3& e = camera_.eye;
@@ -298,6 +356,16 @@ void CLatix3D::draw_frame(bool advance, bool immediate) {
 
   glPushMatrix();
   glRotatef(angle_, 1, 0, 0);
+  if (mesh_list_ != 0) {
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    if (immediate) {
+      draw_mesh();
+    } else {
+      glCallList(mesh_list_);
+    }
+    glDisable(GL_COLOR_MATERIAL);
+  }
   for (const SceneSphere& s : scene_.spheres) {
     const latix::ScenePoint* p = scene_.point(s.key);
     if (p == nullptr || s.list == 0) continue;
@@ -325,7 +393,7 @@ void CLatix3D::draw_frame(bool advance, bool immediate) {
     glPopMatrix();
   }
   for (const ScenePolygonRecord& p : scene_.polygons) {
-    if (quadric != nullptr) {
+    if (immediate) {
       draw_polygon(p);
     } else if (p.list != 0) {
       glCallList(p.list);

@@ -83,6 +83,7 @@ class CLatix3D : public QOpenGLWidget, public View3D {
  private:
   void resize_step(int w, int h);
   void build_lists();
+  void build_quadric_lists();
   void delete_lists();
   // One frame from the display lists, or (immediate) from the records themselves: Mesa's
   // software renderer cannot replay display lists in feedback mode.
@@ -106,6 +107,11 @@ class CLatix3D : public QOpenGLWidget, public View3D {
   double last_x_ = 0, last_y_ = 0;
   std::array<Rgba, 16> colours_{};
   Rgba saved_background_{};
+  // Solid spheres and sticks: their triangles in one list, drawn in one call.
+  Mesh mesh_;
+  unsigned mesh_list_ = 0;
+  void build_mesh();
+  void draw_mesh();
   QImage texture_image_;
   unsigned texture_name_ = 0;
 };

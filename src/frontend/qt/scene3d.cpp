@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "drawing/palette.h"
 
@@ -10,7 +11,8 @@ namespace latix::qt {
 namespace {
 
 constexpr double kDegrees = 57.29578;
-constexpr double kPi = 3.14159;
+constexpr double kPi = 3.14159;  // the camera's own value of pi
+constexpr double kFullTurnHalf = std::numbers::pi;
 // A zoom drag is kept inside this bound so that the eye never reaches or passes the centre.
 constexpr double kMaxZoomStep = 0.9;
 
@@ -92,6 +94,69 @@ StickGeometry stick_geometry(double dx, double dy, double dz) {
   g.angle_x = static_cast<float>(angle_x);
   g.angle_y = static_cast<float>(angle_y);
   return g;
+}
+
+namespace {
+
+void put(Mesh& mesh, Vec3 p, Vec3 n, const float* rgb, double s, double t) {
+  mesh.data.insert(mesh.data.end(),
+                   {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                    static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z),
+                    rgb[0], rgb[1], rgb[2], static_cast<float>(s), static_cast<float>(t)});
+}
+
+Vec3 along(Vec3 p, Vec3 d, double f) {
+  return {p.x + d.x * f, p.y + d.y * f, p.z + d.z * f};
+}
+
+}  // namespace
+
+void append_sphere(Mesh& mesh, Vec3 centre, double radius, int slices, const float* rgb) {
+  const int n = std::max(slices, 3);
+  const auto first = static_cast<uint32_t>(mesh.vertices());
+  mesh.data.reserve(mesh.data.size() + static_cast<size_t>((n + 1) * (n + 1) * Mesh::kStride));
+  for (int i = 0; i <= n; ++i) {
+    const double phi = kFullTurnHalf * i / n;
+    for (int j = 0; j <= n; ++j) {
+      const double theta = 2 * kFullTurnHalf * j / n;
+      const Vec3 u{std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi)};
+      put(mesh, along(centre, u, radius), u, rgb, static_cast<double>(j) / n,
+          1 - static_cast<double>(i) / n);
+    }
+  }
+  auto at = [first, n](int i, int j) { return first + static_cast<uint32_t>(i * (n + 1) + j); };
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      mesh.indices.insert(mesh.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
+                                               at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+}
+
+void append_stick(Mesh& mesh, Vec3 from, Vec3 to, double radius, int slices, const float* rgb) {
+  const Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+  const double length = std::hypot(d.x, d.y, d.z);
+  if (!(length > 0)) return;
+  const Vec3 a{d.x / length, d.y / length, d.z / length};
+  const Vec3 helper = std::fabs(a.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+  Vec3 u{helper.y * a.z - helper.z * a.y, helper.z * a.x - helper.x * a.z,
+         helper.x * a.y - helper.y * a.x};
+  const double lu = std::hypot(u.x, u.y, u.z);
+  u = {u.x / lu, u.y / lu, u.z / lu};
+  const Vec3 v{a.y * u.z - a.z * u.y, a.z * u.x - a.x * u.z, a.x * u.y - a.y * u.x};
+  const int n = std::max(slices, 3);
+  const auto first = static_cast<uint32_t>(mesh.vertices());
+  for (int k = 0; k <= n; ++k) {
+    const double theta = 2 * kFullTurnHalf * k / n, c = std::cos(theta), s = std::sin(theta);
+    const Vec3 normal{c * u.x + s * v.x, c * u.y + s * v.y, c * u.z + s * v.z};
+    const Vec3 base = along(from, normal, radius);
+    put(mesh, base, normal, rgb, static_cast<double>(k) / n, 0);
+    put(mesh, along(base, d, 1), normal, rgb, static_cast<double>(k) / n, 1);
+  }
+  for (uint32_t k = 0; k < static_cast<uint32_t>(n); ++k) {
+    const uint32_t b0 = first + 2 * k, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+    mesh.indices.insert(mesh.indices.end(), {b0, b1, t1, b0, t1, t0});
+  }
 }
 
 SceneAction Scene::apply(const PrimitiveCall& primitive) {

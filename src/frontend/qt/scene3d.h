@@ -37,6 +37,19 @@ struct StickGeometry {
 };
 StickGeometry stick_geometry(double dx, double dy, double dz);
 
+// Triangles of solid spheres and sticks in scene coordinates, ready to be drawn in one go:
+// per vertex x, y, z, normal x, y, z, red, green, blue, texture s, t; three indices a triangle.
+struct Mesh {
+  static constexpr int kStride = 11;
+  std::vector<float> data;
+  std::vector<uint32_t> indices;
+  size_t vertices() const { return data.size() / kStride; }
+};
+// A sphere of `slices` meridians and as many bands, counter-clockwise seen from outside.
+void append_sphere(Mesh& mesh, Vec3 centre, double radius, int slices, const float* rgb);
+// An open cylinder from `from` to `to`.
+void append_stick(Mesh& mesh, Vec3 from, Vec3 to, double radius, int slices, const float* rgb);
+
 struct SceneSphere {
   int32_t key = 0;
   float radius = 0;
