@@ -22,29 +22,43 @@ void send(CLatix3D& v, Primitive kind, latix::Payload payload = latix::NoData{})
   v.primitive(call);
 }
 
-// Atoms spread through a cube that fills the view, each bonded to near neighbours in sequence.
+// A structure-like scene filling the view: atoms on a jittered 13 x 13 x 12 grid (the first
+// 2 000 of it), bonds to neighbours along x, y and z until there are 3 000.
 void send_scene(CLatix3D& v) {
-  constexpr int kAtoms = 2000, kBonds = 3000;
+  constexpr int kAtoms = 2000, kBonds = 3000, kSide = 13;
+  constexpr float kSpacing = 0.36f, kOrigin = -2.2f;
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> pos(-2.2f, 2.2f);
-  std::uniform_int_distribution<int> near(1, 12);
+  std::uniform_real_distribution<float> jitter(-0.04f, 0.04f);
   send(v, Primitive::kBeginPicture);
   send(v, Primitive::kSceneSize, latix::SceneSize{20});
+  auto key_of = [](int x, int y, int z) { return 1 + x + kSide * (y + kSide * z); };
   for (int key = 1; key <= kAtoms; ++key) {
-    send(v, Primitive::kScenePoint, latix::ScenePoint{pos(rng), pos(rng), pos(rng), key});
+    const int i = key - 1, x = i % kSide, y = i / kSide % kSide, z = i / (kSide * kSide);
+    send(v, Primitive::kScenePoint,
+         latix::ScenePoint{kOrigin + x * kSpacing + jitter(rng),
+                           kOrigin + y * kSpacing + jitter(rng),
+                           kOrigin + z * kSpacing + jitter(rng), key});
     latix::Sphere s;
     s.key = key;
     s.radius = 0.08f;
     s.colour = 1 + key % 14;
     send(v, Primitive::kSphere, s);
   }
-  for (int i = 0; i < kBonds; ++i) {
-    latix::Stick s;
-    s.key1 = 1 + i % kAtoms;
-    s.key2 = 1 + (s.key1 - 1 + near(rng)) % kAtoms;
-    s.radius = 0.02f;
-    s.colour = 7;
-    send(v, Primitive::kStick, s);
+  int bonds = 0;
+  for (int i = 0; i < kAtoms && bonds < kBonds; ++i) {
+    const int x = i % kSide, y = i / kSide % kSide, z = i / (kSide * kSide);
+    const int next[3] = {x + 1 < kSide ? key_of(x + 1, y, z) : 0,
+                         y + 1 < kSide ? key_of(x, y + 1, z) : 0, key_of(x, y, z + 1)};
+    for (int n : next) {
+      if (n == 0 || n > kAtoms || bonds >= kBonds) continue;
+      latix::Stick s;
+      s.key1 = i + 1;
+      s.key2 = n;
+      s.radius = 0.02f;
+      s.colour = 7;
+      send(v, Primitive::kStick, s);
+      ++bonds;
+    }
   }
   send(v, Primitive::kEndPicture);
 }
