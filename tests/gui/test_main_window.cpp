@@ -139,7 +139,7 @@ class MainWindowTest : public QObject {
              QStringList({"gepuffertes Malen", "Hintergrund schwarz", "&3D Optionen"}));
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menu3DOptionen")),
              QStringList({"Rotation 3D", "Solid Mode", "Better Rendering", "Render pixmap",
-                          "Reset positions", "Save as Postscript ..."}));
+                          "Reset positions", "Save as Postscript ...", "Save as PNG ..."}));
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menuRenderPixmap")),
              QStringList({"None", "Marmor"}));
     QCOMPARE(entry_texts(top_menu(*w, "&Controls")), QStringList({"Tool bar", "Status bar"}));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 
 #include "engine/engine.h"
 #include "frontend/qt/latix_2d.h"
+#include "frontend/qt/latix_3d.h"
 #include "frontend/qt/output_list.h"
 #include "frontend/qt/pictures.h"
 #include "frontend/qt/view3d.h"
@@ -137,6 +139,8 @@ CLatixApp::CLatixApp(AppOptions options, QWidget* parent) : QMainWindow(parent),
   if (!opengl_ok_) {
     if (why.isEmpty()) why = QStringLiteral("no OpenGL context");
     disable_3d(why);
+  } else if (options_.opengl < 0) {
+    install_opengl_view();
   }
 
   if (options_.install_style) set_style(WindowStyle::kWindows);
@@ -318,6 +322,7 @@ void CLatixApp::build_menus() {
   opt3d->addAction(make_action("actionResetPositions", "Reset positions", {}, false, false));
   opt3d->addAction(make_action("actionSavePostscript", "Save as Postscript ...",
                                ctrl_shift(Qt::Key_P), false, false));
+  opt3d->addAction(make_action("actionSavePng", "Save as PNG ...", {}, false, false));
 
   QMenu* controls = bar->addMenu("&Controls");
   controls->setObjectName("menuControls");
@@ -357,6 +362,7 @@ void CLatixApp::build_menus() {
       {"actionPixmapMarmor", &CLatixApp::toggleRenderMarmorPixmap},
       {"actionResetPositions", &CLatixApp::resetPos3D},
       {"actionSavePostscript", &CLatixApp::print3D},
+      {"actionSavePng", &CLatixApp::savePng3D},
       {"actionToolBar", &CLatixApp::toggleToolBar},
       {"actionStatusBar", &CLatixApp::toggleStatusBar},
       {"actionWindowsStyle", &CLatixApp::toggleWindowsStyle},
@@ -402,12 +408,26 @@ void CLatixApp::build_status_bar() {
   statusBar()->showMessage("Ready", 2000);
 }
 
+void CLatixApp::install_opengl_view() {
+  auto* view = new CLatix3D(container_3d_);
+  QWidget* old = view3d_->widget();
+  delete container_3d_->layout()->replaceWidget(old, view);
+  delete old;
+  view3d_ = view;
+  view->set_double_buffer(buffered_);
+  view->set_rotation(rotate_);
+  view->set_solid(solid_);
+  view->set_better_rendering(better_rendering_);
+  view->set_texture(texture_);
+  if (!black_background_) view->swap_background();
+}
+
 void CLatixApp::disable_3d(const QString& why) {
   opengl_ok_ = false;
   action("button3D")->setEnabled(false);
   for (const char* name :
        {"actionRotate", "actionSolid", "actionBetterRendering", "actionPixmapNone",
-        "actionPixmapMarmor", "actionResetPositions", "actionSavePostscript"}) {
+        "actionPixmapMarmor", "actionResetPositions", "actionSavePostscript", "actionSavePng"}) {
     action(name)->setEnabled(false);
   }
   if (auto* m = menuBar()->findChild<QMenu*>("menu3DOptionen")) m->menuAction()->setEnabled(false);
@@ -806,7 +826,28 @@ void CLatixApp::resetPos3D() {
 void CLatixApp::print3D() {
   const QString name = QFileDialog::getSaveFileName(this, "Save as Postscript", QString(), "*.eps");
   if (name.isEmpty()) return;
-  if (!view3d_->write_eps(name)) write_line("No 3D view: no EPS file written.");
+  report_export(view3d_->write_eps(name), "EPS");
+}
+
+void CLatixApp::savePng3D() {
+  const QString name = QFileDialog::getSaveFileName(this, "Save as PNG", QString(), "*.png");
+  if (name.isEmpty()) return;
+  const QSize shown = view3d_->widget()->size();
+  bool ok = false;
+  const int width = QInputDialog::getInt(this, "Save as PNG", "Width (pixels):", shown.width(), 1,
+                                         kMaxPictureSide, 1, &ok);
+  if (!ok) return;
+  const int height = QInputDialog::getInt(this, "Save as PNG", "Height (pixels):", shown.height(),
+                                          1, kMaxPictureSide, 1, &ok);
+  if (!ok) return;
+  report_export(view3d_->write_png(name, QSize(width, height)), "PNG");
+}
+
+void CLatixApp::report_export(const ExportReport& report, const char* kind) {
+  for (const QString& line : report.messages) write_line(line.toStdString());
+  if (!report.written && report.messages.isEmpty()) {
+    write_line(std::string("No 3D view: no ") + kind + " file written.");
+  }
 }
 
 // ---- window styles ----

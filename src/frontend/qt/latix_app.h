@@ -36,10 +36,11 @@ namespace latix::qt {
 class CLatix2D;
 class OutputList;
 class View3D;
+struct ExportReport;
 
 struct AppOptions {
-  // -1: check for a working OpenGL context; 0: behave as if there were none; 1: as if there
-  // were one (tests).
+  // -1: check for a working OpenGL context and use the OpenGL view; 0: behave as if there were
+  // none; 1: as if there were one, with the placeholder standing in for the view (tests).
   int opengl = -1;
   // Install the Windows style at start (tests may keep the platform's).
   bool install_style = true;
@@ -47,7 +48,8 @@ struct AppOptions {
 
 inline constexpr int kCommandLineLength = 80;
 inline constexpr int kHistoryLines = 1000;
-inline constexpr int kPollInterval = 20;  // ms between two event-loop turns of poll()
+inline constexpr int kMaxPictureSide = 16384;  // pixels of an exported 3D picture, each way
+inline constexpr int kPollInterval = 20;       // ms between two event-loop turns of poll()
 
 class CLatixApp : public QMainWindow, public CanvasHost {
   Q_OBJECT
@@ -139,6 +141,7 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   void opt3D();
   void resetPos3D();
   void print3D();
+  void savePng3D();
   void toggleWindowsStyle();
   void toggleMotifStyle();
   void togglePlatinumStyle();
@@ -177,6 +180,8 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   void save_history() const;
   void set_style(WindowStyle style);
   void disable_3d(const QString& why);
+  void install_opengl_view();
+  void report_export(const ExportReport& report, const char* kind);
 
   AppOptions options_;
   WaitLoop wait_;

@@ -15,8 +15,12 @@ void View3DPlaceholder::primitive(PrimitiveCall& /*primitive*/) {
   ++dropped_;
 }
 
-bool View3DPlaceholder::write_eps(const QString& /*file*/) {
-  return false;
+ExportReport View3DPlaceholder::write_eps(const QString& /*file*/) {
+  return {};
+}
+
+ExportReport View3DPlaceholder::write_png(const QString& /*file*/, QSize /*size*/) {
+  return {};
 }
 
 bool opengl_available(QString* why) {

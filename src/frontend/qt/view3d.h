@@ -2,13 +2,21 @@
 // until the OpenGL view lands, and the check for a working OpenGL context.
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 
 #include "engine/primitive.h"
 
 namespace latix::qt {
+
+// What an export of the 3D view did: whether the file was written and what to tell the user.
+struct ExportReport {
+  bool written = false;
+  QStringList messages;
+};
 
 // What the main window asks of the 3D view (menu toggles, primitives, EPS export). The real
 // OpenGL view implements it; until then the placeholder below does.
@@ -24,7 +32,9 @@ class View3D {
   virtual void set_better_rendering(bool on) = 0;  // tessellation 16 instead of 6
   virtual void set_texture(bool on) = 0;           // "Marmor" instead of "None"
   virtual void reset_positions() = 0;
-  virtual bool write_eps(const QString& file) = 0;
+  virtual ExportReport write_eps(const QString& file) = 0;
+  // The current view rendered off screen at `size` pixels.
+  virtual ExportReport write_png(const QString& file, QSize size) = 0;
 };
 
 // An empty widget with the object name "OpenGl"; it records the settings and drops primitives.
@@ -41,7 +51,8 @@ class View3DPlaceholder : public QWidget, public View3D {
   void set_better_rendering(bool on) override { better_ = on; }
   void set_texture(bool on) override { texture_ = on; }
   void reset_positions() override {}
-  bool write_eps(const QString& file) override;
+  ExportReport write_eps(const QString& file) override;
+  ExportReport write_png(const QString& file, QSize size) override;
 
   bool rotation() const { return rotation_; }
   bool solid() const { return solid_; }

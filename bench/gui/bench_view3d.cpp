@@ -1,0 +1,107 @@
+// The 3D view with 2 000 atoms and 3 000 bonds at the default tessellation in an 800 x 600
+// window: one rotation step (a frame drawn and finished), and the EPS export of the scene.
+// Targets on Mesa's software renderer: a frame under 50 ms, the export under 3 s.
+// Needs an X display: QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/gui/bench_view3d
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <random>
+
+#include "bench_gui_main.h"
+#include "frontend/qt/latix_3d.h"
+
+namespace {
+
+using latix::Primitive;
+using latix::PrimitiveCall;
+using latix::qt::CLatix3D;
+
+void send(CLatix3D& v, Primitive kind, latix::Payload payload = latix::NoData{}) {
+  PrimitiveCall call(kind, std::move(payload));
+  v.primitive(call);
+}
+
+// A structure-like scene filling the view: atoms on a jittered 13 x 13 x 12 grid (the first
+// 2 000 of it), bonds to neighbours along x, y and z until there are 3 000.
+void send_scene(CLatix3D& v) {
+  constexpr int kAtoms = 2000, kBonds = 3000, kSide = 13;
+  constexpr float kSpacing = 0.36f, kOrigin = -2.2f;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> jitter(-0.04f, 0.04f);
+  send(v, Primitive::kBeginPicture);
+  send(v, Primitive::kSceneSize, latix::SceneSize{20});
+  auto key_of = [](int x, int y, int z) { return 1 + x + kSide * (y + kSide * z); };
+  for (int key = 1; key <= kAtoms; ++key) {
+    const int i = key - 1, x = i % kSide, y = i / kSide % kSide, z = i / (kSide * kSide);
+    send(v, Primitive::kScenePoint,
+         latix::ScenePoint{kOrigin + x * kSpacing + jitter(rng),
+                           kOrigin + y * kSpacing + jitter(rng),
+                           kOrigin + z * kSpacing + jitter(rng), key});
+    latix::Sphere s;
+    s.key = key;
+    s.radius = 0.08f;
+    s.colour = 1 + key % 14;
+    send(v, Primitive::kSphere, s);
+  }
+  int bonds = 0;
+  for (int i = 0; i < kAtoms && bonds < kBonds; ++i) {
+    const int x = i % kSide, y = i / kSide % kSide, z = i / (kSide * kSide);
+    const int next[3] = {x + 1 < kSide ? key_of(x + 1, y, z) : 0,
+                         y + 1 < kSide ? key_of(x, y + 1, z) : 0, key_of(x, y, z + 1)};
+    for (int n : next) {
+      if (n == 0 || n > kAtoms || bonds >= kBonds) continue;
+      latix::Stick s;
+      s.key1 = i + 1;
+      s.key2 = n;
+      s.radius = 0.02f;
+      s.colour = 7;
+      send(v, Primitive::kStick, s);
+      ++bonds;
+    }
+  }
+  send(v, Primitive::kEndPicture);
+}
+
+std::unique_ptr<CLatix3D> make_view(benchmark::State& state) {
+  auto view = std::make_unique<CLatix3D>();
+  view->resize(800, 600);
+  view->show();
+  for (int i = 0; i < 50 && !view->isValid(); ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(10);
+  }
+  if (!view->isValid()) {
+    state.SkipWithError("no OpenGL context (no X display?)");
+    return nullptr;
+  }
+  send_scene(*view);
+  view->draw_now();  // builds the display lists
+  return view;
+}
+
+void BM_RotationStep(benchmark::State& state) {
+  auto view = make_view(state);
+  if (!view) return;
+  view->set_rotation(true);
+  for (auto _ : state) view->draw_now();
+  view->set_rotation(false);
+}
+BENCHMARK(BM_RotationStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EpsExport(benchmark::State& state) {
+  auto view = make_view(state);
+  if (!view) return;
+  QTemporaryDir dir;
+  const QString file = dir.filePath("scene.eps");
+  for (auto _ : state) {
+    const latix::qt::ExportReport r = view->write_eps(file);
+    if (!r.written) state.SkipWithError(qPrintable(r.messages.join(' ')));
+  }
+  state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+BENCHMARK(BM_EpsExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+LATIX_GUI_BENCHMARK_MAIN()

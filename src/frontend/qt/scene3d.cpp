@@ -1,0 +1,232 @@
+#include "frontend/qt/scene3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "drawing/palette.h"
+
+namespace latix::qt {
+
+namespace {
+
+constexpr double kDegrees = 57.29578;
+constexpr double kPi = 3.14159;  // the camera's own value of pi
+constexpr double kFullTurnHalf = std::numbers::pi;
+// A zoom drag is kept inside this bound so that the eye never reaches or passes the centre.
+constexpr double kMaxZoomStep = 0.9;
+
+double acos_clamped(double v) {
+  return std::acos(std::clamp(v, -1.0, 1.0));
+}
+
+}  // namespace
+
+double Camera::distance() const {
+  return std::hypot(eye.x - centre.x, eye.y - centre.y, eye.z - centre.z);
+}
+
+void Camera::zoom(double dy) {
+  if (!std::isfinite(dy)) return;
+  dy = std::clamp(dy, -kMaxZoomStep, kMaxZoomStep);
+  const Vec3 d{eye.x - centre.x, eye.y - centre.y, eye.z - centre.z};
+  if (dy < 0) {
+    eye = {eye.x + d.x * dy, eye.y + d.y * dy, eye.z + d.z * dy};
+  } else {
+    const double f = 1 / (1 - dy);
+    eye = {centre.x + d.x * f, centre.y + d.y * f, centre.z + d.z * f};
+  }
+}
+
+void Camera::orbit(double dx, double dy, bool shift_lock) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  const double ex = eye.x - centre.x, ez = eye.z - centre.z;
+  const double r = std::hypot(ex, ez);
+  double azimuth;
+  if (std::fabs(ez) < 0.001) {
+    azimuth = ex < 0 ? -90 : 90;
+  } else {
+    azimuth = std::atan(ex / ez) * 180 / kPi;
+    if (eye.z < centre.z) azimuth += 180;
+  }
+  azimuth -= 90 * dx;
+  const double d = distance();
+  eye.x = centre.x + r * std::sin(azimuth * kPi / 180);
+  eye.z = centre.z + r * std::cos(azimuth * kPi / 180);
+  if (shift_lock) return;
+  eye.y -= dy * d;
+  const double now = distance();
+  if (now <= 0 || !std::isfinite(now)) return;
+  const double f = d / now;
+  eye = {centre.x + (eye.x - centre.x) * f, centre.y + (eye.y - centre.y) * f,
+         centre.z + (eye.z - centre.z) * f};
+}
+
+void Camera::pan(double dx, double dy, bool shift_lock) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  const Vec3 c = centre, e = eye;
+  const double ax = std::fabs(c.z - e.z), az = std::fabs(c.x - e.x);
+  Vec3 move;
+  if (ax > az) {
+    move = {(c.z - e.z) * dx / 2, -ax * dy / 2, -(c.x - e.x) * dx / 2 - (c.y - e.y) * dy / 2};
+  } else {
+    move = {(c.z - e.z) * dx / 2 - (c.y - e.y) * dy / 2, -az * dy / 2, -(c.x - e.x) * dx / 2};
+  }
+  centre = {c.x + move.x, c.y + move.y, c.z + move.z};
+  if (!shift_lock) eye = {e.x + move.x, e.y + move.y, e.z + move.z};
+}
+
+StickGeometry stick_geometry(double dx, double dy, double dz) {
+  StickGeometry g;
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const double h = std::sqrt(dx * dx + dz * dz);
+  g.length = static_cast<float>(length);
+  double angle_y = 0;
+  if (h > 1e-10) {
+    angle_y = acos_clamped(dz / h) * kDegrees;
+    if (dx < 0) angle_y = -angle_y;
+  }
+  double angle_x = 0;
+  if (length > 0) {
+    angle_x = -acos_clamped(h / length) * kDegrees;
+    if (dy < 0) angle_x = -angle_x;
+  }
+  g.angle_x = static_cast<float>(angle_x);
+  g.angle_y = static_cast<float>(angle_y);
+  return g;
+}
+
+namespace {
+
+void put(Mesh& mesh, Vec3 p, Vec3 n, const float* rgb, double s, double t) {
+  mesh.data.insert(mesh.data.end(),
+                   {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                    static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z),
+                    rgb[0], rgb[1], rgb[2], static_cast<float>(s), static_cast<float>(t)});
+}
+
+Vec3 along(Vec3 p, Vec3 d, double f) {
+  return {p.x + d.x * f, p.y + d.y * f, p.z + d.z * f};
+}
+
+}  // namespace
+
+void append_sphere(Mesh& mesh, Vec3 centre, double radius, int slices, const float* rgb) {
+  const int n = std::max(slices, 3);
+  const auto first = static_cast<uint32_t>(mesh.vertices());
+  mesh.data.reserve(mesh.data.size() + static_cast<size_t>((n + 1) * (n + 1) * Mesh::kStride));
+  for (int i = 0; i <= n; ++i) {
+    const double phi = kFullTurnHalf * i / n;
+    for (int j = 0; j <= n; ++j) {
+      const double theta = 2 * kFullTurnHalf * j / n;
+      const Vec3 u{std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi)};
+      put(mesh, along(centre, u, radius), u, rgb, static_cast<double>(j) / n,
+          1 - static_cast<double>(i) / n);
+    }
+  }
+  auto at = [first, n](int i, int j) { return first + static_cast<uint32_t>(i * (n + 1) + j); };
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      mesh.indices.insert(mesh.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
+                                               at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+}
+
+void append_stick(Mesh& mesh, Vec3 from, Vec3 to, double radius, int slices, const float* rgb) {
+  const Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+  const double length = std::hypot(d.x, d.y, d.z);
+  if (!(length > 0)) return;
+  const Vec3 a{d.x / length, d.y / length, d.z / length};
+  const Vec3 helper = std::fabs(a.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+  Vec3 u{helper.y * a.z - helper.z * a.y, helper.z * a.x - helper.x * a.z,
+         helper.x * a.y - helper.y * a.x};
+  const double lu = std::hypot(u.x, u.y, u.z);
+  u = {u.x / lu, u.y / lu, u.z / lu};
+  const Vec3 v{a.y * u.z - a.z * u.y, a.z * u.x - a.x * u.z, a.x * u.y - a.y * u.x};
+  const int n = std::max(slices, 3);
+  const auto first = static_cast<uint32_t>(mesh.vertices());
+  for (int k = 0; k <= n; ++k) {
+    const double theta = 2 * kFullTurnHalf * k / n, c = std::cos(theta), s = std::sin(theta);
+    const Vec3 normal{c * u.x + s * v.x, c * u.y + s * v.y, c * u.z + s * v.z};
+    const Vec3 base = along(from, normal, radius);
+    put(mesh, base, normal, rgb, static_cast<double>(k) / n, 0);
+    put(mesh, along(base, d, 1), normal, rgb, static_cast<double>(k) / n, 1);
+  }
+  for (uint32_t k = 0; k < static_cast<uint32_t>(n); ++k) {
+    const uint32_t b0 = first + 2 * k, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+    mesh.indices.insert(mesh.indices.end(), {b0, b1, t1, b0, t1, t0});
+  }
+}
+
+SceneAction Scene::apply(const PrimitiveCall& primitive) {
+  switch (primitive.kind) {
+    case Primitive::kEndPicture: return SceneAction::kDraw;
+    case Primitive::kBeginPicture: return SceneAction::kClear;
+    case Primitive::kSceneSize:
+      if (const auto* s = primitive.get<SceneSize>();
+          s != nullptr && std::isfinite(s->size) && s->size > 0) {
+        size = default_size = s->size;
+      }
+      break;
+    case Primitive::kSphere:
+      if (const auto* s = primitive.get<Sphere>()) {
+        spheres.push_back({s->key, s->radius, pen_index(s->colour), 0});
+      }
+      break;
+    case Primitive::kStick:
+      if (const auto* s = primitive.get<Stick>()) {
+        SceneStick stick;
+        stick.key1 = s->key1;
+        stick.key2 = s->key2;
+        stick.radius = s->radius;
+        stick.colour = pen_index(s->colour);
+        sticks.push_back(stick);
+      }
+      break;
+    case Primitive::kScenePoint:
+      if (const auto* p = primitive.get<latix::ScenePoint>()) points.push_back(*p);
+      break;
+    case Primitive::kScenePolygon:
+      if (const auto* p = primitive.get<latix::ScenePolygon>()) {
+        polygons.push_back({pen_index(p->fill), pen_index(p->line), p->keys, 0});
+      }
+      break;
+    default: break;
+  }
+  return SceneAction::kNone;
+}
+
+void Scene::clear() {
+  points.clear();
+  spheres.clear();
+  sticks.clear();
+  polygons.clear();
+  index_.clear();
+  indexed_ = 0;
+}
+
+const latix::ScenePoint* Scene::point(int32_t key) const {
+  if (indexed_ > points.size()) {
+    index_.clear();
+    indexed_ = 0;
+  }
+  for (; indexed_ < points.size(); ++indexed_) index_.try_emplace(points[indexed_].key, indexed_);
+  const auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &points[it->second];
+}
+
+void Scene::update_sticks() {
+  for (SceneStick& s : sticks) {
+    const latix::ScenePoint* a = point(s.key1);
+    const latix::ScenePoint* b = point(s.key2);
+    if (a == nullptr || b == nullptr) continue;
+    const StickGeometry g =
+        stick_geometry(double{a->x} - b->x, double{a->y} - b->y, double{a->z} - b->z);
+    s.angle_x = g.angle_x;
+    s.angle_y = g.angle_y;
+    s.length = g.length;
+  }
+}
+
+}  // namespace latix::qt
