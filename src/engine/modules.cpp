@@ -64,7 +64,9 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kDisplacementModule,
                                       &kGroupModule,
                                       &kPointerEditModule,
-                                      &kMeasureModule}, kCifModule, kShelxModule;
+                                      &kMeasureModule,
+                                      &kCifModule,
+                                      &kShelxModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });
