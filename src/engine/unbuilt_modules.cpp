@@ -189,7 +189,7 @@ constexpr CommandRow kModule91[] = {
 };
 
 constexpr ModuleRows kUnbuilt[] = {
-    {5, kModule5}, {6, kModule6}, {14, kModule14}, {15, kModule15}, {16, kModule16},
+    {5, kModule5},   {6, kModule6},   {14, kModule14}, {15, kModule15}, {16, kModule16},
     {17, kModule17}, {18, kModule18}, {19, kModule19}, {23, kModule23}, {25, kModule25},
     {26, kModule26}, {27, kModule27}, {32, kModule32}, {33, kModule33}, {35, kModule35},
     {36, kModule36}, {38, kModule38}, {40, kModule40}, {42, kModule42}, {43, kModule43},
