@@ -494,8 +494,8 @@ class MainWindowTest : public QObject {
   }
 
   void openglCheckOnTheOffscreenPlatform() {
-    make(-1);  // the real check; without a display the offscreen platform has no OpenGL
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) QVERIFY(!w->opengl_ok());
+    make(-1);  // the real check: the offscreen platform cannot show OpenGL widgets
+    QVERIFY(!w->opengl_ok());
     QCOMPARE(w->action("button3D")->isEnabled(), w->opengl_ok());
   }
 

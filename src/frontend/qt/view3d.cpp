@@ -28,9 +28,11 @@ bool opengl_available(QString* why) {
     if (why != nullptr) *why = text;
     return false;
   };
-  if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
-      qEnvironmentVariableIsEmpty("DISPLAY")) {
-    return fail(QStringLiteral("the offscreen platform has no display for OpenGL"));
+  // The offscreen and minimal platforms may make a context (through a display they find), but
+  // they cannot show an OpenGL widget.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    return fail(QStringLiteral("the %1 platform cannot show OpenGL widgets").arg(platform));
   }
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
