@@ -298,6 +298,8 @@ bool print_chains(Engine& e, int from, int to, int steps, int opt) {
       e.display(fmt(format, args));
     }
   }
+  if (found.full)
+    e.displayf("(A,I4,A)", {"The list ends after", spacegroup::kMaxChains, " chains."});
   if (found.missing != 0) {
     stop(e, fmt("(A,I6,A)", {"ZVTUG1103 - ", found.missing, " not found."}));
     return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace latix::spacegroup {
 
@@ -78,13 +79,40 @@ struct ChainWalk {
   std::vector<ChainLink> path;
   std::vector<Chain>* out;
   int missing = 0;
+  bool full = false;
+  // Whether `code` leads to the target in exactly `steps` more steps (memoised), so the walk
+  // only enters branches that give chains.
+  std::unordered_map<int64_t, bool> leads;
+
+  bool leads_to_target(int code, int steps) {
+    if (steps == 0) return code == target;
+    const int64_t key = int64_t{code} * 16 + steps;
+    if (auto it = leads.find(key); it != leads.end()) return it->second;
+    bool found = false;
+    if (const SubgroupHeader* h = find_subgroup_header(code)) {
+      for (const SubgroupEntry& s : subgroup_entries(*h))
+        if (leads_to_target(s.code(), steps - 1)) {
+          found = true;
+          break;
+        }
+    } else {
+      found = true;  // the walk reports the missing header
+    }
+    leads[key] = found;
+    return found;
+  }
 
   void walk(const SubgroupHeader& h) {
     for (const SubgroupEntry& s : subgroup_entries(h)) {
-      if (missing != 0) return;
+      if (missing != 0 || full) return;
+      const int left = depth - static_cast<int>(path.size());
+      if (!leads_to_target(s.code(), left)) continue;
       path.push_back({s.symbol, s.code()});
-      if (static_cast<int>(path.size()) - 1 == depth) {
-        if (s.code() == target) out->push_back(path);
+      if (left == 0) {
+        if (s.code() == target) {
+          out->push_back(path);
+          if (out->size() >= static_cast<size_t>(kMaxChains)) full = true;
+        }
       } else {
         const SubgroupHeader* next = find_subgroup_header(s.code());
         if (next == nullptr) {
@@ -107,6 +135,10 @@ ChainSearch find_chains(int from, int to, int max_steps, bool shortest_only) {
   for (int depth = 1; depth <= max_steps; ++depth) {
     ChainWalk w{to, depth, {{start->symbol, start->code}}, &result.chains};
     w.walk(*start);
+    if (w.full) {
+      result.full = true;
+      return result;
+    }
     if (w.missing != 0) {
       result.missing = w.missing;
       return result;

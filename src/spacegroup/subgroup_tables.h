@@ -68,9 +68,12 @@ struct ChainLink {
   int code;
 };
 using Chain = std::vector<ChainLink>;
+// The most chains one search lists.
+inline constexpr int kMaxChains = 999;
 struct ChainSearch {
   std::vector<Chain> chains;  // each from the first group to the last
   int missing = 0;            // a subgroup code without a header that stopped the search
+  bool full = false;          // kMaxChains found: the search stopped there
 };
 // Chains of maximal subgroups from `from` down to `to` (table codes, both with a header) with
 // 1..max_steps steps, shortest first; with `shortest_only` the search stops after the first

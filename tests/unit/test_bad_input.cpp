@@ -125,3 +125,13 @@ TEST_F(FoundByFuzzing, EveryCommandTakesBoundaryIntegers) {
     EXPECT_EQ(e.run(), 0);
   }
 }
+
+// A chain search over many steps ends with a bounded list.
+TEST_F(FoundByFuzzing, LongChainSearchesEndWithABoundedList) {
+  latix::ScriptFrontEnd fe({"sgog 139 2 8 5", "spug 225 1 8 1"});
+  fe.end_with_end_of_input = true;
+  latix::Engine e(fe);
+  EXPECT_EQ(e.run(), 0);
+  EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), "The list ends after 999 chains."),
+            fe.output.end());
+}
