@@ -19,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
+#include "fuzz_folder.h"
 
 namespace {
 
@@ -130,20 +131,8 @@ FILE* popen(const char*, const char*) {
 }
 }
 
-// The working folder: $LATIX_FUZZ_DIR (created), else a new folder in /tmp. Give the corpus
-// folders as absolute paths; crash inputs are written into the working folder.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string dir;
-  if (const char* given = std::getenv("LATIX_FUZZ_DIR")) {
-    dir = given;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-  } else {
-    char made[] = "/tmp/latix-fuzz-XXXXXX";
-    if (::mkdtemp(made) == nullptr) std::abort();
-    dir = made;
-  }
-  if (::chdir(dir.c_str()) != 0) std::abort();
+  enter_fuzz_folder();
   return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
+#include "fuzz_folder.h"
 #include "import/cif_import.h"
 #include "import/cif_tokenizer.h"
 #include "import/shelx_reader.h"
@@ -34,17 +35,7 @@ void run(const std::vector<std::string>& lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string dir;
-  if (const char* given = std::getenv("LATIX_FUZZ_DIR")) {
-    dir = given;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-  } else {
-    char made[] = "/tmp/latix-fuzz-XXXXXX";
-    if (::mkdtemp(made) == nullptr) std::abort();
-    dir = made;
-  }
-  if (::chdir(dir.c_str()) != 0) std::abort();
+  enter_fuzz_folder();
   return 0;
 }
 

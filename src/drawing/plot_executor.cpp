@@ -38,10 +38,6 @@ struct Exclusions {
   }
 };
 
-bool in_range(int32_t n, int32_t from, int32_t to) {
-  return n >= from && n <= to;
-}
-
 const StyleBlock& block_of(const Engine& e, int32_t number) {
   if (number < 1 || number > kStyleBlocks) number = 1;
   return e.style_blocks[static_cast<size_t>(number - 1)];

@@ -88,6 +88,11 @@ struct PolyhedronCodesRule {
   std::vector<int32_t> codes;  // c0 .. cn
 };
 
+// n lies in the atom range from..to of a rule.
+inline bool in_range(int32_t n, int32_t from, int32_t to) {
+  return n >= from && n <= to;
+}
+
 using RuleBody = std::variant<OutlineRule, BondRule, LabelRule, TextRule, PpflRule, PolyhedronRule,
                               ChainRule, PolyhedronCodesRule>;
 

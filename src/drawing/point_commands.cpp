@@ -21,9 +21,6 @@ namespace latix {
 
 namespace {
 
-Vec3 minus(const Vec3& x, const Vec3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-}
 Vec3 plus(const Vec3& x, const Vec3& y) {
   return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
 }
@@ -85,7 +82,7 @@ bool make_images(Engine& e, int32_t from, int32_t to, bool replace,
 // The orientation of the view that K sets from p1 toward p2 (centre p1, screen x along
 // p1 -> p2); empty when p1 and p2 coincide.
 std::optional<Mat3> orientation_toward(const Structure& s, const Vec3& p1, const Vec3& p2) {
-  return orientation_from_directions(s.basis * minus(p2, p1), std::nullopt);
+  return orientation_from_directions(s.basis * difference(p2, p1), std::nullopt);
 }
 
 // A turn by `degrees` about the axis from p1 to p2, fractional; empty (message 6 written as the
@@ -178,8 +175,8 @@ void rotated_images(Engine& e) {
   const Mat3 t = fractional_turn(s, screen_rotation(axis, v[3].as_real()));
   const Vec3 c = s.view_centre;
   make_images(
-      e, from, to, replace_option(v[4]), [&](const Vec3& x) { return plus(t * minus(x, c), c); }, t,
-      Routine::PNCD, 118);
+      e, from, to, replace_option(v[4]),
+      [&](const Vec3& x) { return plus(t * difference(x, c), c); }, t, Routine::PNCD, 118);
 }
 
 // CPG: copies of atoms from..to.
@@ -254,8 +251,8 @@ void mirror_images(Engine& e) {
   const Mat3 t = fractional_turn(s, mirror);
   const Vec3 c = s.view_centre;
   make_images(
-      e, from, to, replace_option(v[3]), [&](const Vec3& x) { return plus(t * minus(x, c), c); }, t,
-      Routine::PNCD, 145);
+      e, from, to, replace_option(v[3]),
+      [&](const Vec3& x) { return plus(t * difference(x, c), c); }, t, Routine::PNCD, 145);
 }
 
 // ZG: inversion images through a code.
@@ -368,8 +365,8 @@ void images_about_axis(Engine& e) {
   const std::optional<Mat3> t = turn_about_axis(e, p1, p2, v[4].as_real(), Routine::PNCD, 185);
   if (!t) return;
   make_images(
-      e, from, to, replace_option(v[5]), [&](const Vec3& x) { return plus(*t * minus(x, p1), p1); },
-      *t, Routine::PNCD, 188);
+      e, from, to, replace_option(v[5]),
+      [&](const Vec3& x) { return plus(*t * difference(x, p1), p1); }, *t, Routine::PNCD, 188);
 }
 
 // SPC, KUSP: the point register at the centre of the entries of atoms n1..n2, weighted by r.
@@ -431,11 +428,12 @@ void turn_view_about_axis(Engine& e) {
   const Mat3 tc = s.basis * *t * transpose(s.reciprocal_basis);  // M T M^-1
   const Vec3 c = s.basis * s.view_centre, a1 = s.basis * p1;
   const Mat3& o = e.model.orientation;
-  auto turned = [&](const Vec3& x) { return plus(tc * minus(x, a1), a1); };
+  auto turned = [&](const Vec3& x) { return plus(tc * difference(x, a1), a1); };
   const Vec3 c2 = turned(c);
   const Vec3 x2 = turned(plus(c, {o(0, 0), o(0, 1), o(0, 2)}));
   const Vec3 y2 = turned(plus(c, {o(1, 0), o(1, 1), o(1, 2)}));
-  const std::optional<Mat3> o2 = orientation_from_directions(minus(x2, c2), minus(y2, c2));
+  const std::optional<Mat3> o2 =
+      orientation_from_directions(difference(x2, c2), difference(y2, c2));
   if (!o2) return;
   e.model.orientation = *o2;
   s.view_centre = transpose(s.reciprocal_basis) * c2;
@@ -450,7 +448,7 @@ void turn_point_about_axis(Engine& e) {
   if (!axis_codes(e, v[0].as_int(), v[1].as_int(), p1, p2)) return;
   const std::optional<Mat3> t = turn_about_axis(e, p1, p2, v[2].as_real(), Routine::PNCD, 220);
   if (!t) return;
-  set_point_fractional(e, plus(*t * minus(e.model.point, p1), p1));
+  set_point_fractional(e, plus(*t * difference(e.model.point, p1), p1));
 }
 
 // PTTR: p := G p (the view coordinates stay).
@@ -471,7 +469,7 @@ void move_group(Engine& e, const std::optional<Vec3>& shift, const Mat3& t, cons
     if (!decode_code(e, code, r)) return;
     if (!moved.insert(r.parts.atom).second) continue;
     const Vec3 x = code_position(s, r.parts);
-    const Vec3 delta = shift ? *shift : minus(plus(t * minus(x, c), c), x);
+    const Vec3 delta = shift ? *shift : difference(plus(t * difference(x, c), c), x);
     const Mat3 w = s.op(r.parts.op).rotation();
     Mat3 w_inverse;
     if (std::fabs(invert(w, w_inverse)) < 1e-20f) {

@@ -13,21 +13,6 @@
 
 namespace latix {
 
-namespace {
-
-Vec3 sub(const Vec3& a, const Vec3& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-float dot3(const Vec3& a, const Vec3& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-bool in_range(int32_t n, int32_t from, int32_t to) {
-  return n >= from && n <= to;
-}
-
-}  // namespace
-
 std::vector<Face> hull_faces(const std::vector<Vec3>& p, const Vec3& centre, bool keep_off_centre) {
   std::vector<Face> faces;
   std::set<std::vector<int32_t>> seen;
@@ -35,19 +20,19 @@ std::vector<Face> hull_faces(const std::vector<Vec3>& p, const Vec3& centre, boo
   for (int a = 0; a < n; ++a)
     for (int b = a + 1; b < n; ++b)
       for (int c = b + 1; c < n; ++c) {
-        Vec3 normal = cross(sub(p[static_cast<size_t>(b)], p[static_cast<size_t>(a)]),
-                            sub(p[static_cast<size_t>(c)], p[static_cast<size_t>(a)]));
+        Vec3 normal = cross(difference(p[static_cast<size_t>(b)], p[static_cast<size_t>(a)]),
+                            difference(p[static_cast<size_t>(c)], p[static_cast<size_t>(a)]));
         const float len = length(normal);
         if (len < 0.1f) continue;
         for (float& x : normal) x /= len;
-        const float d0 = dot3(normal, p[static_cast<size_t>(a)]);
-        float centre_side = dot3(normal, centre) - d0;
+        const float d0 = dot(normal, p[static_cast<size_t>(a)]);
+        float centre_side = dot(normal, centre) - d0;
         if (keep_off_centre && std::fabs(centre_side) < 0.01f) continue;
         // Every other ligand must lie on one side, and the centre on the same side.
         int above = 0, below = 0;
         std::vector<int32_t> in_plane;
         for (int q = 0; q < n; ++q) {
-          const float side = dot3(normal, p[static_cast<size_t>(q)]) - d0;
+          const float side = dot(normal, p[static_cast<size_t>(q)]) - d0;
           if (std::fabs(side) <= 0.01f)
             in_plane.push_back(q);
           else if (side > 0)
@@ -66,14 +51,15 @@ std::vector<Face> hull_faces(const std::vector<Vec3>& p, const Vec3& centre, boo
         for (int32_t q : in_plane)
           for (size_t k = 0; k < 3; ++k)
             m[k] += p[static_cast<size_t>(q)][k] / static_cast<float>(in_plane.size());
-        Vec3 u = sub(p[static_cast<size_t>(in_plane.front())], m);
+        Vec3 u = difference(p[static_cast<size_t>(in_plane.front())], m);
         const float ul = length(u);
         if (ul == 0) continue;
         for (float& x : u) x /= ul;
         const Vec3 v = cross(normal, u);
         std::sort(in_plane.begin(), in_plane.end(), [&](int32_t x, int32_t y) {
-          const Vec3 dx = sub(p[static_cast<size_t>(x)], m), dy = sub(p[static_cast<size_t>(y)], m);
-          return std::atan2(dot3(dx, v), dot3(dx, u)) < std::atan2(dot3(dy, v), dot3(dy, u));
+          const Vec3 dx = difference(p[static_cast<size_t>(x)], m),
+                     dy = difference(p[static_cast<size_t>(y)], m);
+          return std::atan2(dot(dx, v), dot(dx, u)) < std::atan2(dot(dy, v), dot(dy, u));
         });
         Face f;
         f.corners = in_plane;
@@ -102,7 +88,7 @@ void Polyhedra::prepare() {
         std::vector<int32_t> ligands;
         grid.near(view_[i], [&](int32_t j) {
           if (static_cast<size_t>(j) == i) return;
-          const Vec3 d = sub(view_[static_cast<size_t>(j)], view_[i]);
+          const Vec3 d = difference(view_[static_cast<size_t>(j)], view_[i]);
           const float dist = length(d);
           if (dist >= r->dmin && dist <= r->dmax) ligands.push_back(j);
         });

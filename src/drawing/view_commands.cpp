@@ -15,10 +15,6 @@ namespace latix {
 
 namespace {
 
-Vec3 difference(const Vec3& x, const Vec3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-}
-
 // The fractional positions of typed codes; a 0 at position i takes code i of the group of
 // codes. False (the decoder's message written, the command ended) when a code is refused.
 bool typed_positions(Engine& e, std::span<const Word> typed, std::span<Vec3> out) {

@@ -47,10 +47,6 @@ float squared(const Vec3& v) {
   return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
 }
 
-Vec3 diff(const Vec3& a, const Vec3& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
 }  // namespace
 
 void Generator::sync(float tolerance) {
@@ -232,8 +228,8 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
             continue;
         } else if (r.shape == GenerateShape::kSphere) {
           const Vec3 c = cartesian(s, q);
-          if (r.second_sphere && squared(diff(c, b.second_cart)) > b.second2) continue;
-          float d2sq = squared(diff(c, b.centre_cart));
+          if (r.second_sphere && squared(difference(c, b.second_cart)) > b.second2) continue;
+          float d2sq = squared(difference(c, b.centre_cart));
           if (d2sq < b.min2 || d2sq > b.max2) continue;
           distance = std::sqrt(d2sq);
         }
@@ -242,7 +238,7 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
           const Vec3 c = cartesian(s, q);
           bool near_all = true;
           for (const Vec3& m : b.neighbour_cart)
-            if (squared(diff(c, m)) > b.neighbour2) {
+            if (squared(difference(c, m)) > b.neighbour2) {
               near_all = false;
               break;
             }

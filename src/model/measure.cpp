@@ -6,10 +6,6 @@ namespace latix {
 
 namespace {
 
-Vec3 minus(const Vec3& x, const Vec3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-}
-
 std::optional<float> vector_angle(const Vec3& u, const Vec3& w) {
   const float n = dot(u, u) * dot(w, w);
   if (!(n > 0)) return std::nullopt;
@@ -19,20 +15,21 @@ std::optional<float> vector_angle(const Vec3& u, const Vec3& w) {
 }  // namespace
 
 std::optional<float> angle_at(const Vec3& a, const Vec3& b, const Vec3& c) {
-  return vector_angle(minus(a, b), minus(c, b));
+  return vector_angle(difference(a, b), difference(c, b));
 }
 
 std::optional<float> plane_angle(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& p4,
                                  const Vec3& p5, const Vec3& p6) {
-  return vector_angle(cross(minus(p2, p1), minus(p2, p3)), cross(minus(p5, p4), minus(p5, p6)));
+  return vector_angle(cross(difference(p2, p1), difference(p2, p3)),
+                      cross(difference(p5, p4), difference(p5, p6)));
 }
 
 std::optional<Torsion> torsion(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& p4) {
-  const Vec3 n1 = cross(minus(p2, p1), minus(p2, p3));
-  const Vec3 n2 = cross(minus(p3, p2), minus(p3, p4));
+  const Vec3 n1 = cross(difference(p2, p1), difference(p2, p3));
+  const Vec3 n2 = cross(difference(p3, p2), difference(p3, p4));
   const std::optional<float> tau = vector_angle(n1, n2);
   if (!tau) return std::nullopt;
-  if (dot(n1, minus(p3, p4)) < 0) return Torsion{-*tau, 360 - *tau};
+  if (dot(n1, difference(p3, p4)) < 0) return Torsion{-*tau, 360 - *tau};
   return Torsion{*tau, *tau};
 }
 

@@ -28,6 +28,10 @@ float dot(const Vec3& x, const Vec3& y) {
   return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
 }
 
+Vec3 difference(const Vec3& x, const Vec3& y) {
+  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+}
+
 Vec3 cross(const Vec3& x, const Vec3& y) {
   return {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
 }

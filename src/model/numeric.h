@@ -49,6 +49,8 @@ Mat3 operator*(const Mat3& x, const Mat3& y);
 Vec3 operator*(const Mat3& m, const Vec3& v);
 Mat3 transpose(const Mat3& m);
 float dot(const Vec3& x, const Vec3& y);
+// x - y
+Vec3 difference(const Vec3& x, const Vec3& y);
 Vec3 cross(const Vec3& x, const Vec3& y);
 float length(const Vec3& v);
 

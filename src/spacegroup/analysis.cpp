@@ -50,9 +50,6 @@ Vec3 vec(const std::array<int, 3>& d) {
   return {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
 }
 
-Vec3 sub(const Vec3& x, const Vec3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-}
 Vec3 add(const Vec3& x, const Vec3& y) {
   return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
 }
@@ -94,15 +91,15 @@ float outside_cell(const Vec3& g) {
 // it off the element is replaced by the translate by a lattice vector on the element that
 // lies nearest to the cell.
 Vec3 intrinsic_on_element(const Mat3& w, const Vec3& exact, const Vec3& reduced, float eps) {
-  if (abs_sum(sub(w * reduced, reduced)) < eps) return reduced;
+  if (abs_sum(difference(w * reduced, reduced)) < eps) return reduced;
   Vec3 best = exact;
   float best_out = outside_cell(exact);
   for (int i = -2; i <= 2; ++i)
     for (int j = -2; j <= 2; ++j)
       for (int k = -2; k <= 2; ++k) {
         Vec3 l{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
-        if (abs_sum(sub(w * l, l)) > eps) continue;
-        Vec3 g = sub(exact, l);
+        if (abs_sum(difference(w * l, l)) > eps) continue;
+        Vec3 g = difference(exact, l);
         float out = outside_cell(g);
         if (out < best_out - 1e-5f) {
           best = g;
@@ -205,14 +202,14 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
   }
   if (n == -2) {
     for (int i = 0; i < 8; ++i) {
-      Vec3 v = m * sub(t, shift(i));
+      Vec3 v = m * difference(t, shift(i));
       if (abs_sum(cross(v, a)) < eps) {
         // A mirror, possibly only after the lattice shift: the element is the plane through
         // (t - l)/2, which the unshifted t/2 misses when l has a part along the normal.
         if (i == 0) {
           el.location = scale(t, 0.5f);
         } else {
-          Vec3 half = scale(sub(t, shift(i)), 0.5f);
+          Vec3 half = scale(difference(t, shift(i)), 0.5f);
           for (size_t c = 0; c < 3; ++c) el.location[c] = into_cell_open(half[c]);
         }
         return el;
@@ -221,7 +218,7 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
     el.has_intrinsic = -1;
     Vec3 u = scale(a, dot(m * t, a) / q);
     Vec3 wf = o.m_inv * u;
-    Vec3 glide = sub(t, wf);
+    Vec3 glide = difference(t, wf);
     Vec3 reduced{0, 0, 0};
     for (size_t i = 0; i < 3; ++i) {
       reduced[i] = into_cell_open(glide[i]);
@@ -245,7 +242,7 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
     float best = 1000.0f;
     bool exact = false;
     for (int i = 0; i < 8; ++i) {
-      Vec3 v = m * sub(t, shift(i));
+      Vec3 v = m * difference(t, shift(i));
       float p = dot(v, a) / q;
       if (std::fabs(p) < std::fabs(best) - 1e-5f) {  // strictly smaller, beyond rounding
         best = p;
@@ -267,7 +264,7 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
   int orbit = n == -3 ? 6 : std::abs(n);
   Vec3 p{0, 0, 0};
   Vec3 sum{0, 0, 0};
-  Vec3 step = sub(sub(t, best_shift), estimate);
+  Vec3 step = difference(difference(t, best_shift), estimate);
   for (int j = 2; j <= orbit; ++j) {
     if (n > -3) {
       p = add(w * p, step);
@@ -285,7 +282,7 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
   }
   el.location = o.m_inv * scale(sum, 1.0f / static_cast<float>(orbit));
   if (n > -3) {
-    Vec3 exact = sub(sub(add(w * el.location, t), el.location), best_shift);
+    Vec3 exact = difference(difference(add(w * el.location, t), el.location), best_shift);
     Vec3 g = add(exact, best_shift);
     for (float& x : g) {
       if (x < -0.9999f)
@@ -382,7 +379,7 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
       if (n == -2) {
         if (std::fabs(v[0]) + std::fabs(v[1]) >= eps) {
           pt = scale(b3, v[2] / 2.0f);
-          gld = sub(t, scale(b3, v[2]));
+          gld = difference(t, scale(b3, v[2]));
         } else {
           pt = scale(t, 0.5f);
         }
