@@ -39,6 +39,14 @@ float last_distance(const Engine& e);
 // The value that macros compare (set by L and AL).
 float macro_comparison_value(const Engine& e);
 
+// ---- best plane, comparison ----
+// The best plane through the codes of the group of codes (weights: the atoms' radii), with the
+// view turned onto it (EFTG without prompting). False when the fit failed (the error is set).
+bool fit_plane_to_group(Engine& e);
+// The origin displacement of the last comparison solution goes into the structures' origin
+// records (the comparison's third sub-command). False when no comparison has left a solution.
+bool apply_comparison_origin(Engine& e);
+
 // ---- space groups ----
 // The determination sub-program (RGS) with its option: 1 interactive, 2 batch.
 void run_determination(Engine& e, int option);
