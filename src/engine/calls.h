@@ -47,6 +47,11 @@ bool fit_plane_to_group(Engine& e);
 // records (the comparison's third sub-command). False when no comparison has left a solution.
 bool apply_comparison_origin(Engine& e);
 
+// ---- planes ----
+// The vertices of the convex body bounded by planes e1..e2 around the code p, appended as new
+// atoms (GESP without prompting). False when the search failed or was refused (the error is set).
+bool find_vertices(Engine& e, int32_t p, int32_t e1, int32_t e2, float tol);
+
 // ---- space groups ----
 // The determination sub-program (RGS) with its option: 1 interactive, 2 batch.
 void run_determination(Engine& e, int option);

@@ -24,6 +24,7 @@
 #include "engine/frontend.h"
 #include "engine/primitive.h"
 #include "engine/word.h"
+#include "model/planes.h"
 #include "model/structure.h"
 #include "spacegroup/state.h"
 
@@ -274,6 +275,7 @@ class Engine {
   SpaceGroupState spacegroup;        // space-group commands and the detection program
   DrawingState drawing;              // drawing area, plot mode, line styles
   EditingState editing;  // last distance, reference cells, last turn of the group commands
+  PlaneState planes;     // the run-wide word of the vertex search
 
   // dispatcher state
   std::string command_name = "    ";

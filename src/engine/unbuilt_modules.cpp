@@ -114,11 +114,6 @@ constexpr CommandRow kModule49[] = {
 constexpr CommandRow kModule50[] = {
     {"PCDS", 5001}, {"PN", 5002}, {"PSCD", 5003}, {"PSN", 5004}, {"ZA", 5005},
 };
-constexpr CommandRow kModule51[] = {
-    {"EP", 5101},   {"EML", 5102},  {"EMP", 5103},  {"PEEE", 5104}, {"LEP", 5105},
-    {"PVE", 5106},  {"GESP", 5107}, {"EL", 5108},   {"ESP", 5109},  {"WEE", 5110},
-    {"FACE", 5111}, {"SKE", 5112},  {"CVNT", 5113}, {"CVNK", 5114}, {"ENP", 5115},
-};
 constexpr CommandRow kModule52[] = {
     {"GNKO", 5201},
     {"GRZ", 5202},
@@ -194,10 +189,10 @@ constexpr ModuleRows kUnbuilt[] = {
     {26, kModule26}, {27, kModule27}, {32, kModule32}, {33, kModule33}, {35, kModule35},
     {36, kModule36}, {38, kModule38}, {40, kModule40}, {42, kModule42}, {43, kModule43},
     {44, kModule44}, {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49},
-    {50, kModule50}, {51, kModule51}, {52, kModule52}, {53, kModule53}, {54, kModule54},
-    {57, kModule57}, {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65},
-    {66, kModule66}, {67, kModule67}, {76, kModule76}, {82, kModule82}, {85, kModule85},
-    {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {50, kModule50}, {52, kModule52}, {53, kModule53}, {54, kModule54}, {57, kModule57},
+    {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66},
+    {67, kModule67}, {76, kModule76}, {82, kModule82}, {85, kModule85}, {86, kModule86},
+    {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 
 }  // namespace

@@ -14,41 +14,11 @@
 #include "engine/calls.h"
 #include "model/lattice_reduction.h"
 #include "temp_dir.h"
+#include "triclinic_cell.h"
 
 namespace latix {
 namespace {
 
-using D3 = std::array<double, 3>;
-
-// Cartesian coordinates of a fractional position in a cell with a along x and b in the x-y
-// plane, worked out from the constants.
-struct Frame {
-  D3 a, b, c;
-  Frame(double la, double lb, double lc, double al, double be, double ga) {
-    const double r = 3.14159265358979323846 / 180;
-    const double ca = std::cos(al * r), cb = std::cos(be * r), cg = std::cos(ga * r),
-                 sg = std::sin(ga * r);
-    a = {la, 0, 0};
-    b = {lb * cg, lb * sg, 0};
-    const double cy = (ca - cb * cg) / sg;
-    c = {lc * cb, lc * cy, lc * std::sqrt(1 - cb * cb - cy * cy)};
-  }
-  D3 at(const D3& f) const {
-    D3 x{};
-    for (size_t i = 0; i < 3; ++i) x[i] = f[0] * a[i] + f[1] * b[i] + f[2] * c[i];
-    return x;
-  }
-};
-
-D3 sub(const D3& x, const D3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-}
-double dotp(const D3& x, const D3& y) {
-  return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
-}
-D3 crossp(const D3& x, const D3& y) {
-  return {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-}
 double angle(const D3& u, const D3& w) {
   return std::acos(dotp(u, w) / std::sqrt(dotp(u, u) * dotp(w, w))) * 180 / 3.14159265358979323846;
 }
@@ -64,13 +34,7 @@ const std::vector<D3> kSites = {
     {.1, .2, .3}, {.4, .1, .2}, {.3, .5, .1}, {.2, .3, .6}, {.35, .45, .5}};
 
 std::vector<std::string> triclinic(std::vector<std::string> more) {
-  std::vector<std::string> lines = {"z 5 6 7 80 85 95", "sy x,y,z", "at 0 0 0 .1 Q 1",
-                                    "at 0 0 0 .1 Q 2"};
-  for (size_t i = 0; i < kSites.size(); ++i) {
-    std::ostringstream l;
-    l << "at " << kSites[i][0] << " " << kSites[i][1] << " " << kSites[i][2] << " .4 C " << i + 1;
-    lines.push_back(l.str());
-  }
+  std::vector<std::string> lines = triclinic_lines(kSites);
   lines.push_back("aci 3 7");
   lines.insert(lines.end(), more.begin(), more.end());
   return lines;
