@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -213,7 +214,7 @@ void distance_from_plane(Engine& e) {
   }
   Vec3 x;
   if (!code_cartesian(e, v[1].as_int(), 2, 2, x)) return;
-  const float d = std::fabs(signed_distance(plane_of(e.current().atom(plane)), x));
+  const float d = std::fabs(signed_distance(plane_of(std::as_const(e.current()).atom(plane)), x));
   e.editing.last_distance = d;
   e.displayf("('Distance =',f7.2)", {d});
 }
@@ -230,7 +231,8 @@ void line_plane_point(Engine& e) {
   Vec3 p1, p2;
   if (!code_cartesian(e, v[0].as_int(), 1, 1, p1) || !code_cartesian(e, v[1].as_int(), 2, 2, p2))
     return;
-  const std::optional<Vec3> x = line_meets_plane(p1, p2, plane_of(e.current().atom(plane)));
+  const std::optional<Vec3> x =
+      line_meets_plane(p1, p2, plane_of(std::as_const(e.current()).atom(plane)));
   if (!x) {
     e.fail(kRoutine, 302, kMsgNoPoint);
     return;
@@ -255,7 +257,7 @@ void plane_foot_point(Engine& e) {
     e.fail(kRoutine, 420, kMsgParams);
     return;
   }
-  const Plane p = plane_of(e.current().atom(n));
+  const Plane p = plane_of(std::as_const(e.current()).atom(n));
   set_point_cartesian(e, scaled(p.normal, p.distance));
 }
 
@@ -474,7 +476,7 @@ bool find_vertices(Engine& e, int32_t p, int32_t e1, int32_t e2, float tol) {
     e.abort_silently();
     return false;
   }
-  if (e2 < e1 + 2) {
+  if (static_cast<int64_t>(e2) < static_cast<int64_t>(e1) + 2) {
     e.fail(kRoutine, 347, kMsgParams);
     return false;
   }

@@ -108,9 +108,9 @@ VertexSearchEnd find_body_vertices(std::span<const Plane> planes, std::span<cons
 
   const size_t n = with_normal.size();
   for (size_t a = 0; a < n; ++a) {
-    if (interrupted && interrupted()) return VertexSearchEnd::kInterrupted;
     const int i = with_normal[a];
     for (size_t b = a + 1; b < n; ++b) {
+      if (interrupted && interrupted()) return VertexSearchEnd::kInterrupted;
       const int j = with_normal[b];
       for (size_t c = b + 1; c < n; ++c) {
         const int k = with_normal[c];

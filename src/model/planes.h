@@ -81,7 +81,7 @@ enum class VertexSearchEnd { kComplete, kStopped, kInterrupted };
 // the common point X is a vertex when every other plane m has X on it (|n_m.X - d_m| <= tol) or
 // on the side of its sign ((n_m.X - d_m) s_m >= 0). A vertex found through several triples is
 // reported for each of them. `on_vertex` returning false stops the search; `interrupted` is
-// asked once per plane i.
+// asked once per pair i, j. The work grows as the cube of the number of planes with a normal.
 VertexSearchEnd find_body_vertices(std::span<const Plane> planes, std::span<const float> sides,
                                    float tol,
                                    const std::function<bool(const BodyVertex&)>& on_vertex,
