@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/comparison.h"
 #include "drawing/drawing_state.h"
 #include "drawing/editing_state.h"
 #include "drawing/plot_file.h"
@@ -274,6 +275,7 @@ class Engine {
   SpaceGroupState spacegroup;        // space-group commands and the detection program
   DrawingState drawing;              // drawing area, plot mode, line styles
   EditingState editing;  // last distance, reference cells, last turn of the group commands
+  ComparisonState comparison;  // options, tolerances and last solution of CMPZ
 
   // dispatcher state
   std::string command_name = "    ";
