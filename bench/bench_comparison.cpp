@@ -1,8 +1,8 @@
 // Structure comparison (CMPZ with its default options and tolerances): a P21/c structure of
 // 200 atoms in the asymmetric unit (800 in the cell) against a copy of itself in the P21/n
 // setting (c' = a + c) with its origin moved to a general point, the reference atom chosen by
-// default. Atoms lie on the sites of a grid of 18 A^3 per atom moved by a fixed pseudo-random
-// step, named C, N, O and S in turn (S the rarest).
+// default. Atoms lie on the sites of a grid of 18 A^3 per atom of the cell moved by a fixed
+// pseudo-random step, named C, N, O and S in turn (S the rarest).
 //
 // Arg 0: atoms in the asymmetric unit.
 #include <benchmark/benchmark.h>
@@ -23,20 +23,23 @@ Structure p21c_structure(int atoms) {
     s.op(++s.op_count) = parse_symop(op).op;
   const double v = 18.0 * atoms * 4;
   const double a = std::cbrt(v / (0.9 * 1.2 * std::sin(104.0 * 3.14159265 / 180)));
-  set_cell(s, {static_cast<float>(a), static_cast<float>(0.9 * a), static_cast<float>(1.2 * a),
-               90, 104, 90});
+  set_cell(s, {static_cast<float>(a), static_cast<float>(0.9 * a), static_cast<float>(1.2 * a), 90,
+               104, 90});
   s.atom_count = atoms;
+  // sites of a grid over the asymmetric unit 0 <= y < 1/4 (the other operations fill the rest
+  // of the cell without overlap), about as fine along b as along a and c
   const double steps[3] = {0.7548776662466927, 0.5698402909980532, 0.4301597090019468};
-  const int m = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(atoms)) - 1e-9));
+  const int mx = static_cast<int>(std::ceil(std::cbrt(4.0 * atoms) - 1e-9));
+  const int my = (atoms + mx * mx - 1) / (mx * mx);
+  const int dims[3] = {mx, my, mx};
   const char* names[] = {"C", "N", "O", "C", "N", "O", "C", "S"};
   for (int n = 1; n <= atoms; ++n) {
-    const int site[3] = {(n - 1) / (m * m), (n - 1) / m % m, (n - 1) % m};
+    const int site[3] = {(n - 1) / (my * mx), (n - 1) / mx % my, (n - 1) % mx};
     Vec3 p;
     for (size_t r = 0; r < 3; ++r) {
       const double jitter = std::fmod(steps[r] * n, 1.0) - 0.5;
-      // the asymmetric unit: half of the cell along b
-      const double extent = r == 1 ? 0.5 : 1.0;
-      p[r] = static_cast<float>(extent * (site[r] + 0.5 + 0.3 * jitter) / m);
+      const double extent = r == 1 ? 0.25 : 1.0;
+      p[r] = static_cast<float>(extent * (site[r] + 0.5 + 0.3 * jitter) / dims[r]);
     }
     Atom& at = s.atom(n);
     at.set_position(p);

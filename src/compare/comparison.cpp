@@ -354,8 +354,7 @@ bool has_improper_operations(int32_t space_group) {
 }
 
 ComparisonResult compare_structures(std::array<Structure, 2>& s, const ComparisonOptions& o,
-                                    const ComparisonTolerances& tol,
-                                    const ComparisonHooks& hooks) {
+                                    const ComparisonTolerances& tol, const ComparisonHooks& hooks) {
   Work w{s, o, tol, hooks, {cell_images(s[0]), cell_images(s[1])}, {s[0].cell, s[1].cell}};
   ComparisonResult result;
   auto finish = [&](ComparisonOutcome outcome, int moved) {
@@ -456,8 +455,7 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
 
   // Reciprocal lengths of Y for the translation ranges of the candidate search.
   std::array<float, 3> star{};
-  for (int i = 0; i < 3; ++i)
-    star[static_cast<size_t>(i)] = length(y.reciprocal_basis.column(i));
+  for (int i = 0; i < 3; ++i) star[static_cast<size_t>(i)] = length(y.reciprocal_basis.column(i));
   const float vx = std::fabs(xc.volume), vy = std::fabs(y.cell.volume);
   const Mat3 x_basis = x.basis;
 
@@ -486,10 +484,10 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
         for (int a = t0[0]; a <= t1[0]; ++a)
           for (int b = t0[1]; b <= t1[1]; ++b)
             for (int c = t0[2]; c <= t1[2]; ++c) {
-              const Vec3 f = difference(add(im.position, {static_cast<float>(a),
-                                                          static_cast<float>(b),
-                                                          static_cast<float>(c)}),
-                                        q);
+              const Vec3 f = difference(
+                  add(im.position,
+                      {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)}),
+                  q);
               const Vec3 cart = y.basis * f;
               const float l = length(cart);
               if (l < lo || l > hi || l == 0.0f) continue;
@@ -625,9 +623,8 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
           if (!partner) return false;
         }
       }
-      offsets[j] = difference(add(yim[static_cast<size_t>(partner->image)].position,
-                                  partner->translation),
-                              p);
+      offsets[j] = difference(
+          add(yim[static_cast<size_t>(partner->image)].position, partner->translation), p);
       d2s[j] = partner->d2;
     }
     return true;
@@ -693,7 +690,8 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
                 {"Misfit of atoms: ", atom_misfit, " and of the cell: ", cell_misfit}));
     else
       w.say(fmt("(A,F6.4)", {"Misfit of the cell: ", cell_misfit}));
-    if (inverted) w.say(fmt("(A,I2,A)", {"Caution! NS =", last.moved, " is a left-handed system!"}));
+    if (inverted)
+      w.say(fmt("(A,I2,A)", {"Caution! NS =", last.moved, " is a left-handed system!"}));
     w.say("Comparison successful.");
     last.t = t;
     last.displacement = d;
@@ -731,7 +729,8 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
         for (int pass = 0; pass < (names == 0 ? 2 : 1); ++pass) {
           bool done = false;
           for (size_t j = 0; j < xim.size() && !done; ++j) {
-            const bool same = names == 0 ? name_of[xi][j] == ref_name : anchor_label(j) == ref_label;
+            const bool same =
+                names == 0 ? name_of[xi][j] == ref_name : anchor_label(j) == ref_label;
             if (same != (pass == 0)) continue;
             Vec3 d = difference(q, ts * xim[j].position);
             for (float& c : d) c = reduce_translation(c);

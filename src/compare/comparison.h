@@ -21,10 +21,10 @@ namespace latix {
 // The eight options of CMPO (see kComparisonOptionHelp), kept between runs.
 struct ComparisonOptions {
   std::array<int32_t, 8> v{0, 1, 1, 0, 0, 0, 1, 0};
-  int32_t adjust_cells() const { return v[0]; }       // 1, 2: that structure sets the density;
-                                                      // 3: both to 0.045 atoms per A^3
-  int32_t names() const { return v[1]; }              // 0 any, 1 names, 2 names with permutations
-  bool refine() const { return v[2] == 1; }           // average the displacement afterwards
+  // 1, 2: that structure sets the density; 3: both to 0.045 atoms per A^3
+  int32_t adjust_cells() const { return v[0]; }
+  int32_t names() const { return v[1]; }     // 0 any, 1 names, 2 names with permutations
+  bool refine() const { return v[2] == 1; }  // average the displacement afterwards
   bool several_partners() const { return v[3] == 1; }
   bool try_inverted() const { return v[4] == 1; }
   bool restore_cells() const { return v[5] == 1; }
@@ -45,10 +45,10 @@ inline constexpr std::array<int32_t, 8> kComparisonOptionMin = {0, 0, 0, 0, 0, 0
 inline constexpr std::array<int32_t, 8> kComparisonOptionMax = {3, 2, 1, 1, 1, 1, 2147483647, 2};
 
 struct ComparisonTolerances {
-  float tols = 0.5f;  // distance (A) within which an atom finds its partner
-  float tolg = 0.1f;  // relative tolerance of axis lengths
-  float tolw = 4.0f;  // tolerance of angles (degrees)
-  float tolv = 0.5f;  // relative tolerance of the cell volume
+  float tols = 0.5f;                // distance (A) within which an atom finds its partner
+  float tolg = 0.1f;                // relative tolerance of axis lengths
+  float tolw = 4.0f;                // tolerance of angles (degrees)
+  float tolv = 0.5f;                // relative tolerance of the cell volume
   Text4 reference = text4("    ");  // blank: the default atom of the searched structure
 };
 // The largest distance tolerance taken (A): beyond it every atom has many partners anyway.
@@ -73,7 +73,7 @@ struct ComparisonState {
 
 struct ComparisonHooks {
   std::function<void(const std::string&)> line;
-  std::function<bool()> interrupted;  // polled between triples
+  std::function<bool()> interrupted;   // polled between triples
   bool print_transformations = false;  // "Transformation used:" before each test
 };
 
@@ -97,9 +97,9 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
 // The symmetry copies of atoms 1..atom count in the unit cell: each operation's image brought
 // into [0, 1), copies of one atom within 0.01 of an earlier one on every axis left out.
 struct CellImage {
-  Vec3 position{0, 0, 0};            // in [0, 1)
-  int32_t atom = 0, op = 1;          // atom and operation number
-  std::array<int32_t, 3> shift{};    // lattice translation that brought the image into the cell
+  Vec3 position{0, 0, 0};          // in [0, 1)
+  int32_t atom = 0, op = 1;        // atom and operation number
+  std::array<int32_t, 3> shift{};  // lattice translation that brought the image into the cell
 };
 std::vector<CellImage> cell_images(const Structure& s);
 

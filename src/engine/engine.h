@@ -275,7 +275,8 @@ class Engine {
   SpaceGroupState spacegroup;        // space-group commands and the detection program
   DrawingState drawing;              // drawing area, plot mode, line styles
   EditingState editing;  // last distance, reference cells, last turn of the group commands
-  ComparisonState comparison;  // options, tolerances and last solution of CMPZ
+  // options, tolerances and the last solution of CMPZ
+  ComparisonState comparison;
 
   // dispatcher state
   std::string command_name = "    ";

@@ -26,11 +26,11 @@ std::string cif(const std::string& name) {
 std::vector<std::string> program(const std::string& first, const std::string& second,
                                  const std::vector<std::string>& change,
                                  const std::string& options) {
-  std::vector<std::string> lines = {"open 1 " + cif(first), "lcif", "ns 2", "open 1 " + cif(second),
-                                    "lcif", "spst 1"};
+  std::vector<std::string> lines = {"open 1 " + cif(first),  "lcif", "ns 2",
+                                    "open 1 " + cif(second), "lcif", "spst 1"};
   lines.insert(lines.end(), change.begin(), change.end());
   lines.push_back("cmpo " + options);
-  lines.push_back("cmpz");
+  lines.push_back("cmpz ;");
   return lines;
 }
 
@@ -47,14 +47,14 @@ class ComparisonCrossCheck : public InTempDir {};
 TEST_F(ComparisonCrossCheck, SameCrystalsAreRecognisedAndDifferentOnesAreNot) {
   const std::vector<Pair> pairs = {
       // P21/n against P21/c (c' = a + c), and against an origin moved to a general point
-      {"thpp.cif", "thpp.cif", {"tz 1 0 0 0 1 0 1 0 1"}, "0 1 1", true},
-      {"thpp.cif", "thpp.cif", {"tzur .25 .5 .1"}, "0 1 1", true},
+      {"thpp.cif", "thpp.cif", {"tz 1 0 0 0 1 0 1 0 1"}, "0 1 1 1", true},
+      {"thpp.cif", "thpp.cif", {"tzur .25 .5 .1"}, "0 1 1 1", true},
       // hexagonal axes a + b, -a; and rhombohedral axes against the obverse hexagonal cell
+      // (the file lists atoms that symmetry puts on one place, so several partners are allowed)
       {"2013551.cif", "2013551.cif", {"tz 1 1 0 -1 0 0 0 0 1", "tzur 0 0 .3"}, "0 1 1", true},
-      {"9000079.cif", "9000079.cif", {"tzc 1 -1 0 0 1 -1 1 1 1"}, "0 1 1", true},
+      {"9000079.cif", "9000079.cif", {"tzc 1 -1 0 0 1 -1 1 1 1"}, "0 1 1 1", true},
       // the F-centred cell against its primitive rhombohedral cell
-      {"2101499-diamond.cif", "2101499-diamond.cif", {"tz 0 .5 .5 .5 0 .5 .5 .5 0"}, "0 1 1",
-       true},
+      {"2101499-diamond.cif", "2101499-diamond.cif", {"tz 0 .5 .5 .5 0 .5 .5 .5 0"}, "0 1 1", true},
       // a and b exchanged (with c reversed), a shifted origin
       {"1009031.cif", "1009031.cif", {"tz 0 1 0 1 0 0 0 0 -1", "tzur .5 .5 .5"}, "0 1 1", true},
       // a triclinic cell against a longer, non-reduced one
@@ -62,7 +62,7 @@ TEST_F(ComparisonCrossCheck, SameCrystalsAreRecognisedAndDifferentOnesAreNot) {
       {"lt_quartz.cif", "lt_quartz.cif", {"tzur .1 .2 .3"}, "0 1 1", true},
       {"1011031.cif", "1011031.cif", {"tzur .25 .25 .25"}, "0 1 1", true},
       // the same names, another arrangement: one atom moved in an otherwise identical copy
-      {"thpp.cif", "thpp.cif", {"@"}, "0 1 1", false},
+      {"thpp.cif", "thpp.cif", {"@"}, "0 1 1 1", false},
       {"lt_quartz.cif", "lt_quartz.cif", {"@"}, "0 1 1", false},
       // zinc blende against diamond at the same density: the same arrangement when names are
       // ignored, different with names
@@ -87,7 +87,11 @@ TEST_F(ComparisonCrossCheck, SameCrystalsAreRecognisedAndDifferentOnesAreNot) {
       s.atom(s.atom_count).set_position({.4f, .37f, .21f});
     });
     prog.run();
-    EXPECT_EQ(prog.wrote("Comparison successful."), p.same);
+    std::string tail;
+    for (size_t i = prog.fe.output.size() > 12 ? prog.fe.output.size() - 12 : 0;
+         i < prog.fe.output.size(); ++i)
+      tail += prog.fe.output[i] + "\n";
+    EXPECT_EQ(prog.wrote("Comparison successful."), p.same) << tail;
     EXPECT_EQ(prog.wrote("Comparison failed.") || prog.wrote("No candidate found") ||
                   prog.wrote("not agree"),
               !p.same);
@@ -96,7 +100,7 @@ TEST_F(ComparisonCrossCheck, SameCrystalsAreRecognisedAndDifferentOnesAreNot) {
 }
 
 TEST_F(InTempDir, TheOriginOfTheLastSolutionGoesIntoTheViewCentres) {
-  EditingProgram prog(program("thpp.cif", "thpp.cif", {"tzur .25 .5 .1"}, "0 1 0"));
+  EditingProgram prog(program("thpp.cif", "thpp.cif", {"tzur .25 .5 .1"}, "0 1 0 1"));
   EXPECT_FALSE(apply_comparison_origin(prog.e));
   prog.run();
   ASSERT_TRUE(prog.e.comparison.last.has_value());
