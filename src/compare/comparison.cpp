@@ -37,6 +37,11 @@ float into_cell(float x, int32_t& shift) {
   return r;
 }
 
+// A count of lattice translations kept within what any code can hold.
+double bounded(double v) {
+  return std::isfinite(v) ? std::clamp(v, -20.0, 20.0) : 0.0;
+}
+
 bool same_place(const Vec3& a, const Vec3& b) {
   for (size_t r = 0; r < 3; ++r) {
     float d = std::fabs(a[r] - b[r]);
@@ -473,13 +478,14 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
       for (size_t i = 0; i < yim.size(); ++i) {
         if (name_of[yi][i] != ref_name) continue;
         const CellImage& im = yim[i];
+        // translations that reach the shell, within the digits a code can hold
         std::array<int, 3> t0{}, t1{};
         for (size_t r = 0; r < 3; ++r) {
-          const float reach = hi * star[r];
-          t0[r] = std::max(static_cast<int>(std::ceil(q[r] - reach - im.position[r])),
-                           -5 - im.shift[r]);
-          t1[r] = std::min(static_cast<int>(std::floor(q[r] + reach - im.position[r])),
-                           4 - im.shift[r]);
+          const double reach = static_cast<double>(hi) * star[r];
+          const double from = bounded(std::ceil(q[r] - reach - im.position[r]));
+          const double to = bounded(std::floor(q[r] + reach - im.position[r]));
+          t0[r] = std::max(static_cast<int>(from), -5 - im.shift[r]);
+          t1[r] = std::min(static_cast<int>(to), 4 - im.shift[r]);
         }
         for (int a = t0[0]; a <= t1[0]; ++a)
           for (int b = t0[1]; b <= t1[1]; ++b)
