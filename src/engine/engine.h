@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/comparison.h"
 #include "drawing/drawing_state.h"
 #include "drawing/editing_state.h"
 #include "drawing/plot_file.h"
@@ -276,6 +277,8 @@ class Engine {
   DrawingState drawing;              // drawing area, plot mode, line styles
   EditingState editing;  // last distance, reference cells, last turn of the group commands
   PlaneState planes;     // the run-wide word of the vertex search
+  // options, tolerances and the last solution of CMPZ
+  ComparisonState comparison;
 
   // dispatcher state
   std::string command_name = "    ";

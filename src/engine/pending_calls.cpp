@@ -18,9 +18,6 @@ bool list_u(Engine&) {
 bool fit_plane_to_group(Engine&) {
   return false;
 }
-bool apply_comparison_origin(Engine&) {
-  return false;
-}
 
 bool load_record_file(Engine&) {
   return false;

@@ -165,10 +165,6 @@ constexpr CommandRow kModule85[] = {
     {"CNRM", 8501}, {"ONRM", 8502}, {"TNRM", 8503}, {"VZDP", 8504},
     {"DZV", 8505},  {"VZ", 8506},   {"VZV", 8507},  {"VDZ", 8508},
 };
-constexpr CommandRow kModule86[] = {
-    {"CMPZ", 8601},
-    {"CMPO", 8602},
-};
 constexpr CommandRow kModule87[] = {
     {"UFR", 8701}, {"UFRA", 8702}, {"ACAF", 8703}, {"OUM", 8704}, {"CFS", 8705}, {"UFFL", 8707},
 };
@@ -191,8 +187,8 @@ constexpr ModuleRows kUnbuilt[] = {
     {44, kModule44}, {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49},
     {50, kModule50}, {52, kModule52}, {53, kModule53}, {54, kModule54}, {57, kModule57},
     {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66},
-    {67, kModule67}, {76, kModule76}, {82, kModule82}, {85, kModule85}, {86, kModule86},
-    {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {67, kModule67}, {76, kModule76}, {82, kModule82}, {85, kModule85}, {87, kModule87},
+    {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 
 }  // namespace
