@@ -24,6 +24,8 @@
 #include "engine/frontend.h"
 #include "engine/primitive.h"
 #include "engine/word.h"
+#include "model/bond_valence_state.h"
+#include "model/geometry_state.h"
 #include "model/structure.h"
 #include "spacegroup/state.h"
 
@@ -273,7 +275,9 @@ class Engine {
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   SpaceGroupState spacegroup;        // space-group commands and the detection program
   DrawingState drawing;              // drawing area, plot mode, line styles
-  EditingState editing;  // last distance, reference cells, last turn of the group commands
+  EditingState editing;           // last distance, reference cells, last turn of the group commands
+  BondValenceState bond_valence;  // ox-numbers and bond parameters of the valence sums
+  GeometryState geometry;         // attachment table, framing, idealisation
 
   // dispatcher state
   std::string command_name = "    ";

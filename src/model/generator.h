@@ -27,8 +27,11 @@ struct GenerateRequest {
   GenerateShape shape = GenerateShape::kBox;
   Vec3 cartesian_half{0, 0, 0};  // kCartesianBox: view-frame half sizes (Angstrom)
   float dmin = 0, dmax = 0;      // kSphere: distance range (Angstrom)
-  bool second_sphere = false;    // kSphere: candidates within `second_radius` of
-  Vec3 second_centre{0, 0, 0};   //   `second_centre` (fractional) only
+  // kSphere: when not empty, the largest distance of each atom from..to (element n - from),
+  // each within dmax.
+  std::vector<float> atom_dmax;
+  bool second_sphere = false;   // kSphere: candidates within `second_radius` of
+  Vec3 second_centre{0, 0, 0};  //   `second_centre` (fractional) only
   float second_radius = 0;
   // Neighbour condition: a candidate must lie within `neighbour_distance` of each of these
   // positions (fractional).
