@@ -414,7 +414,21 @@ void idealise_to_found_symmetry(Engine& e) {
     if (ref == text4("") || c->cell.atom(n).type == ref) search.push_back(n);
   const std::optional<std::vector<SymOp>> found =
       symmetry_of_positions(c->cell, search, g.tols, g.tolg);
-  if (!found || found->size() < 2 || !apply_idealisation(e, *c, *found, g.tolt)) {
+  // The group's origin where the structure has it: translations within the site tolerance of
+  // twelfths of the cell edges are taken as those twelfths, unless that breaks the idealisation.
+  std::optional<std::vector<SymOp>> snapped = found;
+  if (snapped) {
+    const float recip[3] = {s.reciprocal.a, s.reciprocal.b, s.reciprocal.c};
+    for (SymOp& op : *snapped)
+      for (int i = 0; i < 3; ++i) {
+        const float twelfths =
+            std::round(op.t(i) * kTranslationDenominator) / kTranslationDenominator;
+        if (std::fabs(op.t(i) - twelfths) <= g.tols * recip[i]) op.t(i) = twelfths;
+      }
+  }
+  if (!found || found->size() < 2 ||
+      (!apply_idealisation(e, *c, *snapped, g.tolt) &&
+       !apply_idealisation(e, *c, *found, g.tolt))) {
     e.display("No idealisation.");
     return;
   }
