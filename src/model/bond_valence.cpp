@@ -150,21 +150,36 @@ RijLookup find_rij(const BondValenceState& st, const Symbol2& cation, int32_t ca
   return built_in_rij(cation, cation_ox, anion);
 }
 
-std::vector<ValenceNeighbour> valence_neighbours(Engine& e, Generator& g, int32_t u, int32_t z1,
-                                                 int32_t z2, GenerateResult& error) {
+TargetTypes target_types(const Structure& s, int32_t z1, int32_t z2) {
+  TargetTypes t;
+  t.z1 = z1;
+  t.z2 = z2;
+  for (int32_t z = z1; z <= z2; ++z) {
+    const Text4& type = s.atom(z).type;
+    size_t i = 0;
+    while (i < t.types.size() && t.types[i] != type) ++i;
+    if (i == t.types.size()) t.types.push_back(type);
+    t.type_of.push_back(static_cast<uint16_t>(std::min<size_t>(i, UINT16_MAX)));
+  }
+  return t;
+}
+
+std::vector<ValenceNeighbour> valence_neighbours(Engine& e, Generator& g, int32_t u,
+                                                 const TargetTypes& targets,
+                                                 GenerateResult& error) {
   Structure& s = e.current();
   const size_t before = s.codes.size();
   s.first_code_of_set = static_cast<int32_t>(before) + 1;
   const Atom& centre = s.atom(u);
-  GenerateRequest r = sphere_request(e, s, centre.position(), z1, z2, kLeastDistance, 0.0f);
+  GenerateRequest r =
+      sphere_request(e, s, centre.position(), targets.z1, targets.z2, kLeastDistance, 0.0f);
   float widest = 0;
-  r.atom_dmax.reserve(static_cast<size_t>(z2 - z1 + 1));
-  for (int32_t z = z1; z <= z2; ++z) {
-    const float d = pair_distance(e.model, centre.type, s.atom(z).type);
-    r.atom_dmax.push_back(d);
-    widest = std::max(widest, d);
+  for (const Text4& type : targets.types) {
+    r.class_dmax.push_back(pair_distance(e.model, centre.type, type));
+    widest = std::max(widest, r.class_dmax.back());
   }
-  r = sphere_around(r, s, centre.position(), z1, z2, kLeastDistance, widest);
+  r.atom_class = &targets.type_of;
+  r = sphere_around(r, s, centre.position(), targets.z1, targets.z2, kLeastDistance, widest);
   error = g.run(r, generator_hooks(e));
   std::vector<ValenceNeighbour> set;
   const Vec3 c = cartesian(s, centre.position());

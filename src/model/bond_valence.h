@@ -87,12 +87,21 @@ struct ValenceNeighbour {
   float valence = 0;
 };
 
-// The neighbours of atom u among atoms z1..z2: for each target atom z in turn, the copies of z
-// between 0.0001 A and the pair table's maximum bonding distance of the two types, in the
+// The target atoms z1..z2 sorted into their types, so that the pair limits are looked up once
+// per type and central atom.
+struct TargetTypes {
+  int32_t z1 = 1, z2 = 0;
+  std::vector<uint16_t> type_of;  // per target atom: its index into `types`
+  std::vector<Text4> types;
+};
+TargetTypes target_types(const Structure& s, int32_t z1, int32_t z2);
+
+// The neighbours of atom u among the target atoms: for each target atom z in turn, the copies
+// of z between 0.0001 A and the pair table's maximum bonding distance of the two types, in the
 // generator's order. The codes are appended to the code list as a set of their own and taken
 // out again; `error` receives a generator error.
-std::vector<ValenceNeighbour> valence_neighbours(Engine& e, Generator& g, int32_t u, int32_t z1,
-                                                 int32_t z2, GenerateResult& error);
+std::vector<ValenceNeighbour> valence_neighbours(Engine& e, Generator& g, int32_t u,
+                                                 const TargetTypes& targets, GenerateResult& error);
 
 // The valence sum of a central atom whose ox-number row is `centre`: fills the neighbours'
 // valences (-1 for a neighbour of the same sign, or of ox-number 0, which is left out). A

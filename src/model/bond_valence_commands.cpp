@@ -72,10 +72,10 @@ void report_missing_rij(Engine& e, RijLookup::Status status, const Symbol2& cati
 
 // The neighbours of atom u; an empty set writes the "No atoms around" line. False when the
 // generation failed (the run ends).
-bool neighbour_set(Engine& e, Generator& g, int32_t u, int32_t z1, int32_t z2,
+bool neighbour_set(Engine& e, Generator& g, int32_t u, const TargetTypes& targets,
                    std::vector<ValenceNeighbour>& set) {
   GenerateResult res;
-  set = valence_neighbours(e, g, u, z1, z2, res);
+  set = valence_neighbours(e, g, u, targets, res);
   if (!report_generation(e, res)) return false;
   if (set.empty()) {
     const Atom& a = e.current().atom(u);
@@ -131,10 +131,11 @@ void valence_sums(Engine& e) {
   st.vsum_option = opt;
   CodeListGuard guard(s);
   Generator g(s);
+  const TargetTypes targets = target_types(s, z1, z2);
   std::vector<ValenceNeighbour> set;
   for (int32_t u = u1; u <= u2; ++u) {
     if (e.poll_interrupt() == kInterruptCode) return;
-    if (!neighbour_set(e, g, u, z1, z2, set)) return;
+    if (!neighbour_set(e, g, u, targets, set)) return;
     if (set.empty()) continue;
     const OxRow* row = ox_row_for(st, s.atom(u), u);
     if (row == nullptr) {
@@ -175,10 +176,11 @@ void fit_bond_parameter(Engine& e) {
   float rij = v[4].as_real();
   CodeListGuard guard(s);
   Generator g(s);
+  const TargetTypes targets = target_types(s, z1, z2);
   std::vector<ValenceNeighbour> set;
   for (int32_t u = u1; u <= u2; ++u) {
     if (e.poll_interrupt() == kInterruptCode) return;
-    if (!neighbour_set(e, g, u, z1, z2, set)) return;
+    if (!neighbour_set(e, g, u, targets, set)) return;
     if (set.empty()) continue;
     if (!one_type) {
       e.displayf("(A,A)", {"ZVVSUM0482 - ", "All target atoms must have the same symbol."});

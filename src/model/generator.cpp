@@ -217,8 +217,10 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
   if (!found) return true;
   float max2 = b.max2;
   const size_t slot = static_cast<size_t>(n - r.from);
-  if (!r.atom_dmax.empty() && slot < r.atom_dmax.size())
-    max2 = r.atom_dmax[slot] * r.atom_dmax[slot];
+  if (r.atom_class != nullptr && slot < r.atom_class->size()) {
+    const size_t c = (*r.atom_class)[slot];
+    if (c < r.class_dmax.size()) max2 = r.class_dmax[c] * r.class_dmax[c];
+  }
   for (int d1 = low[0]; d1 <= high[0]; ++d1)
     for (int d2 = low[1]; d2 <= high[1]; ++d2)
       for (int d3 = low[2]; d3 <= high[2]; ++d3) {
