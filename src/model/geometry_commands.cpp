@@ -426,7 +426,8 @@ void idealise_to_found_symmetry(Engine& e) {
         if (std::fabs(op.t(i) - twelfths) <= g.tols * recip[i]) op.t(i) = twelfths;
       }
   }
-  if (!found || found->size() < 2 ||
+  // a group beyond the operation table (the pure translations of a supercell) is not taken
+  if (!found || found->size() < 2 || found->size() > static_cast<size_t>(kMaxSymOps) ||
       (!apply_idealisation(e, *c, *snapped, g.tolt) &&
        !apply_idealisation(e, *c, *found, g.tolt))) {
     e.display("No idealisation.");
