@@ -5,8 +5,9 @@
 // sphere per central atom with the largest pair limit of its types, so the run stays linear in
 // the atoms.
 //
-// Measured on the 2-core development machine with other builds running (RelWithDebInfo, CPU
-// time per VSUM): opt 0 about 9 ms, opt 1 about 16 ms (7000 lines).
+// Measured on the 2-core development machine with other builds running (RelWithDebInfo):
+// opt 0 7.8 ms CPU (18.8 ms wall clock), opt 1 13.4 ms CPU (33.4 ms wall clock, 7000 lines).
+// Looking up the pair limit for every pair of atoms instead of once per type cost 123 ms CPU.
 #include <benchmark/benchmark.h>
 
 #include "engine/command_table.h"
@@ -26,8 +27,8 @@ Structure magnesium_oxide() {
     for (int j = 0; j < 10; ++j)
       for (int k = 0; k < 10; ++k) {
         Atom& a = s.atom(++n);
-        a.set_position({static_cast<float>(i) / 10, static_cast<float>(j) / 10,
-                        static_cast<float>(k) / 10});
+        a.set_position(
+            {static_cast<float>(i) / 10, static_cast<float>(j) / 10, static_cast<float>(k) / 10});
         a.set_name((i + j + k) % 2 == 0 ? "Mg" : "O");
       }
   s.atom_count = n;

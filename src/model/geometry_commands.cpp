@@ -395,7 +395,9 @@ void idealise_to_found_symmetry(Engine& e) {
   std::array<Word, 4> v{Word::of_real(g.tols), Word::of_real(g.tolt), Word::of_real(g.tolg),
                         Word::of_text("    ")};
   if (read_failed(e, e.read(v, "3FAE", "Tols,Tolt,Tolg,Ref?$"))) return;
-  if (!(v[0].as_real() > 0) || !(v[1].as_real() > 0) || v[2].as_real() < 0) {
+  // tolerances beyond an Angstrom would make every atom the partner of every other
+  if (!(v[0].as_real() > 0) || !(v[1].as_real() > 0) || !(v[2].as_real() >= 0) ||
+      v[0].as_real() > 1 || v[1].as_real() > 1 || v[2].as_real() > 45) {
     e.fail(Routine::GE04, 780, kMsgParams);
     return;
   }
@@ -498,7 +500,7 @@ void set_idealisation_element(Engine& e) {
   const Vec3 point{v[2].as_real(), v[3].as_real(), v[4].as_real()};
   const Vec3 glide{v[5].as_real(), v[6].as_real(), v[7].as_real()};
   const std::optional<SymOp> op =
-      element_operation(e.current(), kind, dir, point, glide, std::max(g.tolg, 0.001f));
+      element_operation(e.current(), kind, dir, point, glide, std::clamp(g.tolg, 0.001f, 0.2f));
   if (!op) {
     e.displayf("(A,I2,A)", {"ZVGE040735 - Axis", dir, " not suitable."});
     e.abort_silently();

@@ -125,7 +125,8 @@ TEST(FramePicture, DrawsTheFrameAndKeepsItForTheOrtepFile) {
   for (const PrimitiveCall& p : r.fe.primitives) {
     if (p.kind == Primitive::kFillPolygon) filled = true;
     if (p.kind == Primitive::kColour) colour = std::get<PenColour>(p.payload).pen == 3;
-    if (p.kind == Primitive::kLineThickness) thickness = std::get<LineThickness>(p.payload).thickness == 2;
+    if (p.kind == Primitive::kLineThickness)
+      thickness = std::get<LineThickness>(p.payload).thickness == 2;
     if (p.kind == Primitive::kMoveTo || p.kind == Primitive::kDrawTo)
       frame.push_back(std::get<Point2>(p.payload));
   }
@@ -141,7 +142,7 @@ TEST(FramePicture, DrawsTheFrameAndKeepsItForTheOrtepFile) {
 
 TEST(LineThroughPlane, TheViewComesBackAndTheGroupGivesItsCodes) {
   Program r({"z 10; sy x,y,z", "at .1 .1 .1 1 A 1; at .2 .3 .4 1 B 1; at .5 .2 .1 1 C 1",
-         "at .3 .3 .8 1 D 1; at .3 .3 -.2 1 E 1", "lgc 4 5 1 2 3", "dk 1 30", "sve 0 0"});
+             "at .3 .3 .8 1 D 1; at .3 .3 -.2 1 E 1", "lgc 4 5 1 2 3", "dk 1 30", "sve 0 0"});
   // SVE took codes 1 and 2 of the group for its line and fitted the plane to the rest
   ASSERT_LE(r.e.group_codes.size(), 3u);
   EXPECT_EQ(r.e.model.view.stack_count, 0);
