@@ -216,10 +216,12 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
   if (overflow && !r.quiet && hooks.line) hooks.line("ZVADD0156 - Code overflow. Truncated.");
   if (!found) return true;
   float max2 = b.max2;
-  const size_t slot = static_cast<size_t>(n - r.from);
-  if (r.atom_class != nullptr && slot < r.atom_class->size()) {
-    const size_t c = (*r.atom_class)[slot];
-    if (c < r.class_dmax.size()) max2 = r.class_dmax[c] * r.class_dmax[c];
+  if (r.atom_class != nullptr) {
+    const int64_t slot = int64_t{n} - r.from;
+    if (slot >= 0 && slot < static_cast<int64_t>(r.atom_class->size())) {
+      const size_t c = (*r.atom_class)[static_cast<size_t>(slot)];
+      if (c < r.class_dmax.size()) max2 = r.class_dmax[c] * r.class_dmax[c];
+    }
   }
   for (int d1 = low[0]; d1 <= high[0]; ++d1)
     for (int d2 = low[1]; d2 <= high[1]; ++d2)
