@@ -25,6 +25,8 @@
 #include "engine/frontend.h"
 #include "engine/primitive.h"
 #include "engine/word.h"
+#include "model/bond_valence_state.h"
+#include "model/geometry_state.h"
 #include "model/planes.h"
 #include "model/structure.h"
 #include "spacegroup/state.h"
@@ -279,6 +281,8 @@ class Engine {
   PlaneState planes;     // the run-wide word of the vertex search
   // options, tolerances and the last solution of CMPZ
   ComparisonState comparison;
+  BondValenceState bond_valence;  // ox-numbers and bond parameters of the valence sums
+  GeometryState geometry;         // attachment table, framing, idealisation
 
   // dispatcher state
   std::string command_name = "    ";

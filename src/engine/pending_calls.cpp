@@ -9,7 +9,6 @@ void set_up_plot_lists(Engine&) {}
 void set_up_structure_search(Engine&) {}
 void set_up_direction_list(Engine&) {}
 void set_up_program_inputs(Engine&) {}
-void set_up_geometry(Engine&) {}
 
 bool list_u(Engine&) {
   return false;

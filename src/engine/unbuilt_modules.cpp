@@ -10,11 +10,6 @@ namespace {
 constexpr CommandRow kModule5[] = {
     {"USR", 501},
 };
-constexpr CommandRow kModule6[] = {
-    {"MVOL", 601}, {"VDG", 602},  {"GOMX", 603}, {"SVE", 604}, {"LAF", 605},
-    {"VZG", 607},  {"FL", 608},   {"SSI", 609},  {"SSR", 610}, {"VDGD", 613},
-    {"OVDD", 614}, {"ISST", 616}, {"IDA", 617},
-};
 constexpr CommandRow kModule14[] = {
     {"O", 1401, After::kEndCheck},
 };
@@ -157,10 +152,6 @@ constexpr CommandRow kModule67[] = {
 constexpr CommandRow kModule76[] = {
     {"LZIN", 7601},
 };
-constexpr CommandRow kModule82[] = {
-    {"VSUM", 8201}, {"OX", 8202},   {"OOX", 8203},  {"OXL", 8204},  {"RIJ", 8206},
-    {"ORIJ", 8207}, {"RIJL", 8208}, {"RIJB", 8210}, {"RIJZ", 8211},
-};
 constexpr CommandRow kModule85[] = {
     {"CNRM", 8501}, {"ONRM", 8502}, {"TNRM", 8503}, {"VZDP", 8504},
     {"DZV", 8505},  {"VZ", 8506},   {"VZV", 8507},  {"VDZ", 8508},
@@ -180,15 +171,15 @@ constexpr CommandRow kModule91[] = {
 };
 
 constexpr ModuleRows kUnbuilt[] = {
-    {5, kModule5},   {6, kModule6},   {14, kModule14}, {15, kModule15}, {16, kModule16},
-    {17, kModule17}, {18, kModule18}, {19, kModule19}, {23, kModule23}, {25, kModule25},
-    {26, kModule26}, {27, kModule27}, {32, kModule32}, {33, kModule33}, {35, kModule35},
-    {36, kModule36}, {38, kModule38}, {40, kModule40}, {42, kModule42}, {43, kModule43},
-    {44, kModule44}, {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49},
-    {50, kModule50}, {52, kModule52}, {53, kModule53}, {54, kModule54}, {57, kModule57},
-    {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66},
-    {67, kModule67}, {76, kModule76}, {82, kModule82}, {85, kModule85}, {87, kModule87},
-    {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {5, kModule5},   {14, kModule14}, {15, kModule15}, {16, kModule16}, {17, kModule17},
+    {18, kModule18}, {19, kModule19}, {23, kModule23}, {25, kModule25}, {26, kModule26},
+    {27, kModule27}, {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36},
+    {38, kModule38}, {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44},
+    {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50},
+    {52, kModule52}, {53, kModule53}, {54, kModule54}, {57, kModule57}, {59, kModule59},
+    {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67},
+    {76, kModule76}, {85, kModule85}, {87, kModule87}, {89, kModule89}, {90, kModule90},
+    {91, kModule91},
 };
 
 }  // namespace

@@ -215,6 +215,14 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
     found = digit_range(p[i], b.lo[i], b.hi[i], low[i], high[i], overflow);
   if (overflow && !r.quiet && hooks.line) hooks.line("ZVADD0156 - Code overflow. Truncated.");
   if (!found) return true;
+  float max2 = b.max2;
+  if (r.atom_class != nullptr) {
+    const int64_t slot = int64_t{n} - r.from;
+    if (slot >= 0 && slot < static_cast<int64_t>(r.atom_class->size())) {
+      const size_t c = (*r.atom_class)[static_cast<size_t>(slot)];
+      if (c < r.class_dmax.size()) max2 = r.class_dmax[c] * r.class_dmax[c];
+    }
+  }
   for (int d1 = low[0]; d1 <= high[0]; ++d1)
     for (int d2 = low[1]; d2 <= high[1]; ++d2)
       for (int d3 = low[2]; d3 <= high[2]; ++d3) {
@@ -230,7 +238,7 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
           const Vec3 c = cartesian(s, q);
           if (r.second_sphere && squared(difference(c, b.second_cart)) > b.second2) continue;
           float d2sq = squared(difference(c, b.centre_cart));
-          if (d2sq < b.min2 || d2sq > b.max2) continue;
+          if (d2sq < b.min2 || d2sq > max2) continue;
           distance = std::sqrt(d2sq);
         }
         if (r.glp_mode >= 0 && duplicate(q, n, r.glp_mode == 0, tol)) continue;

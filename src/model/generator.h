@@ -27,8 +27,12 @@ struct GenerateRequest {
   GenerateShape shape = GenerateShape::kBox;
   Vec3 cartesian_half{0, 0, 0};  // kCartesianBox: view-frame half sizes (Angstrom)
   float dmin = 0, dmax = 0;      // kSphere: distance range (Angstrom)
-  bool second_sphere = false;    // kSphere: candidates within `second_radius` of
-  Vec3 second_centre{0, 0, 0};   //   `second_centre` (fractional) only
+  // kSphere: when set, atom n of from..to has the largest distance
+  // class_dmax[(*atom_class)[n - from]], each within dmax.
+  const std::vector<uint16_t>* atom_class = nullptr;
+  std::vector<float> class_dmax;
+  bool second_sphere = false;   // kSphere: candidates within `second_radius` of
+  Vec3 second_centre{0, 0, 0};  //   `second_centre` (fractional) only
   float second_radius = 0;
   // Neighbour condition: a candidate must lie within `neighbour_distance` of each of these
   // positions (fractional).

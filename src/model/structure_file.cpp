@@ -6,6 +6,7 @@
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
+#include "model/geometry_tools.h"
 #include "model/model_commands.h"
 #include "spacegroup/symbols.h"
 #include "spacegroup/tables.h"
@@ -274,6 +275,7 @@ std::vector<std::string> structure_file(const Engine& e, std::string_view last) 
     if (k == 0) add(orientation_section(e.model.orientation));
     add(plot_rule_lines(s));
     add(plot_list_settings_lines(e, s, k == 0));
+    add(attachment_lines(e.geometry));
     if (k == 0) add(settings_section(e));
   }
   lines.emplace_back(last);
