@@ -22,17 +22,4 @@ bool apply_comparison_origin(Engine&) {
   return false;
 }
 
-bool load_record_file(Engine&) {
-  return false;
-}
-bool next_record(Engine&) {
-  return false;
-}
-bool save_record(Engine&) {
-  return false;
-}
-bool continue_record_load(Engine&) {
-  return false;
-}
-
 }  // namespace latix
