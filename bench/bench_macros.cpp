@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_values.h"
 #include "engine/engine.h"
@@ -16,26 +16,22 @@ namespace {
 
 constexpr const char* kEntryName = "bench_record_2000.cff";
 
+// The entry is written by SCFF itself from a structure built by commands.
 void write_entry(int atoms) {
-  std::ofstream f(kEntryName);
-  f << " 0000\n  500   bench\n"
-       "  800    30.10000 -1.E 0   31.20000 -1.E 0   32.30000 -1.E 0  90.000 -1.E 0\n"
-       "  810    97.500 -1.E 0  90.000 -1.E 0\n  900   P21/C\n";
+  std::vector<std::string> lines = {"ndlg", "z 30.1 31.2 32.3 90 97.5 90", "hms 'P21/C'", "ae 2"};
   char buf[200];
   for (int n = 1; n <= atoms; ++n) {
-    std::snprintf(buf, sizeof buf,
-                  " 1200   C %3d          %8.5f -1.E 0 %8.5f -1.E 0 %8.5f -1.E 0\n", n % 1000,
-                  spread(n, 1), spread(n, 2), spread(n, 3));
-    f << buf;
+    std::snprintf(buf, sizeof buf, "atom C %d %.5f %.5f %.5f .3", n, spread(n, 1), spread(n, 2),
+                  spread(n, 3));
+    lines.emplace_back(buf);
+    std::snprintf(buf, sizeof buf, "tl 0.0%d12 0.0%d23 0.0%d34 0.00%d1 -0.00%d2 0.00%d3 8",
+                  2 + n % 3, 2 + n % 4, 2 + n % 5, n % 7, n % 5, n % 3);
+    lines.emplace_back(buf);
   }
-  for (int n = 1; n <= atoms; ++n) {
-    std::snprintf(buf, sizeof buf,
-                  " 1500   C %3d 0.%d123E-01  -1.E 0  0.%d234E-01  -1.E 0  0.%d345E-01  -1.E 0\n"
-                  " 1510    0.%d100E-02  -1.E 0 -0.%d200E-02  -1.E 0  0.%d300E-02  -1.E 0\n",
-                  n % 1000, 2 + n % 3, 2 + n % 4, 2 + n % 5, 1 + n % 7, 1 + n % 5, 1 + n % 3);
-    f << buf;
-  }
-  f << " 9900\n";
+  lines.insert(lines.end(), {std::string("open 2 ") + kEntryName, "scff", "clse 2"});
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
 }
 
 void BM_EmptyProgram(benchmark::State& state) {
