@@ -403,6 +403,7 @@ bool arithmetic(Engine& e, bool add, size_t rest) {
   for (; places >= 0 && std::isfinite(r); --places) {
     const double scale = std::pow(10.0, places);
     double rounded = std::round(r * scale) / scale;
+    if (!std::isfinite(rounded)) continue;
     if (rounded == 0.0) rounded = 0.0;  // no "-0"
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", places, rounded);
