@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_values.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr const char* kCifName = "bench_import_5000.cif";
 constexpr const char* kResName = "bench_import_2000.res";
-
-// A value in [0.05, 0.95) that changes with n and k.
-double spread(int n, int k) {
-  const double x = 0.6180339887 * n + 0.4142135624 * k;
-  return 0.05 + 0.9 * (x - static_cast<long>(x));
-}
 
 void write_cif(int atoms) {
   std::ofstream f(kCifName);

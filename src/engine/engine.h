@@ -23,7 +23,9 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/frontend.h"
+#include "engine/macros.h"
 #include "engine/primitive.h"
+#include "engine/record_file.h"
 #include "engine/word.h"
 #include "model/bond_valence_state.h"
 #include "model/geometry_state.h"
@@ -176,6 +178,9 @@ class Engine {
   bool read_answer_line(std::string& text, std::string_view prompt);
   // Command injection: the next command read is `text`.
   void inject_line(std::string_view text);
+  // The next line of the input unit as it stands, without a prompt and without touching the
+  // reader's line (macro definitions, WAIT). False at the end of a command file.
+  bool read_input_line(std::string& line) { return read_line(line); }
 
   // ---- output ----
   // Writes one line through the output routine (unit <= 0: prompt). Text beyond 120
@@ -290,9 +295,11 @@ class Engine {
   int32_t error = 0;
   int32_t blank_budget = 100, error_budget = 100;
   int32_t pending_record_load = -1;
+  RecordFileState record_file;  // the record file being loaded (LCFF, Y)
   int32_t location_word = 0;
   std::array<int32_t, 8> options{5, 6, 0, 1, 0, 0, 1, 80};
   int32_t macro_depth = 0, macro_level = 0, saved_macro_depth = 0;
+  MacroState macros;       // the numbered macros, their parameters and the running levels
   bool plot_file = false;  // a plot file (HPGL or PXLG) is open
   // The router's second output (tests watch it); write_plot_file unless replaced.
   std::function<void(PrimitiveCall&)> plot_file_device;

@@ -869,7 +869,7 @@ constexpr CommandRow kGeneralRows[] = {
      {"IE", "1=ORTEP?$", "set the ORTEP value; its sign chooses the 2D or 3D view"}},
     {"WFKT", 194, wfkt, {"FE", "Value?$", "set the WFKT factor"}},
     {"DISP", 195, disp, {"FE", "Value?$", "set the DISP value"}},
-    {"SCFF", 196, scff, {"", "", "append an entry to the record file"}},
+    {"SCFF", 196, scff, {"20AR", "Name for unit   2   ?$", "append an entry to the record file"}},
     {"IGFA",
      197,
      [](Engine& e) { set_int<&S::igfa>(e, "0/1: Ignore foreign atoms no/yes?$"); },

@@ -20,7 +20,7 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
     kSymmetryCopiesModule, kCellPositionsModule, kSubgroupModule, kWyckoffModule,
     kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule, kCifModule, kShelxModule,
-    kPlaneModule, kComparisonModule, kBondValenceModule, kGeometryModule;
+    kPlaneModule, kComparisonModule, kBondValenceModule, kGeometryModule, kMacroModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -71,7 +71,8 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kPlaneModule,
                                       &kComparisonModule,
                                       &kBondValenceModule,
-                                      &kGeometryModule};
+                                      &kGeometryModule,
+                                      &kMacroModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

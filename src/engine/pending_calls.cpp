@@ -18,17 +18,4 @@ bool fit_plane_to_group(Engine&) {
   return false;
 }
 
-bool load_record_file(Engine&) {
-  return false;
-}
-bool next_record(Engine&) {
-  return false;
-}
-bool save_record(Engine&) {
-  return false;
-}
-bool continue_record_load(Engine&) {
-  return false;
-}
-
 }  // namespace latix

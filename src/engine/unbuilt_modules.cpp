@@ -29,11 +29,6 @@ constexpr CommandRow kModule18[] = {
     {"PAW", 1802},
     {"LSWS", 1803},
 };
-constexpr CommandRow kModule19[] = {
-    {"MACR", 1901}, {"OMAC", 1902}, {"QMAC", 1903}, {"MACC", 1904}, {"1", 1905},
-    {"2", 1906},    {"3", 1907},    {"4", 1908},    {"5", 1909},    {"6", 1910},
-    {"7", 1911},    {"8", 1912},    {"9", 1913},    {"EMAC", 1914}, {"DFMA", 1915},
-};
 constexpr CommandRow kModule23[] = {
     {"ORTF", 2301},
 };
@@ -172,14 +167,13 @@ constexpr CommandRow kModule91[] = {
 
 constexpr ModuleRows kUnbuilt[] = {
     {5, kModule5},   {14, kModule14}, {15, kModule15}, {16, kModule16}, {17, kModule17},
-    {18, kModule18}, {19, kModule19}, {23, kModule23}, {25, kModule25}, {26, kModule26},
-    {27, kModule27}, {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36},
-    {38, kModule38}, {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44},
-    {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50},
-    {52, kModule52}, {53, kModule53}, {54, kModule54}, {57, kModule57}, {59, kModule59},
-    {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67},
-    {76, kModule76}, {85, kModule85}, {87, kModule87}, {89, kModule89}, {90, kModule90},
-    {91, kModule91},
+    {18, kModule18}, {23, kModule23}, {25, kModule25}, {26, kModule26}, {27, kModule27},
+    {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
+    {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45},
+    {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50}, {52, kModule52},
+    {53, kModule53}, {54, kModule54}, {57, kModule57}, {59, kModule59}, {62, kModule62},
+    {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67}, {76, kModule76},
+    {85, kModule85}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 
 }  // namespace

@@ -230,6 +230,8 @@ std::vector<std::string> settings_section(const Engine& e) {
   if (std::fabs(s.wfkt - 1.54f) > 0.001f)
     lines.push_back(fmt_readable("(A,F10.5)", {"WFKT", s.wfkt}));
   if (s.disp > 0) lines.push_back(fmt_readable("(A,F10.5)", {"DISP", s.disp}));
+  if (s.msav == 1)
+    for (std::string& line : macro_definitions(e.macros)) lines.push_back(std::move(line));
   if (s.glp_mode == 1) {
     lines.push_back(fmt_readable("(A,F10.5)", {"NGLP", s.glp_tol}));
   } else if (s.glp_mode == 0 && s.glp_tol != 0.01f) {

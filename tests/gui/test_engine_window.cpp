@@ -217,6 +217,41 @@ class EngineWindowTest : public QObject {
     QVERIFY(saved.readAll().contains("5.43"));
   }
 
+  // The tool bar's next-entry button loads the entries of the record file one after the other.
+  void nextEntryButtonLoadsTheRecordFile() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("entries.cff");
+    {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(
+          " 000    FIRST\n  80      5.00000          5.00000          5.00000         90.000\n"
+          "  81     90.000         90.000\n"
+          " 120    C 1             0.10000         0.20000         0.30000\n 9900\n"
+          " 000    SECOND\n 9900\n");
+    }
+    Session s;
+    auto click = [&s] {
+      QTest::mouseClick(s.w->tools_tool_bar()->widgetForAction(s.w->action("buttonLCFF")),
+                        Qt::LeftButton);
+    };
+    int32_t atoms_of_first = 0;
+    std::string title_of_first;
+    s.run({
+        [&] { s.type("open 1 '" + file + "'"); },
+        click,
+        [&] {
+          atoms_of_first = s.engine->current().atom_count;
+          title_of_first = s.engine->current().title.substr(0, 9);
+        },
+        click,
+    });
+    QCOMPARE(title_of_first, std::string("COL=FIRST"));
+    QCOMPARE(atoms_of_first, 3);
+    QCOMPARE(s.engine->current().title.substr(0, 10), std::string("COL=SECOND"));
+    QCOMPARE(s.engine->current().atom_count, 2);
+  }
+
   // Saved or loaded work is not asked about; typed commands never ask.
   void savedWorkQuitsWithoutQuestion() {
     QTemporaryDir dir;

@@ -201,6 +201,9 @@ TEST_F(StructureFile, WhatWasSavedLoadsBackExactly) {
        {"z 7.1 9.3 11.7 81 103.5 111.2", "tfl 1", "at .1 .2 .3 .4 Si 1", "at .3 .2 .1 .4 O 1",
         "at .5 .5 .5 .4 Si 1", "tl .021 .034 .047 .004 -.006 .009 8", "at .6 .5 .5 .4 Si 1",
         "tl .01 .01 -.01 0 0 0 8", "at .7 .5 .5 .4 C 1", "tl .002 .003 .001 .0004 0 0 0"}},
+      {"macros, redefined out of order",
+       {"z 5 6 7", "macr 3", "echo 'three %1 & $P-%2'", "  ! a comment line", "endm", "macr 1",
+        "setc 2", "echo 'one'", "dmnz 2", "endm", "macr 3", "echo 'three again'", "endm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,72 @@
+// Macros and the record file: a macro loop of 100 000 passes over a short body, and LCFF loading
+// one entry of 2000 atoms with anisotropic displacement records, each through a fresh program
+// (the start of an empty program is measured beside them).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_values.h"
+#include "engine/engine.h"
+#include "frontend/script/script_frontend.h"
+
+namespace latix {
+namespace {
+
+constexpr const char* kEntryName = "bench_record_2000.cff";
+
+// The entry is written by SCFF itself from a structure built by commands.
+void write_entry(int atoms) {
+  std::vector<std::string> lines = {"ndlg", "z 30.1 31.2 32.3 90 97.5 90", "hms 'P21/C'", "ae 2"};
+  char buf[200];
+  for (int n = 1; n <= atoms; ++n) {
+    std::snprintf(buf, sizeof buf, "atom C %d %.5f %.5f %.5f .3", n, spread(n, 1), spread(n, 2),
+                  spread(n, 3));
+    lines.emplace_back(buf);
+    std::snprintf(buf, sizeof buf, "tl 0.0%d12 0.0%d23 0.0%d34 0.00%d1 -0.00%d2 0.00%d3 8",
+                  2 + n % 3, 2 + n % 4, 2 + n % 5, n % 7, n % 5, n % 3);
+    lines.emplace_back(buf);
+  }
+  lines.insert(lines.end(), {std::string("open 2 ") + kEntryName, "scff", "clse 2"});
+  ScriptFrontEnd fe(lines);
+  Engine e(fe);
+  e.run();
+}
+
+void BM_EmptyProgram(benchmark::State& state) {
+  for (auto _ : state) {
+    ScriptFrontEnd fe;
+    Engine e(fe);
+    e.run();
+  }
+}
+BENCHMARK(BM_EmptyProgram)->Unit(benchmark::kMillisecond);
+
+// setc 100000, one command line, dmnz back to it.
+void BM_MacroLoop100000(benchmark::State& state) {
+  for (auto _ : state) {
+    ScriptFrontEnd fe(
+        {"ndlg", "macr 1", "setc 100000", "echo '&'", "dmnz 2", "endm", "1", "echo 'done'"});
+    Engine e(fe);
+    e.run();
+    if (fe.output.size() < 100000 || fe.output.back() != "done")
+      state.SkipWithError("the loop did not run to its end");
+  }
+}
+BENCHMARK(BM_MacroLoop100000)->Unit(benchmark::kMillisecond);
+
+void BM_Lcff2000AnisotropicAtoms(benchmark::State& state) {
+  write_entry(2000);
+  for (auto _ : state) {
+    ScriptFrontEnd fe({std::string("open 1 ") + kEntryName, "lcff;"});
+    Engine e(fe);
+    e.run();
+    if (e.current().atom_count != 2002 || e.current().atom(2002).displacement.kind != 8)
+      state.SkipWithError("atoms or displacement parameters missing");
+  }
+}
+BENCHMARK(BM_Lcff2000AnisotropicAtoms)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace latix
