@@ -19,7 +19,8 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kDirectionListModule, kSwitchModule, kInitModule, kDeterminationModule, kLogModule, kRriModule,
     kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
     kSymmetryCopiesModule, kCellPositionsModule, kSubgroupModule, kWyckoffModule,
-    kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule, kCifModule, kShelxModule;
+    kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule, kCifModule, kShelxModule,
+    kBestPlaneModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -66,7 +67,8 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kPointerEditModule,
                                       &kMeasureModule,
                                       &kCifModule,
-                                      &kShelxModule};
+                                      &kShelxModule,
+                                      &kBestPlaneModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

@@ -15,9 +15,6 @@ bool list_u(Engine&) {
   return false;
 }
 
-bool fit_plane_to_group(Engine&) {
-  return false;
-}
 bool apply_comparison_origin(Engine&) {
   return false;
 }
