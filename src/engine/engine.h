@@ -16,6 +16,7 @@
 
 #include "drawing/drawing_state.h"
 #include "drawing/editing_state.h"
+#include "drawing/min_overlap.h"
 #include "drawing/plot_file.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
@@ -273,7 +274,8 @@ class Engine {
   std::vector<int32_t> group_codes;  // group of codes (up to 120)
   SpaceGroupState spacegroup;        // space-group commands and the detection program
   DrawingState drawing;              // drawing area, plot mode, line styles
-  EditingState editing;  // last distance, reference cells, last turn of the group commands
+  EditingState editing;     // last distance, reference cells, last turn of the group commands
+  OverlapSettings overlap;  // the saved parameters of MINO
 
   // dispatcher state
   std::string command_name = "    ";

@@ -96,9 +96,6 @@ constexpr CommandRow kModule46[] = {
     {"GPHU", 4603},
     {"GETU", 4604},
 };
-constexpr CommandRow kModule47[] = {
-    {"MINO", 4701},
-};
 constexpr CommandRow kModule49[] = {
     {"SVV", 4901},
     {"MILL", 4902},
@@ -117,12 +114,6 @@ constexpr CommandRow kModule52[] = {
     {"GNKO", 5201},
     {"GRZ", 5202},
     {"IOMX", 5203},
-};
-constexpr CommandRow kModule53[] = {
-    {"GNZL", 5301},
-};
-constexpr CommandRow kModule54[] = {
-    {"FMA", 5401}, {"FM", 5402}, {"FZ", 5405}, {"FMMC", 5406}, {"FMOP", 5408},
 };
 constexpr CommandRow kModule57[] = {
     {"APK", 5701},
@@ -187,11 +178,11 @@ constexpr ModuleRows kUnbuilt[] = {
     {17, kModule17}, {18, kModule18}, {19, kModule19}, {23, kModule23}, {25, kModule25},
     {26, kModule26}, {27, kModule27}, {32, kModule32}, {33, kModule33}, {35, kModule35},
     {36, kModule36}, {38, kModule38}, {42, kModule42}, {43, kModule43}, {44, kModule44},
-    {45, kModule45}, {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50},
-    {51, kModule51}, {52, kModule52}, {53, kModule53}, {54, kModule54}, {57, kModule57},
-    {59, kModule59}, {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66},
-    {67, kModule67}, {76, kModule76}, {82, kModule82}, {85, kModule85}, {86, kModule86},
-    {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {45, kModule45}, {46, kModule46}, {49, kModule49}, {50, kModule50}, {51, kModule51},
+    {52, kModule52}, {57, kModule57}, {59, kModule59}, {62, kModule62}, {63, kModule63},
+    {65, kModule65}, {66, kModule66}, {67, kModule67}, {76, kModule76}, {82, kModule82},
+    {85, kModule85}, {86, kModule86}, {87, kModule87}, {89, kModule89}, {90, kModule90},
+    {91, kModule91},
 };
 
 }  // namespace

@@ -19,8 +19,8 @@ Mat3 reversed_scatter(const PlaneSums& sums) {
   Mat3 a;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      a(i, j) = sums.s[static_cast<size_t>(i)] * sums.s[static_cast<size_t>(j)] / sums.w -
-                sums.ss(i, j);
+      a(i, j) =
+          sums.s[static_cast<size_t>(i)] * sums.s[static_cast<size_t>(j)] / sums.w - sums.ss(i, j);
   return a;
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "drawing/view.h"
@@ -143,10 +143,7 @@ constexpr CommandRow kRows[] = {
      fit_types,
      {"A2IA2IA2IE", "s1,v1,b1, s2,v2,b2, ... ?$",
       "view onto the best plane through the codes of types"}},
-    {"EFTG",
-     4004,
-     fit_group,
-     {"", "", "view onto the best plane through the group of codes"}},
+    {"EFTG", 4004, fit_group, {"", "", "view onto the best plane through the group of codes"}},
 };
 
 }  // namespace
