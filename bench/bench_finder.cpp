@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "drawing/view.h"
 #include "engine/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -60,6 +61,7 @@ void BM_FmMolecularCrystal500(benchmark::State& state) {
     state.PauseTiming();
     e.structures[0] = base;
     e.cur = 1;
+    update_views(e);
     fe.output.clear();
     state.ResumeTiming();
     e.inject_line("0 ' ' 3 502");
@@ -92,6 +94,7 @@ void BM_FzCellTo9998Codes(benchmark::State& state) {
     state.PauseTiming();
     e.structures[0] = base;
     e.cur = 1;
+    update_views(e);
     fe.output.clear();
     state.ResumeTiming();
     e.inject_line(".5 .5 .5 1 3 4997");

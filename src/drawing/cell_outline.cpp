@@ -78,8 +78,8 @@ std::vector<std::array<float, 2>> edge_windows(const Vec3& edges,
   }
   std::vector<std::array<float, 2>> w;
   if (flag1) w.push_back({smallest - kEdgeTolerance, smallest + kEdgeTolerance});
-  w.push_back({(flag1 ? middle : smallest) - kEdgeTolerance,
-               (flag2 ? middle : largest) + kEdgeTolerance});
+  w.push_back(
+      {(flag1 ? middle : smallest) - kEdgeTolerance, (flag2 ? middle : largest) + kEdgeTolerance});
   if (flag2) w.push_back({largest - kEdgeTolerance, largest + kEdgeTolerance});
   return w;
 }

@@ -108,8 +108,8 @@ bool grow_residues(Engine& e, Run& run, int32_t res_no, bool with_h) {
   Generator g(s);
   GenerateRequest request = generator_request(e);
   // A limit below 1 counts as 1.
-  request.stop_beyond = static_cast<int32_t>(std::min<int64_t>(
-      int64_t{run.start} - 1 + std::max(e.settings.fmmc, 1), kMaxCodes + 1));
+  request.stop_beyond = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{run.start} - 1 + std::max(e.settings.fmmc, 1), kMaxCodes + 1));
   std::vector<float> targets(static_cast<size_t>(n2 - n1 + 1));
   int32_t residue_start = 0, scan = start;
   // Expands entry i (0-based); false when the command ends (error) or the limit stops it.
@@ -127,7 +127,8 @@ bool grow_residues(Engine& e, Run& run, int32_t res_no, bool with_h) {
     r.atom_dmax = targets;
     const size_t before = s.codes.size();
     const GenerateResult result = g.run(r, generator_hooks(e));
-    for (size_t k = before; k < s.codes.size(); ++k) in_run[static_cast<size_t>(code_atom(s.codes[k]))] = 1;
+    for (size_t k = before; k < s.codes.size(); ++k)
+      in_run[static_cast<size_t>(code_atom(s.codes[k]))] = 1;
     if (!report_generation(e, result)) return false;
     if (result.limited) {
       e.displayf("(A,I4,A)",
@@ -196,7 +197,8 @@ void report(Engine& e, const Run& run) {
 bool orient(Engine& e, const Run& run, int32_t atoms) {
   Structure& s = e.current();
   if (atoms < 2) {
-    e.displayf("(A,I2,A)", {"ZVGOML0820 - Only", atoms, " atoms found. No best plane searched for."});
+    e.displayf("(A,I2,A)",
+               {"ZVGOML0820 - Only", atoms, " atoms found. No best plane searched for."});
     return false;
   }
   refresh_positions(s);
@@ -315,8 +317,9 @@ void fm(Engine& e) {
 
 void fz(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_real(0.5f), Word::of_real(0.5f), Word::of_real(0.5f),
-                        Word::of_int(1),     Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
+  std::array<Word, 6> v{Word::of_real(0.5f),           Word::of_real(0.5f),
+                        Word::of_real(0.5f),           Word::of_int(1),
+                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
   if (read_failed(e, e.read(v, "3F3CE", "dx,dy,dz,c(or),n1,n2?$"))) return;
   Run run;
   run.n1 = v[4].as_int();

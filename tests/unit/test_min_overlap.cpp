@@ -45,7 +45,8 @@ TEST(MinOverlap, GridSumEqualsThePlainLoop) {
 
 TEST(MinOverlap, RingsVisitBothColumnsFromTheTopRowDown) {
   using P = std::array<int32_t, 2>;
-  EXPECT_EQ(ring_positions(1), (std::vector<P>{{1, 1}, {1, -1}, {0, 1}, {0, -1}, {-1, 1}, {-1, -1}}));
+  EXPECT_EQ(ring_positions(1),
+            (std::vector<P>{{1, 1}, {1, -1}, {0, 1}, {0, -1}, {-1, 1}, {-1, -1}}));
   EXPECT_EQ(ring_positions(2).size(), 10u);
   EXPECT_EQ(ring_positions(2).front(), (P{2, 2}));
   EXPECT_EQ(ring_positions(2).back(), (P{-2, -2}));

@@ -32,14 +32,16 @@ struct Program {
   // Lines and polygon edges sent to the canvas.
   size_t strokes() { return drawn(Primitive::kDrawTo) + drawn(Primitive::kAddPolygonPoint); }
   size_t drawn(Primitive kind) {
-    return static_cast<size_t>(std::count_if(fe.primitives.begin(), fe.primitives.end(),
-                                             [kind](const PrimitiveCall& c) { return c.kind == kind; }));
+    return static_cast<size_t>(
+        std::count_if(fe.primitives.begin(), fe.primitives.end(),
+                      [kind](const PrimitiveCall& c) { return c.kind == kind; }));
   }
 };
 
 std::vector<std::string> cubic(float a) {
-  return {"z " + std::to_string(a) + " " + std::to_string(a) + " " + std::to_string(a) + " 90 90 90",
-          "sy x,y,z", "ae 2"};
+  return {
+      "z " + std::to_string(a) + " " + std::to_string(a) + " " + std::to_string(a) + " 90 90 90",
+      "sy x,y,z", "ae 2"};
 }
 
 TEST(CellOutline, WindowsSplitOffTheEdgeLengthsThatDiagonalsFallBetween) {
@@ -85,7 +87,7 @@ TEST_F(InTempDir, GnzlOnCubicAndRhombohedralCells) {
   EXPECT_EQ(c->codes.size(), 21u);
   EXPECT_EQ(c->codes[1], make_code(2, 5, 5, 5, 1));
   EXPECT_EQ(c->codes[3], make_code(2, 6, 6, 5, 1));  // corner 8
-  EXPECT_GT(rh.strokes(), 0u);         // GNZL shows the outline at once
+  EXPECT_GT(rh.strokes(), 0u);                       // GNZL shows the outline at once
 }
 
 // Two molecules in P1: a C-C pair and a lone O; hydrogen atoms only with the option H.
@@ -101,7 +103,8 @@ TEST_F(InTempDir, FmFindsResiduesAndSelectsOne) {
   l.push_back("fm;");
   Program p(l);
   EXPECT_TRUE(p.wrote("  2 Residues found (  3 atoms)."));
-  EXPECT_EQ(p.s().codes, (std::vector<int32_t>{identity_code(3), identity_code(4), identity_code(6)}));
+  EXPECT_EQ(p.s().codes,
+            (std::vector<int32_t>{identity_code(3), identity_code(4), identity_code(6)}));
 
   l = two_molecules();
   l.push_back("fm 0 h");
