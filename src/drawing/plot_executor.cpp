@@ -483,12 +483,39 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
   bool chains = false;
   std::vector<std::unordered_set<uint64_t>> chain_pairs(rules.size());
   std::vector<size_t> active;
+  // Entries per atom number, to count the pairs a bond rule can join.
+  std::vector<int64_t> per_atom;
+  auto entries_in = [&](int32_t from, int32_t to) {
+    if (per_atom.empty()) {
+      per_atom.assign(static_cast<size_t>(kMaxAtoms) + 2, 0);
+      for (int32_t c : s.codes) {
+        const int32_t n = code_atom(c);
+        if (n >= 0 && n <= kMaxAtoms) ++per_atom[static_cast<size_t>(n) + 1];
+      }
+      for (size_t n = 1; n < per_atom.size(); ++n) per_atom[n] += per_atom[n - 1];
+    }
+    from = std::clamp(from, 0, kMaxAtoms + 1);
+    to = std::clamp(to, -1, kMaxAtoms);
+    return from > to ? int64_t{0}
+                     : per_atom[static_cast<size_t>(to) + 1] - per_atom[static_cast<size_t>(from)];
+  };
+  // A long rule between few entries (the edges of a cell outline) is searched among its own
+  // entries, so that it does not widen the grid for all others.
+  struct Sparse {
+    const BondRule* rule;
+    std::vector<int32_t> u, z;  // earlier entries in u1..u2 and in z1..z2
+  };
+  std::vector<Sparse> sparse;
+  const int64_t budget = 64 * static_cast<int64_t>(s.codes.size()) + 64;
   for (size_t k = 0; k < rules.size(); ++k) {
     const PlotRule& rule = rules[k];
     if (rule.disabled()) continue;
     if (const auto* b = rule.as<BondRule>()) {
       if (b->dmax >= 0 && std::isfinite(b->dmax)) {
-        reach = std::max(reach, b->dmax);
+        if (entries_in(b->u1, b->u2) * entries_in(b->z1, b->z2) <= budget)
+          sparse.push_back({b, {}, {}});
+        else
+          reach = std::max(reach, b->dmax);
         active.push_back(k);
       }
     } else if (const auto* c = rule.as<ChainRule>()) {
@@ -528,9 +555,15 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
             candidates.insert(candidates.end(), e->second.begin(), e->second.end());
         }
     }
+    const int32_t ni = code_atom(ci);
+    for (const Sparse& sp : sparse) {
+      if (in_range(ni, sp.rule->u1, sp.rule->u2))
+        candidates.insert(candidates.end(), sp.z.begin(), sp.z.end());
+      if (in_range(ni, sp.rule->z1, sp.rule->z2))
+        candidates.insert(candidates.end(), sp.u.begin(), sp.u.end());
+    }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    const int32_t ni = code_atom(ci);
     for (int32_t j : candidates) {
       const int32_t cj = s.codes[static_cast<size_t>(j)];
       if (!excluded.bonds.empty() && excluded.bonds.count(pair_key(ci, cj)) != 0) continue;
@@ -549,6 +582,10 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
       }
     }
     grid.add(static_cast<int32_t>(i), view[i]);
+    for (Sparse& sp : sparse) {
+      if (in_range(ni, sp.rule->u1, sp.rule->u2)) sp.u.push_back(static_cast<int32_t>(i));
+      if (in_range(ni, sp.rule->z1, sp.rule->z2)) sp.z.push_back(static_cast<int32_t>(i));
+    }
     if (chains && chain_neighbours.count(ci) != 0)
       entries_of_code[ci].push_back(static_cast<int32_t>(i));
   }

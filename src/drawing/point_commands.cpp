@@ -371,42 +371,9 @@ void images_about_axis(Engine& e) {
 
 // SPC, KUSP: the point register at the centre of the entries of atoms n1..n2, weighted by r.
 void point_at_set_centre(Engine& e, bool in_front) {
-  Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(1), Word::of_int(s.atom_count)};
+  std::array<Word, 2> v{Word::of_int(1), Word::of_int(e.current().atom_count)};
   if (read_failed(e, e.read(v, "2IE", "n1,n2 (At-Nos)?$"))) return;
-  const int32_t n1 = v[0].as_int(), n2 = v[1].as_int();
-  const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
-  if (first >= s.codes.size()) {
-    e.fail(Routine::PNCD, 190, kMsgMissingCodes);
-    return;
-  }
-  refresh_positions(s);
-  Vec3 sum{0, 0, 0};
-  float total = 0, depth = 0;
-  bool any = false;
-  for (size_t i = first; i < s.codes.size(); ++i) {
-    const int32_t n = code_atom(s.codes[i]);
-    if (n < n1 || n > n2) continue;
-    const float w = s.atom(n).r;
-    const Vec3& p = s.code_positions[i];
-    for (size_t k = 0; k < 3; ++k) sum[k] += w * p[k];
-    total += w;
-    const float z = view_frame(s, p)[2];
-    depth = any ? std::max(depth, z) : z;
-    any = true;
-  }
-  if (total == 0) {
-    e.fail(Routine::PNCD, 195, kMsgParams);
-    return;
-  }
-  set_point_fractional(e, {sum[0] / total, sum[1] / total, sum[2] / total});
-  if (!in_front) return;
-  Vec3 pv = e.model.point_view;
-  pv[2] = depth;
-  set_point_view(e, pv);
-  s.view_centre = e.model.point;
-  update_views(e);
-  set_point_fractional(e, e.model.point);
+  latix::point_at_set_centre(e, v[0].as_int(), v[1].as_int(), in_front);
 }
 void point_at_set_centre(Engine& e) {
   point_at_set_centre(e, false);
@@ -742,6 +709,43 @@ constexpr CommandRow kPointerRows[] = {
 };
 
 }  // namespace
+
+bool point_at_set_centre(Engine& e, int32_t n1, int32_t n2, bool in_front) {
+  Structure& s = e.current();
+  const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
+  if (first >= s.codes.size()) {
+    e.fail(Routine::PNCD, 190, kMsgMissingCodes);
+    return false;
+  }
+  refresh_positions(s);
+  Vec3 sum{0, 0, 0};
+  float total = 0, depth = 0;
+  bool any = false;
+  for (size_t i = first; i < s.codes.size(); ++i) {
+    const int32_t n = code_atom(s.codes[i]);
+    if (n < n1 || n > n2) continue;
+    const float w = s.atom(n).r;
+    const Vec3& p = s.code_positions[i];
+    for (size_t k = 0; k < 3; ++k) sum[k] += w * p[k];
+    total += w;
+    const float z = view_frame(s, p)[2];
+    depth = any ? std::max(depth, z) : z;
+    any = true;
+  }
+  if (total == 0) {
+    e.fail(Routine::PNCD, 195, kMsgParams);
+    return false;
+  }
+  set_point_fractional(e, {sum[0] / total, sum[1] / total, sum[2] / total});
+  if (!in_front) return true;
+  Vec3 pv = e.model.point_view;
+  pv[2] = depth;
+  set_point_view(e, pv);
+  s.view_centre = e.model.point;
+  update_views(e);
+  set_point_fractional(e, e.model.point);
+  return true;
+}
 
 extern const ModuleRows kPointModule{9, kPointRows};
 extern const ModuleRows kPointerEditModule{2, kPointerRows};

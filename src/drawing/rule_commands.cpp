@@ -2,6 +2,8 @@
 // replacing kinds), labels and texts (BA, BT), chains of sticks (VD, VDM), the polyhedron rules
 // (VEH, VEU, VE, PFU, PF, PFD), PPFL records and the style block of rules (AFZ). Each adds a
 // rule to the group list of the current structure.
+#include "drawing/rule_commands.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -122,10 +124,6 @@ std::vector<std::array<int32_t, 2>> name_runs(const Structure& s, const std::str
   return runs;
 }
 
-std::string symbol_of(const Word& w) {
-  return upper(rtrim(w.as_text()));
-}
-
 // VS, VSS, VSR: bond rules by name, one for every pair of runs of the two names.
 void bond_rule_by_name(Engine& e) {
   Structure& s = e.current();
@@ -158,18 +156,8 @@ void bond_rule_by_name(Engine& e) {
              v[7].as_int(),
              v[8].as_int()};
   if (r.dmax <= 0) r.dmax = bond_distance(e, text4(v[0].as_text()), text4(v[1].as_text()));
-  if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
-  const auto from = name_runs(s, symbol_of(v[0]), v[9].as_int(), v[10].as_int());
-  const auto to = name_runs(s, symbol_of(v[1]), v[9].as_int(), v[10].as_int());
-  const int32_t kind = kind_of(e, 1207, 2);
-  for (const auto& a : from)
-    for (const auto& b : to) {
-      r.u1 = a[0];
-      r.u2 = a[1];
-      r.z1 = b[0];
-      r.z2 = b[1];
-      if (!add_rule(e, {kind, r}, 710)) return;
-    }
+  add_bond_rules_by_name(e, kind_of(e, 1207, 2), v[0].as_text(), v[1].as_text(), r, v[9].as_int(),
+                         v[10].as_int());
 }
 
 // BA: labels of atoms, one (code, xoff, yoff) triple per atom until an empty answer.
@@ -288,15 +276,8 @@ void outline_by_name(Engine& e) {
     e.fail(Routine::LPK, 900, kMsgParams);
     return;
   }
-  const float radius = v[2].as_real();
-  for (const auto& run : name_runs(s, symbol_of(v[0]), v[3].as_int(), v[4].as_int())) {
-    OutlineRule r{run[0], run[1], points, std::nullopt};
-    if (styled) r.line_style = style;
-    if (!add_rule(e, {1, r}, 910)) return;
-    if (radius > 0)
-      for (int32_t a = run[0]; a <= run[1]; ++a) s.atom(a).r = radius;
-  }
-  if (radius > 0) s.invalidate_positions();
+  add_outlines_by_name(e, v[0].as_text(), points, v[2].as_real(), v[3].as_int(), v[4].as_int(),
+                       styled ? std::optional<int32_t>(style) : std::nullopt);
 }
 
 // VEH, VEU, VE, PFU, PF: polyhedra around the atoms of u1..u2.
@@ -454,6 +435,39 @@ constexpr CommandRow kRows[] = {
 };
 
 }  // namespace
+
+bool add_bond_rules_by_name(Engine& e, int32_t kind, std::string_view sur, std::string_view szl,
+                            BondRule r, int32_t n1, int32_t n2) {
+  const Structure& s = e.current();
+  if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
+  const auto from = name_runs(s, upper(rtrim(std::string(sur))), n1, n2);
+  const auto to = name_runs(s, upper(rtrim(std::string(szl))), n1, n2);
+  for (const auto& a : from)
+    for (const auto& b : to) {
+      r.u1 = a[0];
+      r.u2 = a[1];
+      r.z1 = b[0];
+      r.z2 = b[1];
+      if (!add_rule(e, {kind, r}, 710)) return false;
+    }
+  return true;
+}
+
+bool add_outlines_by_name(Engine& e, std::string_view symbol, int32_t points, float radius,
+                          int32_t n1, int32_t n2, std::optional<int32_t> line_style) {
+  Structure& s = e.current();
+  bool ok = true;
+  for (const auto& run : name_runs(s, upper(rtrim(std::string(symbol))), n1, n2)) {
+    if (!add_rule(e, {1, OutlineRule{run[0], run[1], points, line_style}}, 910)) {
+      ok = false;
+      break;
+    }
+    if (radius > 0)
+      for (int32_t a = run[0]; a <= run[1]; ++a) s.atom(a).r = radius;
+  }
+  if (radius > 0) s.invalidate_positions();
+  return ok;
+}
 
 extern const ModuleRows kAtomDrawingModule{12, kRows};
 

@@ -66,4 +66,13 @@ std::vector<std::string> orientation_section(const Mat3& o);
 void set_point_fractional(Engine& e, const Vec3& p);
 void set_point_view(Engine& e, const Vec3& v);
 
+// KUP: the view centre of the current structure moves to the point register.
+void centre_view_on_point(Engine& e);
+// DKSV on two fractional positions: the view turns about the screen z axis so that the page
+// direction from c0 to c1 points up. False (message 16) when both fall on one page point.
+bool turn_upright(Engine& e, const Vec3& c0, const Vec3& c1);
+// SPC (in_front false) and KUSP: the point register at the centre of the entries of the current
+// set whose atom lies in n1..n2, weighted by the atoms' radii. False when refused (error set).
+bool point_at_set_centre(Engine& e, int32_t n1, int32_t n2, bool in_front);
+
 }  // namespace latix

@@ -197,28 +197,12 @@ void set_orientation(Engine& e) {
 // DKSV: turns the view about the screen z axis so that c0 -> c1 points up on the page. The
 // page scale and origin do not change the direction, so the perspective factor is all that
 // matters. The option is read for the command's form and changes nothing.
-void turn_upright(Engine& e) {
+void turn_upright_command(Engine& e) {
   std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(1)};
   if (read_failed(e, e.read(v, "2CIE", "c0,c1,opt[1]? $"))) return;
   std::array<Vec3, 2> at{};
   if (!typed_positions(e, std::span<const Word>(v.data(), 2), at)) return;
-  const Structure& s = e.current();
-  const float d = e.settings.viewing_distance;
-  auto page = [&s, d](const Vec3& frac) {
-    const Vec3 w = view_frame(s, frac);
-    const float p = d > 0 ? d / (d - w[2]) : 1.0f;
-    return std::array<float, 2>{p * w[0], p * w[1]};
-  };
-  const auto p0 = page(at[0]), p1 = page(at[1]);
-  const float dx = p1[0] - p0[0], dy = p1[1] - p0[1];
-  const float len = std::sqrt(dx * dx + dy * dy);
-  if (!(len > 0) || !std::isfinite(len)) {
-    e.fail(Routine::K, 420, kMsgParams);
-    return;
-  }
-  float angle = acos_deg(dy / len);
-  if (dx < 0) angle = -angle;
-  rotate_view(e, 3, angle);
+  turn_upright(e, at[0], at[1]);
 }
 
 // The view along the normal of the lattice plane (h k l) (the reciprocal basis gives it):
@@ -362,13 +346,6 @@ void standard_view(Engine& e) {
   set_view(e, s.atom(2).position(), o);
 }
 
-// KUP: the view centre moves to the point register.
-void centre_on_point(Engine& e) {
-  e.current().view_centre = e.model.point;
-  e.model.point_view = {0, 0, 0};
-  update_views(e);
-}
-
 constexpr CommandRow kViewRows[] = {
     {"K",
      1101,
@@ -378,7 +355,7 @@ constexpr CommandRow kViewRows[] = {
     {"DK", 1102, turn_view, {"IFE", "Axis,angle (deg)?$", "turn the view about a screen axis"}},
     {"SK", 1104, save_view, After::kEndCheck, {"", "", "save the view"}},
     {"RK", 1105, restore_view, After::kEndCheck, {"", "", "restore the saved view"}},
-    {"KUP", 1106, centre_on_point, {"", "", "centre the view on the point register"}},
+    {"KUP", 1106, centre_view_on_point, {"", "", "centre the view on the point register"}},
     {"XK", 1107, exchange_view, After::kEndCheck, {"", "", "exchange the view and the saved view"}},
     {"WK", 1108, cycle_axes, After::kEndCheck, {"", "", "exchange the screen axes cyclically"}},
     {"KEE",
@@ -395,7 +372,7 @@ constexpr CommandRow kViewRows[] = {
      {"9FE", "m11,m12,...,m33?$", "set the orientation matrix (determinant 1)"}},
     {"DKSV",
      1113,
-     turn_upright,
+     turn_upright_command,
      {"2CIE", "c0,c1,opt[1]? $", "turn the view so that c0 -> c1 points up"}},
     {"KML",
      1114,
@@ -412,6 +389,33 @@ constexpr CommandRow kViewRows[] = {
 };
 
 }  // namespace
+
+void centre_view_on_point(Engine& e) {
+  e.current().view_centre = e.model.point;
+  e.model.point_view = {0, 0, 0};
+  update_views(e);
+}
+
+bool turn_upright(Engine& e, const Vec3& c0, const Vec3& c1) {
+  const Structure& s = e.current();
+  const float d = e.settings.viewing_distance;
+  auto page = [&s, d](const Vec3& frac) {
+    const Vec3 w = view_frame(s, frac);
+    const float p = d > 0 ? d / (d - w[2]) : 1.0f;
+    return std::array<float, 2>{p * w[0], p * w[1]};
+  };
+  const auto p0 = page(c0), p1 = page(c1);
+  const float dx = p1[0] - p0[0], dy = p1[1] - p0[1];
+  const float len = std::sqrt(dx * dx + dy * dy);
+  if (!(len > 0) || !std::isfinite(len)) {
+    e.fail(Routine::K, 420, kMsgParams);
+    return false;
+  }
+  float angle = acos_deg(dy / len);
+  if (dx < 0) angle = -angle;
+  rotate_view(e, 3, angle);
+  return true;
+}
 
 extern const ModuleRows kViewModule{11, kViewRows};
 

@@ -17,6 +17,7 @@
 #include "compare/comparison.h"
 #include "drawing/drawing_state.h"
 #include "drawing/editing_state.h"
+#include "drawing/min_overlap.h"
 #include "drawing/plot_file.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
@@ -288,6 +289,7 @@ class Engine {
   ComparisonState comparison;
   BondValenceState bond_valence;  // ox-numbers and bond parameters of the valence sums
   GeometryState geometry;         // attachment table, framing, idealisation
+  OverlapSettings overlap;        // the saved parameters of MINO
 
   // dispatcher state
   std::string command_name = "    ";

@@ -20,7 +20,8 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kStructureSwitchModule, kAtomDrawingModule, kDrawingAreaModule, kPlotCommandModule,
     kSymmetryCopiesModule, kCellPositionsModule, kSubgroupModule, kWyckoffModule,
     kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule, kCifModule, kShelxModule,
-    kPlaneModule, kComparisonModule, kBondValenceModule, kGeometryModule, kMacroModule;
+    kPlaneModule, kComparisonModule, kBondValenceModule, kGeometryModule, kMacroModule,
+    kBestPlaneModule, kMinOverlapModule, kCellOutlineModule, kMoleculeFinderModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -72,7 +73,11 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kComparisonModule,
                                       &kBondValenceModule,
                                       &kGeometryModule,
-                                      &kMacroModule};
+                                      &kMacroModule,
+                                      &kBestPlaneModule,
+                                      &kMinOverlapModule,
+                                      &kCellOutlineModule,
+                                      &kMoleculeFinderModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

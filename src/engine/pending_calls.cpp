@@ -14,8 +14,4 @@ bool list_u(Engine&) {
   return false;
 }
 
-bool fit_plane_to_group(Engine&) {
-  return false;
-}
-
 }  // namespace latix

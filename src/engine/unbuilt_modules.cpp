@@ -65,12 +65,6 @@ constexpr CommandRow kModule36[] = {
 constexpr CommandRow kModule38[] = {
     {"ZFND", 3801},
 };
-constexpr CommandRow kModule40[] = {
-    {"EFTP", 4001},
-    {"EFTC", 4002},
-    {"EFTS", 4003},
-    {"EFTG", 4004},
-};
 constexpr CommandRow kModule42[] = {
     {"SM", 4201},
 };
@@ -92,9 +86,6 @@ constexpr CommandRow kModule46[] = {
     {"GPHU", 4603},
     {"GETU", 4604},
 };
-constexpr CommandRow kModule47[] = {
-    {"MINO", 4701},
-};
 constexpr CommandRow kModule49[] = {
     {"SVV", 4901},
     {"MILL", 4902},
@@ -108,12 +99,6 @@ constexpr CommandRow kModule52[] = {
     {"GNKO", 5201},
     {"GRZ", 5202},
     {"IOMX", 5203},
-};
-constexpr CommandRow kModule53[] = {
-    {"GNZL", 5301},
-};
-constexpr CommandRow kModule54[] = {
-    {"FMA", 5401}, {"FM", 5402}, {"FZ", 5405}, {"FMMC", 5406}, {"FMOP", 5408},
 };
 constexpr CommandRow kModule57[] = {
     {"APK", 5701},
@@ -169,11 +154,11 @@ constexpr ModuleRows kUnbuilt[] = {
     {5, kModule5},   {14, kModule14}, {15, kModule15}, {16, kModule16}, {17, kModule17},
     {18, kModule18}, {23, kModule23}, {25, kModule25}, {26, kModule26}, {27, kModule27},
     {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
-    {40, kModule40}, {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45},
-    {46, kModule46}, {47, kModule47}, {49, kModule49}, {50, kModule50}, {52, kModule52},
-    {53, kModule53}, {54, kModule54}, {57, kModule57}, {59, kModule59}, {62, kModule62},
-    {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67}, {76, kModule76},
-    {85, kModule85}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
+    {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45}, {46, kModule46},
+    {49, kModule49}, {50, kModule50}, {52, kModule52}, {57, kModule57}, {59, kModule59},
+    {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67},
+    {76, kModule76}, {85, kModule85}, {87, kModule87}, {89, kModule89}, {90, kModule90},
+    {91, kModule91},
 };
 
 }  // namespace

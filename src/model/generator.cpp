@@ -209,6 +209,13 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
                             int32_t n, int32_t k, const Vec3& p, GenerateResult& result) {
   Structure& s = s_;
   const float tol = r.glp_tolerance;
+  float max2 = b.max2;
+  if (!r.atom_dmax.empty()) {
+    const size_t i = static_cast<size_t>(n - r.from);
+    const float d = i < r.atom_dmax.size() ? r.atom_dmax[i] : -1.0f;
+    if (d < 0) return true;
+    max2 = d * d;
+  }
   int low[3], high[3];
   bool overflow = false, found = true;
   for (size_t i = 0; i < 3 && found; ++i)
@@ -278,6 +285,12 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
   return true;
 }
 
+bool Generator::beyond_limit(const GenerateRequest& r, GenerateResult& result) const {
+  if (r.stop_beyond <= 0 || static_cast<int32_t>(s_.codes.size()) <= r.stop_beyond) return false;
+  result.limited = true;
+  return true;
+}
+
 GenerateResult Generator::run(const GenerateRequest& r, const GeneratorHooks& hooks) {
   GenerateResult result;
   Structure& s = s_;
@@ -317,9 +330,12 @@ GenerateResult Generator::run(const GenerateRequest& r, const GeneratorHooks& ho
     int32_t last_atom = 0;
     for (int32_t m : hits_) {
       const int32_t n = from + m / ops, k = 1 + m % ops;
-      if (n != last_atom && last_atom != 0 && hooks.interrupted && hooks.interrupted()) {
-        result.error = -1;
-        return result;
+      if (n != last_atom && last_atom != 0) {
+        if (hooks.interrupted && hooks.interrupted()) {
+          result.error = -1;
+          return result;
+        }
+        if (beyond_limit(r, result)) return result;
       }
       last_atom = n;
       if (!place_image(r, b, hooks, n, k, images_.image(m), result)) return result;
@@ -328,6 +344,7 @@ GenerateResult Generator::run(const GenerateRequest& r, const GeneratorHooks& ho
       result.error = -1;
       return result;
     }
+    if (beyond_limit(r, result)) return result;
   } else {
     for (int32_t n = from; n <= to; ++n) {
       const Vec3 x = s.atom(n).position();
@@ -337,6 +354,7 @@ GenerateResult Generator::run(const GenerateRequest& r, const GeneratorHooks& ho
         result.error = -1;
         return result;
       }
+      if (beyond_limit(r, result)) return result;
     }
   }
   if (out_of_range) {

@@ -42,6 +42,12 @@ struct GenerateRequest {
   float glp_tolerance = 0.01f;
   bool announce = false;  // AO: one line per appended code
   bool quiet = false;     // no overflow lines
+  // kSphere: when not empty, the largest distance for atom from + i (at most dmax); a negative
+  // value leaves that atom out.
+  std::vector<float> atom_dmax;
+  // When positive: the run stops after the atom whose copies take the code list beyond this
+  // many entries (`limited` tells).
+  int32_t stop_beyond = 0;
 };
 
 struct GenerateResult {
@@ -49,6 +55,7 @@ struct GenerateResult {
   int error = 0;            // engine message number (1, 4, 5) or -1 after an interrupt
   int error_line = 0;       // source line of the error for the ADD tag
   float last_distance = 0;  // distance of the last code appended (sphere mode)
+  bool limited = false;     // stopped by `stop_beyond`
 };
 
 struct GeneratorHooks {
@@ -117,6 +124,7 @@ class Generator {
     std::vector<Vec3> neighbour_cart;
   };
   // Appends the copies of image p (atom n, operation k); false when the code list is full.
+  bool beyond_limit(const GenerateRequest& r, GenerateResult& result) const;
   bool place_image(const GenerateRequest& r, const Bounds& b, const GeneratorHooks& hooks,
                    int32_t n, int32_t k, const Vec3& p, GenerateResult& result);
 };
