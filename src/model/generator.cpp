@@ -222,7 +222,6 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
     found = digit_range(p[i], b.lo[i], b.hi[i], low[i], high[i], overflow);
   if (overflow && !r.quiet && hooks.line) hooks.line("ZVADD0156 - Code overflow. Truncated.");
   if (!found) return true;
-  float max2 = b.max2;
   if (r.atom_class != nullptr) {
     const int64_t slot = int64_t{n} - r.from;
     if (slot >= 0 && slot < static_cast<int64_t>(r.atom_class->size())) {
