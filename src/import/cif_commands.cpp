@@ -115,9 +115,9 @@ void plan_file(CifSession& session, const std::vector<cif::Block>& blocks) {
       continue;
     }
     if (!p.structure) continue;
-    add(CifStep::kBlockStart);
+    // A later block replaces the atoms of the one before.
+    add(CifStep::kBlockStart, loaded ? "replace" : "");
     for (const std::string& n : p.notes) add(CifStep::kPrint, n);
-    if (loaded) add(CifStep::kLine, "AE 0");
     for (const std::string& l : p.head) add(CifStep::kLine, l);
     if (!p.symbol.empty()) {
       add(CifStep::kLine, "HMSO 2;  HMS " + p.symbol);
@@ -184,7 +184,11 @@ void next_line(Engine& e) {
     const BlockPlan& p = session.plans[step.block];
     switch (step.kind) {
       case CifStep::kPrint: e.display(step.text); break;
-      case CifStep::kBlockStart: session.failures = 0; break;
+      case CifStep::kBlockStart:
+        session.failures = 0;
+        if (!step.text.empty()) e.current().atom_count = 0;
+        e.current().reserve_reference_slots();
+        break;
       case CifStep::kSymmetry: check_symmetry(e, session, p); break;
       case CifStep::kNoSymbol:
         only_identity(e.current());

@@ -203,6 +203,7 @@ void sxl(Engine& e) {
     return;
   }
   Structure& s = e.current();
+  s.reserve_reference_slots();
   s.op_count = 1;
   s.op(1) = SymOp::identity();
   s.clear_space_group();

@@ -59,6 +59,15 @@ void Structure::reset() {
   ops[0] = SymOp::identity();
   atom_count = 0;
   atoms.clear();
+  set_reference_atoms();
+  codes.clear();
+  first_code_of_set = 1;
+  invalidate_positions();
+  group_list.clear();
+  exclusions.clear();
+}
+
+void Structure::set_reference_atoms() {
   Atom& origin = atom(1);
   origin.set_name("ORGN");
   origin.ext = text4("");
@@ -71,11 +80,15 @@ void Structure::reset() {
   null_atom.set_position({0, 0, 0});
   null_atom.r = 0.1f;
   null_atom.colour = 1;
-  codes.clear();
-  first_code_of_set = 1;
+}
+
+void Structure::reserve_reference_slots() {
+  if (atom_count != 0) return;
+  atom(1) = Atom{};
+  atom(2) = Atom{};
+  set_reference_atoms();
+  atom_count = 2;
   invalidate_positions();
-  group_list.clear();
-  exclusions.clear();
 }
 
 std::vector<BondPair> built_in_bond_pairs() {

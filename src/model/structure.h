@@ -146,6 +146,14 @@ struct Structure {
 
   // Restores the initial contents (cell 1,1,1,90,90,90, identity only, reserved atoms).
   void reset();
+  // Before a structure is read from a file into an empty structure: slots 1 and 2 hold the
+  // origin and null atoms again and the atom count is 2, so that the atoms read begin at the
+  // first atom number and every default atom range takes them all. A structure that holds
+  // atoms is left as it is (the new atoms are appended).
+  void reserve_reference_slots();
+
+ private:
+  void set_reference_atoms();  // slot 1 "ORGN" at the cell centre, slot 2 "NULL" at 0
 };
 
 // Work area of the code decoder: five slots of a code and a fractional position, the parts of

@@ -296,20 +296,22 @@ TEST_F(ValenceSums, RealOxidesAndHalidesComeCloseToTheirFormalValences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> lines{c.name};
-    if (c.name.ends_with(".cif")) {
+    // The atoms of a file follow the origin and null atoms of slots 1 and 2.
+    const int shift = c.name.ends_with(".cif") ? 2 : 0;
+    if (shift != 0) {
       std::ofstream("in.cif") << std::ifstream(dir + c.name).rdbuf();
       lines[0] = "open 1 'in.cif';lcif";
     }
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-    lines.push_back("vsum " + std::to_string(c.u1) + " " + std::to_string(c.u2) + " " +
-                    std::to_string(c.z1) + " " + std::to_string(c.z2));
+    lines.push_back("vsum " + std::to_string(c.u1 + shift) + " " + std::to_string(c.u2 + shift) +
+                    " " + std::to_string(c.z1 + shift) + " " + std::to_string(c.z2 + shift));
     Loaded run(lines);
     const std::map<int, double> sums = run.sums();
     ASSERT_EQ(sums.size(), static_cast<size_t>(c.u2 - c.u1 + 1));
     for (const auto& [u, v] : sums) {
-      EXPECT_NEAR(v, brute_force_sum(run.e, u, c.z1, c.z2, c.ox), 0.0015) << u;
-      if (c.formal.count(u) != 0) {
-        EXPECT_NEAR(v, c.formal.at(u), 0.3) << u;
+      EXPECT_NEAR(v, brute_force_sum(run.e, u, c.z1 + shift, c.z2 + shift, c.ox), 0.0015) << u;
+      if (c.formal.count(u - shift) != 0) {
+        EXPECT_NEAR(v, c.formal.at(u - shift), 0.3) << u;
       }
     }
     EXPECT_EQ(run.e.current().codes.size(), 0u);  // the code list is left as it was

@@ -26,8 +26,10 @@ std::string cif(const std::string& name) {
 std::vector<std::string> program(const std::string& first, const std::string& second,
                                  const std::vector<std::string>& change,
                                  const std::string& options) {
-  std::vector<std::string> lines = {"open 1 " + cif(first),  "lcif", "ns 2",
-                                    "open 1 " + cif(second), "lcif", "spst 1"};
+  // The origin and null atoms of slots 1 and 2 are taken out, so that the comparison and the
+  // cell transformations see only the atoms read.
+  std::vector<std::string> lines = {"open 1 " + cif(first),  "lcif", "dela 1 2", "ns 2",
+                                    "open 1 " + cif(second), "lcif", "dela 1 2", "spst 1"};
   lines.insert(lines.end(), change.begin(), change.end());
   lines.push_back("cmpo " + options);
   lines.push_back("cmpz ;");

@@ -316,16 +316,17 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
     EXPECT_TRUE(cif::same_operation_set(mine, theirs))
         << s.op_count << " operations against " << theirs.size();
 
-    ASSERT_EQ(s.atom_count, static_cast<int>(ref.atoms.size()));
+    // The atoms read follow the origin and null atoms of slots 1 and 2.
+    ASSERT_EQ(s.atom_count, static_cast<int>(ref.atoms.size()) + 2);
     for (size_t i = 0; i < ref.atoms.size(); ++i) {
-      const latix::Atom& a = s.atom(static_cast<int>(i) + 1);
+      const latix::Atom& a = s.atom(static_cast<int>(i) + 3);
       const std::string label = trimmed(is_cif ? a.ext : a.name);
       EXPECT_EQ(label, ref.atoms[i].first.substr(0, 4));
       const std::array<float, 3> x{a.x, a.y, a.z};
       for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(x[k], ref.atoms[i].second[k], 2e-6) << label;
     }
     for (const Reference::U& u : ref.u) {
-      const int n = u.atom;
+      const int n = u.atom + 2;
       const std::string& label = u.label;
       ASSERT_LE(n, s.atom_count) << label;
       EXPECT_EQ(s.atom(n).displacement.kind, 8) << label;
@@ -388,7 +389,7 @@ TEST_F(ImportFaults, AFileNamedOnTheCommandLineLoadsByItsReader) {
     latix::ScriptFrontEnd fe;
     latix::Engine e(fe, name);
     e.run();
-    EXPECT_EQ(e.current().atom_count, std::string(name) == "arg.cif" ? 2 : 1) << name;
+    EXPECT_EQ(e.current().atom_count, std::string(name) == "arg.cif" ? 4 : 3) << name;
     EXPECT_EQ(e.units.current_name, name);
   }
   EXPECT_EQ(latix::import_command_line("dir.x/a'b.CIF"), "LCIF 'dir.x/a''b.CIF'");

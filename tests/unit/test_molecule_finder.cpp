@@ -165,13 +165,13 @@ TEST_F(InTempDir, FmAndFzPrepareACompleteDrawingOfCifStructures) {
   EXPECT_GT(button.strokes(), 0u);
   EXPECT_GT(button.drawn(Primitive::kFillPolygon), 0u);
   // a molecular crystal: the whole molecule of the asymmetric unit
-  Program mol({"lcif '" + dir + "thpp.cif'", "spst 1", "fm;"});
+  Program mol({"lcif '" + dir + "thpp.cif'", "fm;"});
   EXPECT_TRUE(mol.wrote("  1 Residues found ( 18 atoms)."));
   // a framework: quartz is one connected net
-  Program net({"lcif '" + dir + "lt_quartz.cif'", "spst 1", "fm;"});
+  Program net({"lcif '" + dir + "lt_quartz.cif'", "fm;"});
   EXPECT_TRUE(net.wrote("Polymeric structure."));
   // the cell contents with the outline
-  Program cell({"lcif '" + dir + "lt_quartz.cif'", "spst 1", "fz;"});
+  Program cell({"lcif '" + dir + "lt_quartz.cif'", "fz;"});
   EXPECT_TRUE(cell.wrote("Polymeric structure."));
   EXPECT_GT(cell.strokes(), 0u);
 }
