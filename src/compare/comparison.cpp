@@ -320,9 +320,15 @@ struct Triple {
 
 }  // namespace
 
-std::vector<CellImage> cell_images(const Structure& s) {
+bool takes_part(const Structure& s, int32_t n, int32_t first_atom) {
+  if (n >= first_atom || n > 2) return true;
+  return key_of(s.atom(n).type) != (n == 1 ? "ORGN" : "NULL");
+}
+
+std::vector<CellImage> cell_images(const Structure& s, int32_t first_atom) {
   std::vector<CellImage> out;
   for (int n = 1; n <= s.atom_count; ++n) {
+    if (!takes_part(s, n, first_atom)) continue;
     const size_t first = out.size();
     const Vec3 x = s.atom(n).position();
     for (int k = 1; k <= s.op_count; ++k) {
@@ -360,7 +366,12 @@ bool has_improper_operations(int32_t space_group) {
 
 ComparisonResult compare_structures(std::array<Structure, 2>& s, const ComparisonOptions& o,
                                     const ComparisonTolerances& tol, const ComparisonHooks& hooks) {
-  Work w{s, o, tol, hooks, {cell_images(s[0]), cell_images(s[1])}, {s[0].cell, s[1].cell}};
+  Work w{s,
+         o,
+         tol,
+         hooks,
+         {cell_images(s[0], tol.first_atom), cell_images(s[1], tol.first_atom)},
+         {s[0].cell, s[1].cell}};
   ComparisonResult result;
   auto finish = [&](ComparisonOutcome outcome, int moved) {
     w.restore_cells(moved);
@@ -420,7 +431,7 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
   const std::string ref_key = key_of(tol.reference);
   if (ref_key != "    ") {
     for (int n = 1; n <= y.atom_count && ref_atom == 0; ++n)
-      if (key_of(y.atom(n).name) == ref_key) ref_atom = n;
+      if (takes_part(y, n, tol.first_atom) && key_of(y.atom(n).name) == ref_key) ref_atom = n;
     if (ref_atom == 0) {
       w.say(fmt("(A,A4,A)", {"Atom '", to_string(tol.reference), "' not found."}));
       return finish(ComparisonOutcome::kFailed, -1);
@@ -439,7 +450,7 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
           (count == copies[best] && first_atom[id] < first_atom[best]))
         best = id;
     }
-    ref_atom = best < 0 ? 1 : first_atom[best];
+    ref_atom = best >= 0 ? first_atom[best] : yim.empty() ? 1 : yim.front().atom;
   }
   const int32_t ref_name = name_ids[key_of(y.atom(ref_atom).name)];
   const Vec3 q = y.atom(ref_atom).position();

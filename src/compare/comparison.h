@@ -50,6 +50,9 @@ struct ComparisonTolerances {
   float tolw = 4.0f;                // tolerance of angles (degrees)
   float tolv = 0.5f;                // relative tolerance of the cell volume
   Text4 reference = text4("    ");  // blank: the default atom of the searched structure
+  // The first atom number: below it, slots that still hold the origin and null records (as a
+  // CIF or SHELX file leaves them) take no part; atoms entered over them do.
+  int32_t first_atom = 1;
 };
 // The largest distance tolerance taken (A): beyond it every atom has many partners anyway.
 inline constexpr float kMaxPartnerDistance = 5.0f;
@@ -101,7 +104,10 @@ struct CellImage {
   int32_t atom = 0, op = 1;        // atom and operation number
   std::array<int32_t, 3> shift{};  // lattice translation that brought the image into the cell
 };
-std::vector<CellImage> cell_images(const Structure& s);
+std::vector<CellImage> cell_images(const Structure& s, int32_t first_atom = 1);
+// Whether atom n takes part in a comparison: not the origin record in slot 1 nor the null record
+// in slot 2 while they lie below the first atom number.
+bool takes_part(const Structure& s, int32_t n, int32_t first_atom);
 
 // Whether a space-group number (a code above 230 divided by 100) has improper operations.
 bool has_improper_operations(int32_t space_group);

@@ -32,15 +32,18 @@ void compare(Engine& e) {
                         Word::of_real(st.tolerances.tolw), Word::of_real(st.tolerances.tolv),
                         Word::of_text(to_string(st.tolerances.reference))};
   if (read_failed(e, e.read(v, "4FAE", kComparePrompt))) return;
-  ComparisonTolerances t{v[0].as_real(), v[1].as_real(), v[2].as_real(), v[3].as_real(),
-                         text4(v[4].as_text())};
+  ComparisonTolerances t{v[0].as_real(), v[1].as_real(),        v[2].as_real(),
+                         v[3].as_real(), text4(v[4].as_text()), e.settings.spst};
   if (!usable(t)) {
     e.fail(Routine::CMPC, 41, kMsgParams);
     return;
   }
   st.tolerances = t;
   for (const Structure& s : e.structures) {
-    if (s.atom_count < 1) {
+    int32_t taking_part = 0;
+    for (int32_t n = 1; n <= s.atom_count && taking_part == 0; ++n)
+      taking_part += takes_part(s, n, t.first_atom) ? 1 : 0;
+    if (taking_part == 0) {
       e.fail(Routine::CMPC, 52, kMsgMissingAtoms);
       return;
     }

@@ -104,7 +104,8 @@ bool read_atom(Engine& e, Reading& r, const shelx::Line& l) {
     return true;
   }
   const std::string& name_text = l.text.substr(0, l.text.find_first_of(" \t"));
-  const int sfac = static_cast<int>(v[0]);
+  // A scattering-factor number beyond any list names no element.
+  const int sfac = std::fabs(v[0]) < 1e6 ? static_cast<int>(v[0]) : 0;
   std::vector<double> p(v.begin() + 1, v.end());
   if (p.size() > 10) p.resize(10);
   for (double& x : p) {

@@ -101,6 +101,20 @@ TEST_F(ComparisonCrossCheck, SameCrystalsAreRecognisedAndDifferentOnesAreNot) {
   }
 }
 
+// Read as a user reads them, the files keep the origin and null records in slots 1 and 2 below
+// the first atom number; the origin shift leaves those records where they are, and the
+// comparison must not look for partners of them.
+TEST_F(InTempDir, FilesAsReadCompareWithoutTheirOriginAndNullRecords) {
+  for (const char* shift : {"tzur .25 .5 .1", "tz 1 0 0 0 1 0 1 0 1"}) {
+    SCOPED_TRACE(shift);
+    EditingProgram prog({"open 1 " + cif("thpp.cif"), "lcif", "ns 2", "open 1 " + cif("thpp.cif"),
+                         "lcif", shift, "cmpo 0 1 1 1", "cmpz ;"});
+    prog.run();
+    EXPECT_TRUE(prog.wrote("Comparison successful."));
+    EXPECT_EQ(prog.e.structures[1].atom(1).type, text4("ORGN"));
+  }
+}
+
 TEST_F(InTempDir, TheOriginOfTheLastSolutionGoesIntoTheViewCentres) {
   EditingProgram prog(program("thpp.cif", "thpp.cif", {"tzur .25 .5 .1"}, "0 1 0 1"));
   EXPECT_FALSE(apply_comparison_origin(prog.e));

@@ -370,6 +370,19 @@ TEST_F(ImportFaults, BinaryFilesAreRefusedWithTheirLine) {
   EXPECT_TRUE(has_line(out, " SXL - line 3: binary data; nothing loaded from b.res."));
 }
 
+TEST_F(ImportFaults, HugeNumbersInShelxFieldsLoadWithoutOverflow) {
+  {
+    std::ofstream f("h.res");
+    f << "TITL h\nCELL 0.7 5 5 5 90 90 90\nSFAC C\nFVAR 1e300\n"
+         "C1 2.1015e12 0.1 0.2 0.3 11 0.05\nC2 -1e300 0.3 0.2 0.1 1e300 0.05\nEND\n";
+  }
+  latix::ScriptFrontEnd fe({"open 1 h.res", "sxl"});
+  latix::Engine e(fe);
+  e.run();
+  EXPECT_EQ(e.current().atom_count, 4);
+  EXPECT_FLOAT_EQ(e.current().atom(3).x, 0.1f);
+}
+
 TEST_F(ImportFaults, SymbolTextCannotStartAnotherCommand) {
   std::vector<cif::Block> blocks;
   ASSERT_FALSE(cif::parse("data_x\n_symmetry_space_group_name_H-M 'P 1;PUT x'\n", blocks));
