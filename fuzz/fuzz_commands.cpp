@@ -40,11 +40,24 @@ F next(const char* name) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
-// The front end of the fuzz runs: the script front end, without graphic files.
+// The front end of the fuzz runs: the script front end, without graphic files, and a user who
+// presses the interrupt key once the input has kept the program busy for a while (a macro that
+// only jumps runs until then, as it would for a user); from then on every look for an
+// interrupt finds one. Counting the looks instead of time keeps runs with a fixed seed the
+// same on every machine.
 class FuzzFrontEnd : public latix::ScriptFrontEnd {
  public:
   using ScriptFrontEnd::ScriptFrontEnd;
+  static constexpr int kPatience = 1000;  // looks for an interrupt before the key is pressed
   int graphic_file(std::string_view, int) override { return 1; }
+  int poll() override {
+    if (looks_ >= kPatience) return latix::kInterruptCode;
+    ++looks_;
+    return ScriptFrontEnd::poll();
+  }
+
+ private:
+  int looks_ = 0;
 };
 
 }  // namespace

@@ -737,7 +737,7 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
       long turns = 0;
       do {
         const std::vector<int32_t>* perm = perms ? &perms->map() : nullptr;
-        if (++turns % 4096 == 0 && w.interrupted())
+        if (++turns % 64 == 0 && w.interrupted())
           return finish(ComparisonOutcome::kInterrupted, -1);
         // Anchors: the copies in X that may sit on the reference atom.
         auto anchor_label = [&](size_t j) {
