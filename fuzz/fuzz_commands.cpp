@@ -43,8 +43,8 @@ F next(const char* name) {
 // The front end of the fuzz runs: the script front end, without graphic files, and a user who
 // presses the interrupt key once the input has kept the program busy for a while (a macro that
 // only jumps runs until then, as it would for a user); from then on every look for an
-// interrupt finds one. Counting the looks instead of time keeps runs with a fixed seed the
-// same on every machine.
+// interrupt finds one. The looks are counted rather than timed, so an input behaves the same
+// on a fast and on a slow machine.
 class FuzzFrontEnd : public latix::ScriptFrontEnd {
  public:
   using ScriptFrontEnd::ScriptFrontEnd;
