@@ -1,6 +1,12 @@
 // Macros and the record file: a macro loop of 100 000 passes over a short body, and LCFF loading
-// one entry of 2000 atoms with anisotropic displacement records, each through a fresh program
-// (the start of an empty program is measured beside them).
+// one entry of 2000 (and 9997) atoms with anisotropic displacement records, each through a fresh
+// program (the start of an empty program is measured beside them).
+//
+// Measured on the 2-core development machine (RelWithDebInfo): the macro loop 173 ms; LCFF of
+// 2000 atoms 23 ms, of 9997 atoms 265 ms. 2000 atoms took 110 ms while TF compared the names of
+// every atom through the slot accessor and memcmp; one 8-byte key per atom brought it down. TF
+// still looks at every atom for each line (every atom of that name gets the tensor), which is
+// what grows faster than the atoms at the capacity.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +20,9 @@
 namespace latix {
 namespace {
 
-constexpr const char* kEntryName = "bench_record_2000.cff";
+std::string entry_name(int atoms) {
+  return "bench_record_" + std::to_string(atoms) + ".cff";
+}
 
 // The entry is written by SCFF itself from a structure built by commands.
 void write_entry(int atoms) {
@@ -28,7 +36,7 @@ void write_entry(int atoms) {
                   2 + n % 3, 2 + n % 4, 2 + n % 5, n % 7, n % 5, n % 3);
     lines.emplace_back(buf);
   }
-  lines.insert(lines.end(), {std::string("open 2 ") + kEntryName, "scff", "clse 2"});
+  lines.insert(lines.end(), {"open 2 " + entry_name(atoms), "scff", "clse 2"});
   ScriptFrontEnd fe(lines);
   Engine e(fe);
   e.run();
@@ -56,17 +64,20 @@ void BM_MacroLoop100000(benchmark::State& state) {
 }
 BENCHMARK(BM_MacroLoop100000)->Unit(benchmark::kMillisecond);
 
-void BM_Lcff2000AnisotropicAtoms(benchmark::State& state) {
-  write_entry(2000);
+// Arg 0: atoms in the entry (9997 fills the table with the two reserved slots).
+void BM_LcffAnisotropicAtoms(benchmark::State& state) {
+  const int atoms = static_cast<int>(state.range(0));
+  write_entry(atoms);
   for (auto _ : state) {
-    ScriptFrontEnd fe({std::string("open 1 ") + kEntryName, "lcff;"});
+    ScriptFrontEnd fe({"open 1 " + entry_name(atoms), "lcff;"});
     Engine e(fe);
     e.run();
-    if (e.current().atom_count != 2002 || e.current().atom(2002).displacement.kind != 8)
+    const int last = atoms + 2;
+    if (e.current().atom_count != last || e.current().atom(last).displacement.kind != 8)
       state.SkipWithError("atoms or displacement parameters missing");
   }
 }
-BENCHMARK(BM_Lcff2000AnisotropicAtoms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LcffAnisotropicAtoms)->Arg(2000)->Arg(9997)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace latix

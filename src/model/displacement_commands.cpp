@@ -3,6 +3,8 @@
 // sets one along the screen axes and CVRT gives atoms without one a sphere from their radius.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/handlers.h"
@@ -13,6 +15,15 @@
 namespace latix {
 
 namespace {
+
+// Name and ext as one 8-byte key, so that a file of thousands of TF lines compares one word per
+// atom.
+uint64_t name_key(const Text4& name, const Text4& ext) {
+  uint32_t n = 0, x = 0;
+  std::memcpy(&n, name.data(), 4);
+  std::memcpy(&x, ext.data(), 4);
+  return (uint64_t{n} << 32) | x;
+}
 
 void no_matching_atom(Engine& e, const Text4& name, const Text4& ext) {
   e.display("ZVTFHN0098 - No matching atom found for " + to_string(name) + to_string(ext));
@@ -60,12 +71,17 @@ void set_by_name(Engine& e) {
   auto& axes = e.model.last_displacement_axes;
   axes = axes_from_parameters(s, q.p, type, axes);
   bool found = false;
-  for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
-    Atom& a = s.atom(n);
-    if (a.name != name || a.ext != ext) continue;
-    a.displacement.kind = kDisplacementAxesHeld;
-    a.displacement.axes = axes;
-    found = true;
+  const int32_t first = std::max(e.settings.spst, 1);
+  if (first <= s.atom_count) {
+    s.atom(s.atom_count);  // every slot up to the count is stored
+    const uint64_t key = name_key(name, ext);
+    const auto end = s.atoms.begin() + s.atom_count;
+    for (auto a = s.atoms.begin() + (first - 1); a != end; ++a) {
+      if (name_key(a->name, a->ext) != key) continue;
+      a->displacement.kind = kDisplacementAxesHeld;
+      a->displacement.axes = axes;
+      found = true;
+    }
   }
   if (!found) no_matching_atom(e, name, ext);
 }
