@@ -124,6 +124,7 @@ void search_cells(Engine& e) {
   const float be_hi = cos_deg(angle[2]), be_lo = cos_deg(angle[3]);
   const float ga_hi = cos_deg(angle[4]), ga_lo = cos_deg(angle[5]);
   auto inside = [](float c, float lo, float hi) { return c >= lo && c <= hi; };
+  uint64_t results = 0;
   for (int i = range[0]; i <= range[1]; ++i) {
     if (e.poll_interrupt() == kInterruptCode) return;
     Vec3 vi = s.basis * s.atom(i).position();
@@ -147,6 +148,8 @@ void search_cells(Engine& e) {
                    {"Result:", i, j, k, acos_deg(ca), acos_deg(cb), acos_deg(cg), " Vol=", volume});
         const Atom &a = s.atom(i), &b = s.atom(j), &c = s.atom(k);
         e.displayf("(3(3F8.5,2X))", {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+        // a degenerate cell gives millions of lines: the interrupt is looked for as they come
+        if ((++results & 63) == 0 && e.poll_interrupt() == kInterruptCode) return;
       }
     }
   }
@@ -270,6 +273,7 @@ void search_target_cell(Engine& e) {
   float best = 1e5f;
   int32_t best_triple[3] = {0, 0, 0};
   std::vector<size_t> c_for_a;  // the c candidates whose angle to this a candidate fits beta
+  uint64_t results = 0;
   for (size_t ia = 0; ia < vec[0].size(); ++ia) {
     if (e.poll_interrupt() == kInterruptCode) return;
     const Vec3& vi = vec[0][ia];
@@ -298,6 +302,8 @@ void search_target_cell(Engine& e) {
         const int32_t k = range[4] + static_cast<int32_t>(ic);
         e.displayf("(A,3I4,3F10.3,A,F10.2)",
                    {"Result:", i, j, k, acos_deg(ca), acos_deg(cb), acos_deg(cg), " Vol=", volume});
+        // a degenerate cell gives millions of lines: the interrupt is looked for as they come
+        if ((++results & 63) == 0 && e.poll_interrupt() == kInterruptCode) return;
         if (volume <= 0) continue;
         const float sum = (li - target[0]) * (li - target[0]) +
                           (lj - target[1]) * (lj - target[1]) + (lk - target[2]) * (lk - target[2]);

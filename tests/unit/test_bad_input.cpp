@@ -135,3 +135,21 @@ TEST_F(FoundByFuzzing, LongChainSearchesEndWithABoundedList) {
   EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), "The list ends after 999 chains."),
             fe.output.end());
 }
+
+// A cell search over a degenerate cell writes six million honest lines; the interrupt must stop
+// it within a few of them, and the next line runs.
+TEST_F(FoundByFuzzing, TheInterruptStopsACellSearchThatWritesMillionsOfLines) {
+  latix::ScriptFrontEnd fe({"ndlg", "z 4 4 4", "sy x,y,z", "at 0 0 0 .1 Cu 1", "spst 1",
+                            "szat .1 .1", "at 0 0 0 .1 Cu 1", "szat .1 .1 .1 1 1 1",
+                            "sza 5.657 5.657 4 90 9 .1 1 1 1", "sza 5.657 5.657 4 90 90 90",
+                            "echo 'usable'"});
+  fe.interrupt_after_polls = 300;  // during the second search
+  latix::Engine e(fe);
+  e.run();
+  const auto results = std::count_if(fe.output.begin(), fe.output.end(), [](const std::string& l) {
+    return l.rfind("Result:", 0) == 0;
+  });
+  EXPECT_GT(results, 0);
+  EXPECT_LT(results, 100000);  // of 6 million
+  EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), "usable"), fe.output.end());
+}
