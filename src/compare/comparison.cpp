@@ -321,8 +321,7 @@ struct Triple {
 }  // namespace
 
 bool takes_part(const Structure& s, int32_t n, int32_t first_atom) {
-  if (n >= first_atom || n > 2) return true;
-  return key_of(s.atom(n).type) != (n == 1 ? "ORGN" : "NULL");
+  return n >= first_atom || !s.holds_reference_atom(n);
 }
 
 std::vector<CellImage> cell_images(const Structure& s, int32_t first_atom) {
@@ -430,8 +429,8 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
   int32_t ref_atom = 0;
   const std::string ref_key = key_of(tol.reference);
   if (ref_key != "    ") {
-    for (int n = 1; n <= y.atom_count && ref_atom == 0; ++n)
-      if (takes_part(y, n, tol.first_atom) && key_of(y.atom(n).name) == ref_key) ref_atom = n;
+    for (size_t i = 0; i < yim.size() && ref_atom == 0; ++i)
+      if (key_of(y.atom(yim[i].atom).name) == ref_key) ref_atom = yim[i].atom;
     if (ref_atom == 0) {
       w.say(fmt("(A,A4,A)", {"Atom '", to_string(tol.reference), "' not found."}));
       return finish(ComparisonOutcome::kFailed, -1);

@@ -40,10 +40,9 @@ void compare(Engine& e) {
   }
   st.tolerances = t;
   for (const Structure& s : e.structures) {
-    int32_t taking_part = 0;
-    for (int32_t n = 1; n <= s.atom_count && taking_part == 0; ++n)
-      taking_part += takes_part(s, n, t.first_atom) ? 1 : 0;
-    if (taking_part == 0) {
+    bool any = false;
+    for (int32_t n = 1; n <= s.atom_count && !any; ++n) any = takes_part(s, n, t.first_atom);
+    if (!any) {
       e.fail(Routine::CMPC, 52, kMsgMissingAtoms);
       return;
     }

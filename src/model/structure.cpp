@@ -82,6 +82,11 @@ void Structure::set_reference_atoms() {
   null_atom.colour = 1;
 }
 
+bool Structure::holds_reference_atom(int n) const {
+  if (n < 1 || n > 2 || n > atom_count) return false;
+  return atom(n).type == text4(n == 1 ? "ORGN" : "NULL");
+}
+
 void Structure::reserve_reference_slots() {
   if (atom_count != 0) return;
   atom(1) = Atom{};

@@ -151,6 +151,8 @@ struct Structure {
   // first atom number and every default atom range takes them all. A structure that holds
   // atoms is left as it is (the new atoms are appended).
   void reserve_reference_slots();
+  // Whether slot n still holds the origin (1) or null (2) record, not an atom entered over it.
+  bool holds_reference_atom(int n) const;
 
  private:
   void set_reference_atoms();  // slot 1 "ORGN" at the cell centre, slot 2 "NULL" at 0
