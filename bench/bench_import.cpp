@@ -2,9 +2,15 @@
 // a SHELX file with 2000 anisotropic atoms, each through a fresh program (the start of an empty
 // program is measured beside them). The CIF is left as bench_import_5000.cif in the working
 // directory for bench/gemmi_cif_read.py, which times gemmi reading the same file.
+// A big CIF (the 5000 sites followed by 1.3 million reflections, about 40 MB) gives the time
+// and the memory of a file that is mostly data the reader does not keep: the counter
+// peak_rss_over_file is the process's peak resident memory divided by the file's size.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -17,9 +23,10 @@ namespace {
 
 constexpr const char* kCifName = "bench_import_5000.cif";
 constexpr const char* kResName = "bench_import_2000.res";
+constexpr const char* kBigCifName = "bench_import_big.cif";
 
-void write_cif(int atoms) {
-  std::ofstream f(kCifName);
+void write_cif(int atoms, const char* name = kCifName, int reflections = 0) {
+  std::ofstream f(name);
   f << "data_bench\n_chemical_formula_sum 'C5000'\n"
        "_cell_length_a 40.123(4)\n_cell_length_b 41.456(4)\n_cell_length_c 42.789(5)\n"
        "_cell_angle_alpha 90\n_cell_angle_beta 97.5(1)\n_cell_angle_gamma 90\n"
@@ -42,6 +49,14 @@ void write_cif(int atoms) {
     std::snprintf(buf, sizeof buf,
                   "C%d 0.0%d31(5) 0.0%d42(6) 0.0%d53(7) 0.00%d1(4) -0.00%d2(4) 0.00%d3(4)\n", n,
                   2 + n % 3, 2 + n % 4, 2 + n % 5, n % 7, n % 5, n % 3);
+    f << buf;
+  }
+  if (reflections == 0) return;
+  f << "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
+       "_refln_F_squared_sigma\n";
+  for (int n = 0; n < reflections; ++n) {
+    std::snprintf(buf, sizeof buf, "%4d %4d %4d %10.2f %8.2f\n", n % 61 - 30, n / 61 % 61 - 30,
+                  n / 3721 - 180, 1000 * spread(n, 4), 10 * spread(n, 5));
     f << buf;
   }
 }
@@ -83,6 +98,18 @@ void BM_Lcif5000AnisotropicSites(benchmark::State& state) {
   run(state, {std::string("open 1 ") + kCifName, "lcif"}, 5000);
 }
 BENCHMARK(BM_Lcif5000AnisotropicSites)->Unit(benchmark::kMillisecond);
+
+void BM_LcifBigFile(benchmark::State& state) {
+  write_cif(5000, kBigCifName, 1300000);
+  run(state, {std::string("open 1 ") + kBigCifName, "lcif"}, 5000);
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const double file_kb = static_cast<double>(std::filesystem::file_size(kBigCifName)) / 1024;
+  state.counters["file_MB"] = file_kb / 1024;
+  state.counters["peak_rss_over_file"] = static_cast<double>(usage.ru_maxrss) / file_kb;
+  std::filesystem::remove(kBigCifName);
+}
+BENCHMARK(BM_LcifBigFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Sxl2000AnisotropicAtoms(benchmark::State& state) {
   write_res(2000);

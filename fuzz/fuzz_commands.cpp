@@ -3,146 +3,13 @@
 // input; while it runs, files can be written only below that folder (a write to an absolute
 // path or through ".." is refused), graphic files are refused, and the end of the lines ends
 // the run.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "frontend/script/script_frontend.h"
 #include "fuzz_folder.h"
-
-namespace {
-
-bool g_guard = false;  // on while the engine runs
-
-bool refused(const char* path) {
-  if (!g_guard || path == nullptr) return false;
-  const std::string p(path);
-  return p.empty() || p[0] == '/' || p.find("..") != std::string::npos;
-}
-
-bool writes(const char* mode) {
-  return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
-}
-
-template <typename F>
-F next(const char* name) {
-  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
-
-// The front end of the fuzz runs: the script front end, without graphic files, and a user who
-// presses the interrupt key once the input has kept the program busy for a while (a macro that
-// only jumps runs until then, as it would for a user); from then on every look for an
-// interrupt finds one. The looks are counted rather than timed, so an input behaves the same
-// on a fast and on a slow machine.
-class FuzzFrontEnd : public latix::ScriptFrontEnd {
- public:
-  using ScriptFrontEnd::ScriptFrontEnd;
-  static constexpr int kPatience = 1000;  // looks for an interrupt before the key is pressed
-  int graphic_file(std::string_view, int) override { return 1; }
-  int poll() override {
-    if (looks_ >= kPatience) return latix::kInterruptCode;
-    ++looks_;
-    return ScriptFrontEnd::poll();
-  }
-
- private:
-  int looks_ = 0;
-};
-
-}  // namespace
-
-// Writes through the C library pass these checks first.
-extern "C" {
-FILE* fopen(const char* path, const char* mode) {
-  if (writes(mode) && refused(path)) {
-    errno = EACCES;
-    return nullptr;
-  }
-  static auto real = next<FILE* (*)(const char*, const char*)>("fopen");
-  return real(path, mode);
-}
-FILE* fopen64(const char* path, const char* mode) {
-  return fopen(path, mode);
-}
-static mode_t creation_mode(int flags, va_list ap) {
-  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
-}
-static int guarded_open(const char* path, int flags, mode_t mode) {
-  if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) && refused(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  static auto real = next<int (*)(const char*, int, ...)>("open");
-  return real(path, flags, mode);
-}
-int open(const char* path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = creation_mode(flags, ap);
-  va_end(ap);
-  return guarded_open(path, flags, mode);
-}
-int open64(const char* path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = creation_mode(flags, ap);
-  va_end(ap);
-  return guarded_open(path, flags, mode);
-}
-int mkstemp(char* templ) {
-  if (refused(templ)) {
-    errno = EACCES;
-    return -1;
-  }
-  static auto real = next<int (*)(char*)>("mkstemp");
-  return real(templ);
-}
-int mkstemp64(char* templ) {
-  return mkstemp(templ);
-}
-int rename(const char* from, const char* to) {
-  if (refused(from) || refused(to)) {
-    errno = EACCES;
-    return -1;
-  }
-  static auto real = next<int (*)(const char*, const char*)>("rename");
-  return real(from, to);
-}
-int unlink(const char* path) {
-  if (refused(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  static auto real = next<int (*)(const char*)>("unlink");
-  return real(path);
-}
-int remove(const char* path) {
-  if (refused(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  static auto real = next<int (*)(const char*)>("remove");
-  return real(path);
-}
-int system(const char*) {
-  return -1;  // never runs anything
-}
-FILE* popen(const char*, const char*) {
-  errno = EACCES;
-  return nullptr;
-}
-}
+#include "fuzz_sandbox.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enter_fuzz_folder();
@@ -170,11 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.run();
     g_guard = false;
   }
-  // Each input starts in an empty folder (a start-up file written by one input would run
-  // before the next).
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(".", ec))
-    if (entry.path().filename().string().rfind("crash-", 0) != 0)
-      std::filesystem::remove_all(entry.path(), ec);
+  empty_fuzz_folder();
   return 0;
 }

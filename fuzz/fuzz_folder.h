@@ -22,3 +22,12 @@ inline void enter_fuzz_folder() {
   }
   if (::chdir(dir.c_str()) != 0) std::abort();
 }
+
+// Each input starts in an empty folder (a start-up file written by one input would run before
+// the next); the crash inputs libFuzzer writes there stay.
+inline void empty_fuzz_folder() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+    if (entry.path().filename().string().rfind("crash-", 0) != 0)
+      std::filesystem::remove_all(entry.path(), ec);
+}

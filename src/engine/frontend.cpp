@@ -1,5 +1,7 @@
 #include "engine/frontend.h"
 
+#include "engine/file_checks.h"
+
 namespace latix {
 
 // The graphic file is written under a temporary name beside it and takes its own name only
@@ -9,6 +11,10 @@ int FrontEnd::graphic_file(std::string_view name_or_bytes, int count) {
     drop_graphic_file();
     std::string name(name_or_bytes);
     while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (read_only_file(name)) {
+      write_line(read_only_message(name));
+      return 1;
+    }
     const std::string temp = name + ".part";
     graphic_file_ = std::fopen(temp.c_str(), "wb");
     if (!graphic_file_) {

@@ -12,6 +12,7 @@
 
 #include "engine/calls.h"
 #include "engine/engine.h"
+#include "engine/file_checks.h"
 #include "model/displacement.h"
 #include "model/structure.h"
 #include "spacegroup/symbols.h"
@@ -57,6 +58,77 @@ bool filled(const std::string& rec, std::initializer_list<std::pair<int, int>> f
     if (rtrim(cols(rec, first, last)).find_first_not_of(' ') == std::string_view::npos)
       return false;
   return true;
+}
+
+// Fields are data: a generated line must not end early or start a command of its own, so a
+// field goes into a line only when the reader takes it as the one item it stands for.
+
+// A number as the reader reads one (sign, digits with one point, an E exponent, a fraction),
+// with blanks only around it.
+bool number_field(std::string_view field) {
+  const size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::string_view f = rtrim(field.substr(first));
+  size_t i = 0;
+  auto number = [&f, &i] {
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+    int digits = 0, points = 0;
+    for (; i < f.size() && ((f[i] >= '0' && f[i] <= '9') || f[i] == '.'); ++i) {
+      if (f[i] == '.') {
+        ++points;
+      } else {
+        ++digits;
+      }
+    }
+    if (digits == 0 || points > 1) return false;
+    if (i < f.size() && f[i] == 'E') {
+      ++i;
+      if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+      while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    }
+    return true;
+  };
+  if (!number()) return false;
+  if (i < f.size() && f[i] == '/') {
+    ++i;
+    if (!number()) return false;
+  }
+  return i == f.size();
+}
+
+// A Name or ext: printable characters that the reader takes as one word (no blank inside, no
+// separator, comment, continuation or opening quote).
+bool text_field(std::string_view field) {
+  const size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return true;
+  const std::string_view f = rtrim(field.substr(first));
+  if (f[0] == '\'') return false;
+  for (char c : f)
+    if (c <= ' ' || c > '~' || std::string_view(";/!(=,*").find(c) != std::string_view::npos)
+      return false;
+  return true;
+}
+
+// Checks the record's fields (columns first..last) before any of them goes into a line; a
+// field that cannot be represented is named with the record's number in its file, and the
+// record is passed over.
+bool fields_usable(Engine& e, std::initializer_list<std::pair<int, int>> numbers,
+                   std::initializer_list<std::pair<int, int>> texts = {}) {
+  const RecordFileState& r = e.record_file;
+  const UnitFile* file = e.find_unit_file(e.settings.ntxr1);
+  const long record_number = file ? file->lines_read : 0;  // the line just read
+  std::string_view bad;
+  for (const auto& [first, last] : numbers)
+    if (bad.empty() && !number_field(cols(r.record, first, last))) bad = cols(r.record, first, last);
+  for (const auto& [first, last] : texts)
+    if (bad.empty() && !text_field(cols(r.record, first, last))) bad = cols(r.record, first, last);
+  if (bad.empty()) return true;
+  std::string shown;
+  for (char c : rtrim(bad.substr(bad.find_first_not_of(' '))))
+    shown += c >= ' ' && c <= '~' ? c : '?';
+  e.out(" LCFF - record " + std::to_string(record_number) + " passed over: '" + shown +
+        "' cannot be read as a field.");
+  return false;
 }
 
 // A field that reads as exactly -1 (the "no value" of a coordinate).
@@ -155,7 +227,9 @@ bool handle_record(Engine& e, std::string_view code) {
   }
   if (code == "  80") {
     begin_line();
-    if (!filled(rec, {{9, 17}, {26, 34}, {43, 51}, {60, 66}})) return false;
+    if (!filled(rec, {{9, 17}, {26, 34}, {43, 51}, {60, 66}}) ||
+        !fields_usable(e, {{9, 17}, {26, 34}, {43, 51}, {60, 66}}))
+      return false;
     put(e, 1, "Z");
     copy_fields(e, rec, {{3, 9, 17}, {13, 26, 34}, {23, 43, 51}, {33, 60, 66}});
     r.cell_started = true;
@@ -164,6 +238,10 @@ bool handle_record(Engine& e, std::string_view code) {
   if (code == "  81") {
     // no first cell record: nothing to complete
     if (!r.cell_started || !filled(rec, {{9, 15}, {24, 30}})) return false;
+    if (!fields_usable(e, {{9, 15}, {24, 30}})) {
+      r.cell_started = false;  // the cell's line is not run
+      return false;
+    }
     copy_fields(e, rec, {{41, 9, 15}, {49, 24, 30}});
     put(e, 57, ";Y");
     r.cell_started = false;
@@ -176,7 +254,9 @@ bool handle_record(Engine& e, std::string_view code) {
   if (code == " 120") {
     begin_line();
     r.atom_fields.clear();
-    if (!filled(rec, {{24, 31}, {40, 47}, {56, 63}})) return false;
+    if (!filled(rec, {{24, 31}, {40, 47}, {56, 63}}) ||
+        !fields_usable(e, {{24, 31}, {40, 47}, {56, 63}}, {{9, 10}, {11, 13}}))
+      return false;
     if (is_minus_one(cols(rec, 24, 31)) && is_minus_one(cols(rec, 40, 47)) &&
         is_minus_one(cols(rec, 56, 63)))
       return false;
@@ -189,7 +269,9 @@ bool handle_record(Engine& e, std::string_view code) {
   if (code == " 121") {
     const char kind = rec[8] == 'B' ? '6' : rec[8] == 'U' ? '8' : 0;
     // no letter, no value, or no atom before it
-    if (kind == 0 || r.atom_fields.empty() || !filled(rec, {{10, 20}})) return false;
+    if (kind == 0 || r.atom_fields.empty() || !filled(rec, {{10, 20}}) ||
+        !fields_usable(e, {{10, 20}}))
+      return false;
     begin_line();
     put(e, 1, "TF  ");
     put(e, 5, r.atom_fields);
@@ -201,7 +283,9 @@ bool handle_record(Engine& e, std::string_view code) {
   }
   if (code == " 130" || code == " 140" || code == " 150") {
     begin_line();
-    if (!filled(rec, {{14, 24}, {34, 44}, {54, 64}})) return false;
+    if (!filled(rec, {{14, 24}, {34, 44}, {54, 64}}) ||
+        !fields_usable(e, {{14, 24}, {34, 44}, {54, 64}}, {{9, 10}, {11, 13}}))
+      return false;
     r.tensor_kind = code[2] == '3' ? '0' : code[2] == '4' ? '4' : '8';
     put(e, 1, "TF");
     copy_fields(e, rec, {{4, 9, 10}, {7, 11, 13}, {10, 14, 24}, {21, 34, 44}, {32, 54, 64}});
@@ -210,6 +294,10 @@ bool handle_record(Engine& e, std::string_view code) {
   if (code == " 131" || code == " 141" || code == " 151") {
     // a second half without its first half
     if (r.tensor_kind == 0 || !filled(rec, {{9, 19}, {29, 39}, {49, 59}})) return false;
+    if (!fields_usable(e, {{9, 19}, {29, 39}, {49, 59}})) {
+      r.tensor_kind = 0;  // the tensor's line is not run
+      return false;
+    }
     copy_fields(e, rec, {{43, 9, 19}, {54, 29, 39}, {65, 49, 59}});
     put(e, 77, std::string(1, r.tensor_kind));
     put(e, 78, ";Y");
@@ -219,7 +307,8 @@ bool handle_record(Engine& e, std::string_view code) {
   if (code == " 240") {
     begin_line();
     for (int t = 11; t <= 51; t += 20)
-      if (!filled(rec, {{t, t + 7}, {t + 8, t + 11}, {t + 12, t + 15}, {t + 16, t + 19}}))
+      if (!filled(rec, {{t, t + 7}, {t + 8, t + 11}, {t + 12, t + 15}, {t + 16, t + 19}}) ||
+          !fields_usable(e, {{t, t + 7}, {t + 8, t + 11}, {t + 12, t + 15}, {t + 16, t + 19}}))
         return false;
     operation_record(e);
     return true;
@@ -237,6 +326,12 @@ void read_records(Engine& e) {
     if (!e.unit_is_open(unit)) {
       e.open_unit_number(unit);
       if (e.error != 0 || !e.unit_is_open(unit)) return;
+    }
+    // A unit opened before (OPEN) may name a device: no entry is read from it.
+    if (const UnitFile* f = e.find_unit_file(unit); f && !readable_kind(e, f->name)) {
+      e.pending_record_load = -1;
+      e.abort_silently();
+      return;
     }
     r.symbol_partly_loaded = false;
     e.settings.glp_mode = 0;
@@ -362,10 +457,13 @@ bool save_record(Engine& e) {
     e.open_unit_number(unit);
     if (e.error != 0 || !e.unit_is_open(unit)) return true;
   }
+  if (!resume_unit_lines(e, unit)) {
+    e.abort_silently();
+    return true;
+  }
   for (const std::string& line : record_entry(e.current(), e.settings.spst))
     e.output_line(unit, line);
-  if (UnitFile* f = e.find_unit_file(unit); f && f->fp && f->mode == UnitFile::kWrite)
-    std::fflush(f->fp);
+  if (!finish_unit_lines(e, unit)) e.abort_silently();
   return true;
 }
 

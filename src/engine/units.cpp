@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/file_checks.h"
 #include "engine/format.h"
 #include "engine/handlers.h"
 #include "engine/module_rows.h"
@@ -94,6 +95,8 @@ bool Engine::read_unit_line(int unit, std::string& line) {
   if (!f) return false;
   if (f->mode != UnitFile::kRead) {
     close_unit_stream(*f);
+    f->mode = UnitFile::kClosed;
+    if (!readable_kind(*this, f->name)) return false;
     f->fp = std::fopen(f->name.c_str(), "r");
     f->mode = UnitFile::kRead;
     if (!f->fp) {
@@ -104,6 +107,7 @@ bool Engine::read_unit_line(int unit, std::string& line) {
     struct stat st {};
     f->read_limit = ::fstat(::fileno(f->fp), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
     f->bytes_read = 0;
+    f->lines_read = 0;
   }
   if (!f->fp) return false;
   // A long file (of blank or comment lines, which no command ends) can be interrupted.
@@ -157,7 +161,9 @@ bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bo
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   auto failed = [this, f, &target](int err) {
-    fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(err ? err : EIO));
+    fe.write_line(err == EROFS ? read_only_message(f->name)
+                               : " Cannot write file " + f->name + ": " +
+                                     std::strerror(err ? err : EIO));
     // A file that only the open of this unit made, and that is still empty, goes again.
     struct stat now {};
     if (f->created_empty && ::stat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
@@ -166,6 +172,7 @@ bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bo
     f->created_empty = false;
     return false;
   };
+  if (read_only_file(target)) return failed(EROFS);
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe cannot be replaced: it is written directly.
     std::FILE* fp = std::fopen(target.c_str(), "w");
@@ -224,10 +231,14 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   }
   if (f->mode != UnitFile::kWrite) {
     close_unit_stream(*f);
-    f->fp = std::fopen(f->name.c_str(), "w");
     f->mode = UnitFile::kWrite;
-    if (!f->fp) {
+    if (read_only_file(f->name)) {
       // Reported once; the unit then drops its lines until it is closed or rewound.
+      fe.write_line(read_only_message(f->name));
+      return;
+    }
+    f->fp = std::fopen(f->name.c_str(), "w");
+    if (!f->fp) {
       fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
       return;
     }
@@ -393,13 +404,13 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
       name += ".lxf";
     }
     std::string reason = file_exists(name) ? unreadable_reason(name) : std::string();
-    // Commands come from regular files only: a device or a pipe may never end or never answer.
-    const bool irregular = command && reason.empty() && file_exists(name) && !regular_file(name);
+    // Commands and data come from regular files only.
+    const bool irregular = reason.empty() && file_exists(name) && !regular_file(name);
     if (!file_exists(name) || !reason.empty() || irregular) {
       units.open.pop_back();
       if (command) units.stack.pop_back();
       if (irregular) {
-        display(" LXEAEH0279 - Not a regular file: " + name);
+        readable_kind(*this, name);
       } else if (reason.empty()) {
         display(" LXEAEH0279 - File not found: " + name);
       } else {
@@ -473,6 +484,7 @@ void Engine::close_all_units() {
 }
 
 bool Engine::attach_unit_file(int unit, const std::string& name, UnitFile::Mode mode) {
+  if (mode == UnitFile::kRead && !regular_file(name)) return false;
   std::FILE* fp = std::fopen(name.c_str(), mode == UnitFile::kWrite ? "w" : "r");
   if (!fp) return false;
   detach_unit_file(unit);
@@ -578,8 +590,24 @@ void Engine::show_current_name() {
 }
 
 bool Engine::open_unit_number(int u) {
+  const bool was_open = unit_is_open(u);
   const OpenKind kind = u == settings.ntxr1 ? OpenKind::kDataFile : OpenKind::kPlain;
-  return open_unit(u, kind, "", false);
+  if (!open_unit(u, kind, "", false)) return false;
+  // A unit opened by its number (OPEN, the commands that write to a unit) names a file that
+  // exists or can be made; otherwise no unit is left open.
+  const UnitFile* f = find_unit_file(u);
+  if (was_open || kind != OpenKind::kPlain || f == nullptr || file_exists(f->name)) return true;
+  const std::string name = f->name;
+  std::FILE* fp = std::fopen(name.c_str(), "a");
+  const int err = errno;
+  if (fp) {
+    std::fclose(fp);
+    return true;
+  }
+  close_unit_file(u);
+  display(" Cannot create file " + name + ": " + std::strerror(err));
+  abort_silently();
+  return false;
 }
 
 void Engine::rewind_unit(int u) {

@@ -2,14 +2,13 @@
 // block and leaves the first generated command line in the command buffer; V, which every
 // generated line ends with (";V" in columns 79-80), leaves the next one. The command loop runs
 // each generated line as if typed.
+#include <cctype>
 #include <cmath>
 #include <deque>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "engine/calls.h"
 #include "engine/engine.h"
+#include "engine/file_checks.h"
 #include "engine/module_rows.h"
 #include "import/cif_import.h"
 #include "import/import_session.h"
@@ -99,6 +98,14 @@ void end_session(Engine& e) {
   }
 }
 
+// The symbol as the item of HMS: it starts with a letter or digit, since a leading "/" would
+// end HMS and leave the rest of the line to run as a command of its own.
+std::string symbol_item(std::string_view symbol) {
+  while (!symbol.empty() && !std::isalnum(static_cast<unsigned char>(symbol[0])))
+    symbol.remove_prefix(1);
+  return std::string(symbol);
+}
+
 // Builds the steps of every block of the file.
 void plan_file(CifSession& session, const std::vector<cif::Block>& blocks) {
   bool loaded = false;
@@ -119,8 +126,8 @@ void plan_file(CifSession& session, const std::vector<cif::Block>& blocks) {
     add(CifStep::kBlockStart, loaded ? "replace" : "");
     for (const std::string& n : p.notes) add(CifStep::kPrint, n);
     for (const std::string& l : p.head) add(CifStep::kLine, l);
-    if (!p.symbol.empty()) {
-      add(CifStep::kLine, "HMSO 2;  HMS " + p.symbol);
+    if (const std::string symbol = symbol_item(p.symbol); !symbol.empty()) {
+      add(CifStep::kLine, "HMSO 2;  HMS " + symbol);
       add(CifStep::kSymmetry);
     } else if (p.it_number > 0 && p.listed.empty()) {
       add(CifStep::kLine, "HMSO 2;RG " + std::to_string(p.it_number));
@@ -149,18 +156,21 @@ bool start(Engine& e) {
     return false;
   }
   const std::string name = f->name;
-  std::ifstream in(name, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto session = std::make_shared<CifSession>();
   session->unit = unit;
   e.cif_session = session;
-  if (!in.good() && !in.eof()) {
-    e.display(" LCIF - cannot read " + name);
+  std::vector<cif::Block> blocks;
+  cif::Parser parser(blocks, cif::read_by_plans);
+  const FileRead read =
+      read_file_in_pieces(e, name, [&parser](std::string_view piece) { parser.feed(piece); });
+  if (read != FileRead::kDone) {
+    if (read == FileRead::kInterrupted)
+      e.display(" LCIF interrupted: nothing loaded from " + name + ".");
     end_session(e);
+    e.abort_silently();
     return false;
   }
-  std::vector<cif::Block> blocks;
-  if (std::optional<cif::SyntaxError> err = cif::parse(text, blocks)) {
+  if (std::optional<cif::SyntaxError> err = parser.finish()) {
     e.display(" LCIF - line " + std::to_string(err->line) + ": " + err->message);
     e.display(" Nothing loaded from " + name + ".");
     end_session(e);

@@ -405,6 +405,15 @@ void build(const Block& b, BlockPlan& p) {
 
 }  // namespace
 
+bool read_by_plans(std::string_view tag) {
+  static constexpr std::string_view kPrefixes[] = {
+      "_atom_site",        "_ccdc_atom_site", "_cell_",           "_space_group",
+      "_symmetry",         "_chemical_formula", "_database_code", "_cod_database_code"};
+  for (std::string_view p : kPrefixes)
+    if (tag.substr(0, p.size()) == p) return true;
+  return false;
+}
+
 BlockPlan plan_block(const Block& block) {
   BlockPlan p;
   p.name = block.name;

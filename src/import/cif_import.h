@@ -64,6 +64,10 @@ struct BlockPlan {
 // symmetry operation that cannot be read, atoms without a cell) gets `error`.
 BlockPlan plan_block(const Block& block);
 
+// The tags whose values plan_block reads: title and code, cell, space group and operations,
+// atom sites and their displacement parameters (the filter of a Parser that reads for plans).
+bool read_by_plans(std::string_view tag);
+
 // A number for a command field: the CIF text without its uncertainty when it is short and
 // plain, otherwise the value in seven significant digits.
 std::string command_number(double value, std::string_view text);

@@ -61,81 +61,114 @@ std::string at_line(int line) {
 
 }  // namespace
 
-std::optional<SyntaxError> tokenize(std::string_view text, std::vector<Token>& out) {
-  size_t pos = 0;
-  int line = 1;
-  const size_t n = text.size();
-  while (pos < n) {
-    // one line: [pos, end)
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = n;
-    std::string_view l = text.substr(pos, end - pos);
-    for (unsigned char c : l)
-      if (control(c))
-        return SyntaxError{"binary data (character code " + std::to_string(c) + ")", line};
-    size_t i = 0;
-    if (!l.empty() && l[0] == ';') {
-      // A text field: the rest of this line and every line up to one starting with ";".
-      const int first = line;
-      std::string field(l.substr(1));
-      size_t p = end;
-      bool closed = false;
-      while (p < n) {
-        ++p;  // past '\n'
-        ++line;
-        size_t e2 = text.find('\n', p);
-        if (e2 == std::string_view::npos) e2 = n;
-        std::string_view l2 = text.substr(p, e2 - p);
-        for (unsigned char c : l2)
-          if (control(c))
-            return SyntaxError{"binary data (character code " + std::to_string(c) + ")", line};
-        if (!l2.empty() && l2[0] == ';') {
-          closed = true;
-          l = l2;
-          end = e2;
-          i = 1;
-          break;
-        }
-        field += '\n';
-        field += l2;
-        p = e2;
-      }
-      if (!closed)
-        return SyntaxError{"text field opened on line " + at_line(first) + " is not closed", first};
-      while (!field.empty() && (field.back() == '\r' || field.back() == ' ')) field.pop_back();
-      out.push_back(Token{TokenKind::kValue, std::move(field), first, true});
+Parser::Parser(std::vector<Block>& blocks, TagFilter keep) : blocks_(blocks), keep_(keep) {
+  blocks_.clear();
+}
+
+void Parser::feed(std::string_view piece) {
+  while (!text_error_ && !piece.empty()) {
+    const size_t end = piece.find('\n');
+    if (end == std::string_view::npos) {
+      partial_ += piece;
+      return;
     }
-    while (i < l.size()) {
-      char c = l[i];
-      if (blank(c)) {
-        ++i;
-        continue;
-      }
-      if (c == '#') break;
-      if (c == '\'' || c == '"') {
-        // A quoted value ends at the same quote followed by a blank or the end of the line.
-        size_t j = i + 1;
-        while (true) {
-          j = l.find(c, j);
-          if (j == std::string_view::npos)
-            return SyntaxError{std::string("quoted value not closed (") + c + ")", line};
-          if (j + 1 >= l.size() || blank(l[j + 1])) break;
-          ++j;
-        }
-        out.push_back(
-            Token{TokenKind::kValue, std::string(l.substr(i + 1, j - i - 1)), line, true});
-        i = j + 1;
-        continue;
-      }
-      size_t j = i;
-      while (j < l.size() && !blank(l[j])) ++j;
-      out.push_back(bare(l.substr(i, j - i), line));
-      i = j;
+    if (partial_.empty()) {
+      line(piece.substr(0, end));
+    } else {
+      partial_ += piece.substr(0, end);
+      line(partial_);
+      partial_.clear();
     }
-    pos = end + 1;
-    ++line;
+    piece.remove_prefix(end + 1);
   }
-  return std::nullopt;
+}
+
+std::optional<SyntaxError> Parser::finish() {
+  if (!text_error_ && !partial_.empty()) line(partial_);
+  partial_.clear();
+  if (!text_error_ && in_field_)
+    text_error_ = SyntaxError{
+        "text field opened on line " + at_line(field_line_) + " is not closed", field_line_};
+  if (text_error_) return text_error_;
+  if (state_ == State::kAfterTag) block_error("tag without a value: " + tag_, tag_line_);
+  if (state_ == State::kLoopTags || state_ == State::kLoopValues) close_loop();
+  if (!block_error_ && blocks_.empty())
+    block_error("no data block (no line starting with data_)", 1);
+  return block_error_;
+}
+
+void Parser::block_error(std::string message, int line) {
+  if (!block_error_) block_error_ = SyntaxError{std::move(message), line};
+}
+
+void Parser::line(std::string_view l) {
+  ++line_;
+  for (unsigned char c : l)
+    if (control(c)) {
+      text_error_ =
+          SyntaxError{"binary data (character code " + std::to_string(c) + ")", line_};
+      return;
+    }
+  if (in_field_) {
+    if (l.empty() || l[0] != ';') {
+      if (field_wanted_) {
+        field_ += '\n';
+        field_ += l;
+      }
+      return;
+    }
+    // the line that closes the field
+    in_field_ = false;
+    while (!field_.empty() && (field_.back() == '\r' || field_.back() == ' ')) field_.pop_back();
+    token(Token{TokenKind::kValue, std::move(field_), field_line_, true});
+    field_.clear();
+    tokens_of(l, 1);
+    return;
+  }
+  if (!l.empty() && l[0] == ';') {
+    in_field_ = true;
+    field_line_ = line_;
+    // A field that no kept item or loop takes (an embedded reflection file) is not collected.
+    field_wanted_ = block_error_ ? false
+                    : state_ == State::kAfterTag ? !in_save_ && kept(tag_)
+                    : state_ == State::kFree   ? true
+                                               : loop_kept_ || loop_.tags.empty();
+    field_.clear();
+    if (field_wanted_) field_.assign(l.substr(1));
+    return;
+  }
+  tokens_of(l, 0);
+}
+
+void Parser::tokens_of(std::string_view l, size_t i) {
+  while (i < l.size() && !text_error_) {
+    char c = l[i];
+    if (blank(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    if (c == '\'' || c == '"') {
+      // A quoted value ends at the same quote followed by a blank or the end of the line.
+      size_t j = i + 1;
+      while (true) {
+        j = l.find(c, j);
+        if (j == std::string_view::npos) {
+          text_error_ = SyntaxError{std::string("quoted value not closed (") + c + ")", line_};
+          return;
+        }
+        if (j + 1 >= l.size() || blank(l[j + 1])) break;
+        ++j;
+      }
+      token(Token{TokenKind::kValue, std::string(l.substr(i + 1, j - i - 1)), line_, true});
+      i = j + 1;
+      continue;
+    }
+    size_t j = i;
+    while (j < l.size() && !blank(l[j])) ++j;
+    token(bare(l.substr(i, j - i), line_));
+    i = j;
+  }
 }
 
 int Loop::column(std::string_view tag) const {
@@ -163,67 +196,94 @@ const Loop* Block::find_loop(std::initializer_list<std::string_view> tags, int* 
   return nullptr;
 }
 
-std::optional<SyntaxError> parse(std::string_view text, std::vector<Block>& blocks) {
-  std::vector<Token> tokens;
-  if (std::optional<SyntaxError> err = tokenize(text, tokens)) return err;
-  blocks.clear();
-  Block* block = nullptr;
-  bool in_save = false;
-  size_t i = 0;
-  const size_t n = tokens.size();
-  auto value_of = [](const Token& t) { return Value{t.text, t.line, t.quoted}; };
-  while (i < n) {
-    const Token& t = tokens[i];
-    switch (t.kind) {
-      case TokenKind::kData:
-        blocks.push_back(Block{t.text, t.line, {}, {}});
-        block = &blocks.back();
-        in_save = false;
-        ++i;
-        break;
-      case TokenKind::kSave:
-        in_save = !t.text.empty();  // "save_name" opens a frame, "save_" closes it
-        ++i;
-        break;
-      case TokenKind::kGlobal:
-      case TokenKind::kStop: ++i; break;
-      case TokenKind::kValue:
-        if (!block) return SyntaxError{"text before the first data block: not a CIF file", t.line};
-        return SyntaxError{"value without a tag: " + t.text.substr(0, 40), t.line};
-      case TokenKind::kTag: {
-        if (i + 1 >= n || tokens[i + 1].kind != TokenKind::kValue)
-          return SyntaxError{"tag without a value: " + t.text, t.line};
-        if (!block) return SyntaxError{"text before the first data block: not a CIF file", t.line};
-        if (!in_save) block->items.push_back(Item{t.text, value_of(tokens[i + 1])});
-        i += 2;
-        break;
-      }
-      case TokenKind::kLoop: {
-        if (!block) return SyntaxError{"text before the first data block: not a CIF file", t.line};
-        Loop loop;
-        loop.line = t.line;
-        ++i;
-        while (i < n && tokens[i].kind == TokenKind::kTag) loop.tags.push_back(tokens[i++].text);
-        if (loop.tags.empty()) return SyntaxError{"loop without tags", t.line};
-        int last = t.line;
-        while (i < n && tokens[i].kind == TokenKind::kValue) {
-          last = tokens[i].line;
-          loop.values.push_back(value_of(tokens[i++]));
-        }
-        if (loop.values.size() % loop.tags.size() != 0) {
-          const size_t have = loop.values.size() % loop.tags.size();
-          return SyntaxError{"loop of " + std::to_string(loop.tags.size()) + " columns (" +
-                                 loop.tags[0] + ") ends with a row of " + std::to_string(have) +
-                                 " values",
-                             last};
-        }
-        if (!in_save) block->loops.push_back(std::move(loop));
-        break;
-      }
-    }
+void Parser::close_loop() {
+  if (loop_.tags.empty()) {
+    block_error("loop without tags", loop_.line);
+  } else if (loop_values_ % loop_.tags.size() != 0) {
+    const size_t have = loop_values_ % loop_.tags.size();
+    block_error("loop of " + std::to_string(loop_.tags.size()) + " columns (" + loop_.tags[0] +
+                    ") ends with a row of " + std::to_string(have) + " values",
+                loop_last_);
+  } else if (!in_save_ && loop_kept_ && !block_error_) {
+    blocks_.back().loops.push_back(std::move(loop_));
   }
-  if (blocks.empty()) return SyntaxError{"no data block (no line starting with data_)", 1};
-  return std::nullopt;
+  loop_ = Loop{};
+  state_ = State::kFree;
+}
+
+// The block structure: a tag takes the value that follows it; "loop_" takes the tags and then
+// the values that follow it. Once the blocks have a fault, the rest of the text is only
+// tokenized (a fault of the text further on is still found).
+void Parser::token(Token&& t) {
+  if (block_error_) return;
+  if (state_ == State::kAfterTag) {
+    if (t.kind != TokenKind::kValue) {
+      block_error("tag without a value: " + tag_, tag_line_);
+      return;
+    }
+    state_ = State::kFree;
+    if (blocks_.empty()) {
+      block_error("text before the first data block: not a CIF file", tag_line_);
+    } else if (!in_save_ && kept(tag_)) {
+      blocks_.back().items.push_back(Item{std::move(tag_), Value{std::move(t.text), t.line, t.quoted}});
+    }
+    return;
+  }
+  if (state_ == State::kLoopTags && t.kind == TokenKind::kTag) {
+    loop_.tags.push_back(std::move(t.text));
+    loop_kept_ = loop_kept_ || kept(loop_.tags.back());
+    return;
+  }
+  if (state_ == State::kLoopTags || state_ == State::kLoopValues) {
+    if (t.kind == TokenKind::kValue && !loop_.tags.empty()) {
+      state_ = State::kLoopValues;
+      ++loop_values_;
+      loop_last_ = t.line;
+      if (loop_kept_) loop_.values.push_back(Value{std::move(t.text), t.line, t.quoted});
+      return;
+    }
+    close_loop();
+    if (block_error_) return;
+  }
+  switch (t.kind) {
+    case TokenKind::kData:
+      blocks_.push_back(Block{std::move(t.text), t.line, {}, {}});
+      in_save_ = false;
+      break;
+    case TokenKind::kSave: in_save_ = !t.text.empty(); break;  // "save_name" opens, "save_" closes
+    case TokenKind::kGlobal:
+    case TokenKind::kStop: break;
+    case TokenKind::kValue:
+      if (blocks_.empty()) {
+        block_error("text before the first data block: not a CIF file", t.line);
+      } else {
+        block_error("value without a tag: " + t.text.substr(0, 40), t.line);
+      }
+      break;
+    case TokenKind::kTag:
+      tag_ = std::move(t.text);
+      tag_line_ = t.line;
+      state_ = State::kAfterTag;
+      break;
+    case TokenKind::kLoop:
+      if (blocks_.empty()) {
+        block_error("text before the first data block: not a CIF file", t.line);
+        break;
+      }
+      loop_ = Loop{};
+      loop_.line = t.line;
+      loop_kept_ = false;
+      loop_values_ = 0;
+      loop_last_ = t.line;
+      state_ = State::kLoopTags;
+      break;
+  }
+}
+
+std::optional<SyntaxError> parse(std::string_view text, std::vector<Block>& blocks) {
+  Parser parser(blocks);
+  parser.feed(text);
+  return parser.finish();
 }
 
 std::optional<double> number(const Value& v) {

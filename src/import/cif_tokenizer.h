@@ -1,6 +1,6 @@
 // Crystallographic Information Files as text: the tokenizer (tags, values in every quoting,
 // text fields, reserved words, comments) and the data blocks it builds (items and loops). No
-// I/O: the caller hands over the whole file.
+// I/O: the caller hands over the file's text, whole or in pieces.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +27,10 @@ struct SyntaxError {
   int line = 0;
 };
 
-// Splits the text into tokens. Comments ("#" where a token may start) are dropped; a line that
-// starts with ";" opens a text field that runs to the next line starting with ";". Fails on a
-// quote or text field that is not closed, and on control characters other than tab, carriage
-// return and form feed (a binary file).
-std::optional<SyntaxError> tokenize(std::string_view text, std::vector<Token>& out);
+// The tokens: comments ("#" where a token may start) are dropped; a line that starts with ";"
+// opens a text field that runs to the next line starting with ";". Control characters other
+// than tab, carriage return and form feed (a binary file) are a fault of the text, and so are a
+// quote or text field that is not closed.
 
 // One value of an item or a loop cell.
 struct Value {
@@ -71,8 +70,50 @@ struct Block {
 };
 
 // The data blocks of a file in order (save frames are skipped). Fails on a syntax error, on a
-// loop whose values do not fill its last row, and on a file without any data block.
+// loop whose values do not fill its last row, and on a file without any data block. A fault of
+// the text itself (binary data, an open quote or text field) is reported before a fault of the
+// blocks, wherever it lies.
 std::optional<SyntaxError> parse(std::string_view text, std::vector<Block>& blocks);
+
+// Which tags a reader wants kept: items of other tags, and loops none of whose tags it wants,
+// are checked but not stored (a file's reflection list or embedded data need no memory).
+using TagFilter = bool (*)(std::string_view tag);
+
+// parse() in pieces: the text may be handed over in pieces of any size (a line may be cut
+// anywhere), and only a line and the kept values are held.
+class Parser {
+ public:
+  explicit Parser(std::vector<Block>& blocks, TagFilter keep = nullptr);
+  void feed(std::string_view piece);
+  std::optional<SyntaxError> finish();
+
+ private:
+  void line(std::string_view l);
+  void tokens_of(std::string_view l, size_t from);
+  void token(Token&& t);
+  void close_loop();
+  bool kept(std::string_view tag) const { return keep_ == nullptr || keep_(tag); }
+  void block_error(std::string message, int line);
+
+  std::vector<Block>& blocks_;
+  TagFilter keep_;
+  std::string partial_;  // a line not yet ended by its '\n'
+  int line_ = 0;
+  std::optional<SyntaxError> text_error_, block_error_;
+  // a text field being read
+  bool in_field_ = false, field_wanted_ = true;
+  int field_line_ = 0;
+  std::string field_;
+  // what the next token completes
+  enum class State : uint8_t { kFree, kAfterTag, kLoopTags, kLoopValues } state_ = State::kFree;
+  std::string tag_;  // the tag waiting for its value
+  int tag_line_ = 0;
+  bool in_save_ = false;
+  Loop loop_;
+  bool loop_kept_ = false;
+  size_t loop_values_ = 0;
+  int loop_last_ = 0;
+};
 
 // A value as a number: the standard uncertainty in parentheses is dropped ("0.1234(5)").
 // Empty for '?', '.', and text that is not a number.

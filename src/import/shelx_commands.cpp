@@ -2,10 +2,9 @@
 // fills the current structure directly: title, cell, symmetry, free variables and atoms with
 // their displacement parameters.
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "engine/engine.h"
+#include "engine/file_checks.h"
 #include "engine/format.h"
 #include "engine/module_rows.h"
 #include "import/cif_import.h"
@@ -182,10 +181,17 @@ void sxl(Engine& e) {
     return;
   }
   const std::string name = f->name;
-  std::ifstream in(name, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  const FileRead read =
+      read_file_in_pieces(e, name, [&text](std::string_view piece) { text += piece; });
   e.close_unit(unit);
   e.error = 0;
+  if (read != FileRead::kDone) {
+    if (read == FileRead::kInterrupted)
+      e.display(" SXL interrupted: nothing loaded from " + name + ".");
+    e.abort_silently();
+    return;
+  }
   int binary = 0;
   std::vector<shelx::Line> lines = shelx::split_lines(text, binary);
   if (binary > 0) {

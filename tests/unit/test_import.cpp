@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,68 @@ TEST(CifTokenizer, FailuresNameTheirLine) {
     EXPECT_EQ(err->line, c.line) << c.text;
     EXPECT_NE(err->message.find(c.message_part), std::string::npos) << err->message;
   }
+}
+
+// Every shared test structure, read in pieces cut anywhere (inside lines, quotes and text
+// fields), gives the blocks of the whole text; read for plans (items and loops the plans do not
+// read are not kept) it gives the same plans.
+TEST(CifTokenizer, PiecesAndTheTagFilterChangeNothing) {
+  auto same_values = [](const std::vector<cif::Value>& a, const std::vector<cif::Value>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].text != b[i].text || a[i].line != b[i].line || a[i].quoted != b[i].quoted)
+        return false;
+    return true;
+  };
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(LATIX_SHARED_DATA_DIR "/cif")) {
+    const std::string text = read_file(entry.path().string());
+    SCOPED_TRACE(entry.path().filename().string());
+    std::vector<cif::Block> whole, pieces, filtered;
+    const std::optional<cif::SyntaxError> err = cif::parse(text, whole);
+    cif::Parser by_pieces(pieces);
+    for (size_t at = 0, size = 1; at < text.size(); at += size, size = size % 13 + 1)
+      by_pieces.feed(std::string_view(text).substr(at, size));
+    EXPECT_EQ(by_pieces.finish().has_value(), err.has_value());
+    cif::Parser for_plans(filtered, cif::read_by_plans);
+    for_plans.feed(text);
+    EXPECT_EQ(for_plans.finish().has_value(), err.has_value());
+    ASSERT_EQ(pieces.size(), whole.size());
+    ASSERT_EQ(filtered.size(), whole.size());
+    for (size_t b = 0; b < whole.size(); ++b) {
+      ASSERT_EQ(pieces[b].items.size(), whole[b].items.size());
+      for (size_t i = 0; i < whole[b].items.size(); ++i) {
+        EXPECT_EQ(pieces[b].items[i].tag, whole[b].items[i].tag);
+        EXPECT_TRUE(same_values({pieces[b].items[i].value}, {whole[b].items[i].value}));
+      }
+      ASSERT_EQ(pieces[b].loops.size(), whole[b].loops.size());
+      for (size_t l = 0; l < whole[b].loops.size(); ++l) {
+        EXPECT_EQ(pieces[b].loops[l].tags, whole[b].loops[l].tags);
+        EXPECT_TRUE(same_values(pieces[b].loops[l].values, whole[b].loops[l].values));
+      }
+      const cif::BlockPlan a = cif::plan_block(whole[b]), c = cif::plan_block(filtered[b]);
+      EXPECT_EQ(c.head, a.head);
+      EXPECT_EQ(c.atoms, a.atoms);
+      EXPECT_EQ(c.aniso, a.aniso);
+      EXPECT_EQ(c.notes, a.notes);
+      EXPECT_EQ(c.symbol, a.symbol);
+      EXPECT_EQ(c.it_number, a.it_number);
+      EXPECT_EQ(c.listed.size(), a.listed.size());
+      EXPECT_EQ(c.error, a.error);
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 20);
+}
+
+// A fault of the text is reported before a fault of the blocks that comes earlier in the file
+// (a picture read as a CIF is binary data, not a value before the first block).
+TEST(CifTokenizer, AFaultOfTheTextComesFirst) {
+  std::vector<cif::Block> blocks;
+  const std::optional<cif::SyntaxError> err = cif::parse("\x89PNG\r\n\x1a\n", blocks);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->line, 2);
+  EXPECT_NE(err->message.find("binary data"), std::string::npos) << err->message;
 }
 
 TEST(CifNumbers, UncertaintiesFractionsAndNonNumbers) {
