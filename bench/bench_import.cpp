@@ -82,8 +82,9 @@ void run(benchmark::State& state, std::vector<std::string> lines, int atoms) {
     ScriptFrontEnd fe(lines);
     Engine e(fe);
     e.run();
-    if (atoms > 0 && e.current().atom_count != atoms) state.SkipWithError("atoms missing");
-    if (atoms > 0 && e.current().atom(atoms).displacement.kind != 8)
+    // The file's atoms follow the two reserved slots.
+    if (atoms > 0 && e.current().atom_count != atoms + 2) state.SkipWithError("atoms missing");
+    if (atoms > 0 && e.current().atom(atoms + 2).displacement.kind != 8)
       state.SkipWithError("displacement parameters missing");
   }
 }
