@@ -106,11 +106,13 @@ std::string symbol_item(std::string_view symbol) {
   return std::string(symbol);
 }
 
-// Builds the steps of every block of the file.
-void plan_file(CifSession& session, const std::vector<cif::Block>& blocks) {
+// Builds the steps of every block of the file. Each block is given up once it is planned, so
+// that a file's values and its command lines are not held at the same time.
+void plan_file(CifSession& session, std::vector<cif::Block>& blocks) {
   bool loaded = false;
-  for (const cif::Block& b : blocks) {
+  for (cif::Block& b : blocks) {
     session.plans.push_back(cif::plan_block(b));
+    b = cif::Block{};
     const size_t index = session.plans.size() - 1;
     const BlockPlan& p = session.plans.back();
     auto add = [&](CifStep::Kind k, std::string text = {}) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,8 @@ struct Value {
 
 struct Loop {
   std::vector<std::string> tags;  // lower case
-  std::vector<Value> values;      // row after row
+  // Row after row, in a deque: a loop of millions of values grows without moving them.
+  std::deque<Value> values;
   int line = 0;                   // line of "loop_"
   size_t rows() const { return tags.empty() ? 0 : values.size() / tags.size(); }
   // Column of a tag, or -1.

@@ -103,7 +103,7 @@ TEST(CifTokenizer, FailuresNameTheirLine) {
 // fields), gives the blocks of the whole text; read for plans (items and loops the plans do not
 // read are not kept) it gives the same plans.
 TEST(CifTokenizer, PiecesAndTheTagFilterChangeNothing) {
-  auto same_values = [](const std::vector<cif::Value>& a, const std::vector<cif::Value>& b) {
+  auto same_values = [](const auto& a, const auto& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
       if (a[i].text != b[i].text || a[i].line != b[i].line || a[i].quoted != b[i].quoted)
@@ -129,7 +129,8 @@ TEST(CifTokenizer, PiecesAndTheTagFilterChangeNothing) {
       ASSERT_EQ(pieces[b].items.size(), whole[b].items.size());
       for (size_t i = 0; i < whole[b].items.size(); ++i) {
         EXPECT_EQ(pieces[b].items[i].tag, whole[b].items[i].tag);
-        EXPECT_TRUE(same_values({pieces[b].items[i].value}, {whole[b].items[i].value}));
+        EXPECT_TRUE(same_values(std::vector<cif::Value>{pieces[b].items[i].value},
+                                std::vector<cif::Value>{whole[b].items[i].value}));
       }
       ASSERT_EQ(pieces[b].loops.size(), whole[b].loops.size());
       for (size_t l = 0; l < whole[b].loops.size(); ++l) {
