@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/command_table.h"
@@ -85,6 +86,19 @@ TEST_F(InTempDir, FileKindOfFilesOnDisk) {
   // left to the open, which names the reason
   EXPECT_EQ(latix::file_kind("dir.cif", names_command), FileKind::kUnreadable);
   EXPECT_EQ(latix::file_kind("missing.cif", names_command), FileKind::kUnreadable);
+}
+
+// Every structure of the shared test data is judged as what its reader reads.
+TEST(FileKind, SharedStructuresAreCifOrShelx) {
+  namespace fs = std::filesystem;
+  size_t seen = 0;
+  for (const auto& [folder, kind] : {std::pair{"cif", FileKind::kCif}, {"shelx", FileKind::kShelx}}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(LATIX_SHARED_DATA_DIR) / folder)) {
+      EXPECT_EQ(latix::file_kind(entry.path().string(), names_command), kind) << entry.path();
+      ++seen;
+    }
+  }
+  EXPECT_GE(seen, 40u);
 }
 
 TEST(FileKind, RefusalLineNamesFileAndKind) {
