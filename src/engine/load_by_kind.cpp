@@ -1,13 +1,14 @@
 // GET and the program argument load a file by what it holds: commands run, a CIF or SHELX file
 // goes to its reader, and any other file (a PDB file, a binary file ...) is refused before a
 // line of it is read, so that its lines never run as commands.
+#include "engine/load_by_kind.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "engine/command_table.h"
 #include "engine/engine.h"
 #include "engine/format.h"
-#include "engine/load_by_kind.h"
 #include "import/file_kind.h"
 
 namespace latix {

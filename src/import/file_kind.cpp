@@ -56,10 +56,11 @@ class Lines {
 bool compressed(std::string_view h) {
   constexpr std::array<std::string_view, 5> kMagic = {
       std::string_view("\x1f\x8b", 2), std::string_view("BZh", 3),
-      std::string_view("\xfd" "7zXZ", 5), std::string_view("PK\x03\x04", 4),
+      std::string_view("\xfd\x37zXZ", 5), std::string_view("PK\x03\x04", 4),
       std::string_view("\x28\xb5\x2f\xfd", 4)};
   return std::any_of(kMagic.begin(), kMagic.end(), [&](std::string_view m) {
-    return h.substr(0, m.size()) == m && (m != "BZh" || (h.size() > 3 && h[3] >= '1' && h[3] <= '9'));
+    return h.substr(0, m.size()) == m &&
+           (m != "BZh" || (h.size() > 3 && h[3] >= '1' && h[3] <= '9'));
   });
 }
 
@@ -104,10 +105,16 @@ bool cif_like(std::string_view head) {
 // Tags that only macromolecular CIF files (and the chemical-component files of that family)
 // hold; a file with small-molecule fractional coordinates is read whatever else it holds.
 bool macromolecular(std::string_view head) {
-  constexpr std::array<std::string_view, 10> kTags = {
-      "_atom_site.cartn_x", "_atom_site.group_pdb", "_atom_site.label_atom_id", "_entity.",
-      "_entity_poly",       "_pdbx_",               "_struct_asym.",            "_entry.id",
-      "_chem_comp.",        "_chem_comp_atom."};
+  constexpr std::array<std::string_view, 10> kTags = {"_atom_site.cartn_x",
+                                                      "_atom_site.group_pdb",
+                                                      "_atom_site.label_atom_id",
+                                                      "_entity.",
+                                                      "_entity_poly",
+                                                      "_pdbx_",
+                                                      "_struct_asym.",
+                                                      "_entry.id",
+                                                      "_chem_comp.",
+                                                      "_chem_comp_atom."};
   bool marked = false;
   bool fractional = false;
   Lines lines(head);
@@ -115,7 +122,8 @@ bool macromolecular(std::string_view head) {
   while (lines.next(line)) {
     const std::string_view tag = first_word(trim_left(line));
     if (tag.empty() || tag[0] != '_') continue;
-    if (starts_with_nocase(tag, "_atom_site_fract_x") || starts_with_nocase(tag, "_atom_site.fract_x"))
+    if (starts_with_nocase(tag, "_atom_site_fract_x") ||
+        starts_with_nocase(tag, "_atom_site.fract_x"))
       fractional = true;
     for (std::string_view t : kTags)
       if (starts_with_nocase(tag, t)) marked = true;

@@ -55,7 +55,9 @@ TEST(FileKind, JudgedByContent) {
       {"data_ATP\n_chem_comp.id ATP\n", FileKind::kMmcif},
       {kCif, FileKind::kCif},
       {"#\\#CIF_2.0\n", FileKind::kCif},
-      {"\xef\xbb\xbf" "data_bom\n_cell_length_a 5\n", FileKind::kCif},
+      {"\xef\xbb\xbf"
+       "data_bom\n_cell_length_a 5\n",
+       FileKind::kCif},
       // small-molecule coordinates win over a stray macromolecular tag
       {"data_x\n_pdbx_note x\n_atom_site_fract_x 0\n", FileKind::kCif},
       {kShelx, FileKind::kShelx},
@@ -63,12 +65,15 @@ TEST(FileKind, JudgedByContent) {
       {"NDLG\nZ 5.43 5.43 5.43 90 90 90\n", FileKind::kCommands},
       {"\n! a comment\n(another) z 5 5 5 90 90 90 ; oz\n", FileKind::kCommands},
       {"ATOM Si 1 .125 .125 .125\n", FileKind::kCommands},  // the program's own ATOM command
-      {"2 p1 p2\n", FileKind::kCommands},                    // a macro call
+      {"2 p1 p2\n", FileKind::kCommands},                   // a macro call
       {"! only a comment\n", FileKind::kCommands},
       {"Hello, this is a letter.\n", FileKind::kOtherText},
       {"", FileKind::kEmpty},
       {"  \n\r\n\t\n", FileKind::kEmpty},
-      {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), FileKind::kBinary},
+      {std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       FileKind::kBinary},
       {std::string("\x1f\x8b\x08\0\0\0", 6), FileKind::kCompressed},
   };
   for (const Case& c : cases)
@@ -92,7 +97,8 @@ TEST_F(InTempDir, FileKindOfFilesOnDisk) {
 TEST(FileKind, SharedStructuresAreCifOrShelx) {
   namespace fs = std::filesystem;
   size_t seen = 0;
-  for (const auto& [folder, kind] : {std::pair{"cif", FileKind::kCif}, {"shelx", FileKind::kShelx}}) {
+  for (const auto& [folder, kind] :
+       {std::pair{"cif", FileKind::kCif}, {"shelx", FileKind::kShelx}}) {
     for (const auto& entry : fs::directory_iterator(fs::path(LATIX_SHARED_DATA_DIR) / folder)) {
       EXPECT_EQ(latix::file_kind(entry.path().string(), names_command), kind) << entry.path();
       ++seen;
@@ -177,9 +183,10 @@ TEST_F(InTempDir, FilesOfOtherKindsAreRefusedAndChangeNothing) {
 TEST_F(InTempDir, CifAndShelxFilesLoadByContentUnderAnyName) {
   write("quartz.txt", kCif);
   write("refined.txt", kShelx);
-  write("other.cif", "data_o\n_cell_length_a 4 _cell_length_b 4 _cell_length_c 4\n"
-                     "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y "
-                     "_atom_site_fract_z\nNa1 0 0 0\n");
+  write("other.cif",
+        "data_o\n_cell_length_a 4 _cell_length_b 4 _cell_length_c 4\n"
+        "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y "
+        "_atom_site_fract_z\nNa1 0 0 0\n");
   for (const std::string name : {"quartz.txt", "refined.txt"}) {
     const Loaded arg = run(name, {});
     EXPECT_EQ(arg.atoms, name == "quartz.txt" ? 4 : 3) << name;

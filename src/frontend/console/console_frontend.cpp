@@ -27,8 +27,7 @@ extern "C" void on_sigint(int) {
 constexpr size_t kHistoryLines = 1000;
 
 double now_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -177,8 +176,9 @@ int ConsoleFrontEnd::interrupted_at_prompt(std::string& line) {
   std::string answer;
   if (!ask("Save the changes? (Save/Discard/Cancel)", answer)) return kReadLine;
   const size_t at = answer.find_first_not_of(' ');
-  const char choice =
-      at == std::string::npos ? 'c' : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[at])));
+  const char choice = at == std::string::npos
+                          ? 'c'
+                          : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[at])));
   if (choice == 'd') return kReadQuit;
   if (choice != 's') return kReadLine;
   std::string name;
