@@ -151,7 +151,10 @@ void ConsoleFrontEnd::silent_prompt(std::string_view text) {
 bool ConsoleFrontEnd::ask(const std::string& question, std::string& answer) {
   answer.clear();
 #ifdef LATIX_HAVE_EDITLINE
-  g_interrupt = 0;
+  if (g_interrupt != 0) {  // another Ctrl-C before the question: Cancel
+    g_interrupt = 0;
+    return false;
+  }
   char* typed = readline((question + " ").c_str());
   const bool interrupted = g_interrupt != 0;
   g_interrupt = 0;
@@ -220,13 +223,15 @@ int ConsoleFrontEnd::read_line(std::string& line) {
     const std::string prompt = prompt_.empty() ? std::string() : prompt_ + " ";
     prompt_.clear();
     while (true) {
-      g_interrupt = 0;
-      char* typed = readline(prompt.c_str());
+      // A Ctrl-C pressed since the last line (that no command took as its interrupt) counts as
+      // one at the prompt, so that a second one is not lost between two reads.
+      const bool pending = g_interrupt != 0;
+      char* typed = pending ? nullptr : readline(prompt.c_str());
       const bool interrupted = g_interrupt != 0;
       g_interrupt = 0;
       if (typed == nullptr && interrupted) {
         // Ctrl-C at the prompt: what was typed is dropped and the prompt comes again.
-        std::fputc('\n', out_);
+        if (!pending) std::fputc('\n', out_);
         const int r = interrupted_at_prompt(line);
         if (r != kReadLine || !line.empty()) return r;
         continue;
