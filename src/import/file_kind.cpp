@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 namespace latix {
 
@@ -168,38 +169,49 @@ bool shelx_instruction(std::string_view word) {
   return std::find(kFirst.begin(), kFirst.end(), up) != kFirst.end();
 }
 
-// A command file starts with a command name, a number (a macro call or answers), or nothing
-// but comments.
-bool starts_with_command(std::string_view head, bool (*is_command)(std::string_view)) {
+// Whether a line of a command file starts as commands do: with a command name, a number or a
+// quoted text (answers, a macro call) or a continuation; nullopt for a blank or comment line.
+std::optional<bool> command_line(std::string_view line, bool (*is_command)(std::string_view)) {
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (blank(c) || c == ',' || c == ';') {
+      ++i;
+    } else if (c == '(') {  // a comment up to ')'
+      const size_t close = line.find(')', i);
+      i = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+      break;
+    }
+  }
+  if (i >= line.size() || line[i] == '!') return std::nullopt;
+  const char c = line[i];
+  if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' || c == '*' ||
+      c == '=' || c == '\'')
+    return true;
+  std::string word;
+  for (; i < line.size() && word.size() < 4; ++i) {
+    const char w = line[i];
+    if (blank(w) || w == ',' || w == ';' || w == '=' || w == '!' || w == '(') break;
+    word += upper(w);
+  }
+  return is_command(word);
+}
+
+// A command file: at least half of its first lines that hold anything start as commands do
+// (one faulty line does not make it something else), or it holds nothing but comments.
+bool holds_commands(std::string_view head, bool (*is_command)(std::string_view)) {
+  constexpr int kLinesJudged = 20;
+  int judged = 0, commands = 0;
   Lines lines(head);
   std::string_view line;
-  while (lines.next(line)) {
-    size_t i = 0;
-    while (i < line.size()) {
-      const char c = line[i];
-      if (blank(c) || c == ',' || c == ';') {
-        ++i;
-      } else if (c == '(') {  // a comment up to ')'
-        const size_t close = line.find(')', i);
-        i = close == std::string_view::npos ? line.size() : close + 1;
-      } else {
-        break;
-      }
-    }
-    if (i >= line.size() || line[i] == '!') continue;
-    const char c = line[i];
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' ||
-        c == '*' || c == '=')
-      return true;
-    std::string word;
-    for (; i < line.size() && word.size() < 4; ++i) {
-      const char w = line[i];
-      if (blank(w) || w == ',' || w == ';' || w == '=' || w == '!' || w == '(') break;
-      word += upper(w);
-    }
-    return is_command(word);
+  while (judged < kLinesJudged && lines.next(line)) {
+    const std::optional<bool> command = command_line(line, is_command);
+    if (!command) continue;
+    ++judged;
+    if (*command) ++commands;
   }
-  return true;
+  return 2 * commands >= judged;
 }
 
 }  // namespace
@@ -213,7 +225,7 @@ FileKind file_kind_of(std::string_view head, bool (*is_command)(std::string_view
   if (cif_like(head)) return macromolecular(head) ? FileKind::kMmcif : FileKind::kCif;
   if (pdb_record(first)) return FileKind::kPdb;
   if (shelx_instruction(first_word(first))) return FileKind::kShelx;
-  return starts_with_command(head, is_command) ? FileKind::kCommands : FileKind::kOtherText;
+  return holds_commands(head, is_command) ? FileKind::kCommands : FileKind::kOtherText;
 }
 
 FileKind file_kind(const std::string& path, bool (*is_command)(std::string_view word)) {

@@ -18,7 +18,7 @@ enum class FileKind {
   kCompressed,
   kBinary,
   kEmpty,       // no bytes, or nothing but blanks and line ends
-  kOtherText,   // text whose first word is no command
+  kOtherText,   // text whose lines mostly start with no command
   kUnreadable,  // missing, not a regular file, or not readable: the caller's open reports it
 };
 

@@ -67,7 +67,9 @@ TEST(FileKind, JudgedByContent) {
       {"ATOM Si 1 .125 .125 .125\n", FileKind::kCommands},  // the program's own ATOM command
       {"2 p1 p2\n", FileKind::kCommands},                   // a macro call
       {"! only a comment\n", FileKind::kCommands},
+      {"zz 5 5 5 90 90 90\noz\nhms p1\n", FileKind::kCommands},  // a typing error in line 1
       {"Hello, this is a letter.\n", FileKind::kOtherText},
+      {"Dear reader,\nhelp is near.\nSincerely\n", FileKind::kOtherText},
       {"", FileKind::kEmpty},
       {"  \n\r\n\t\n", FileKind::kEmpty},
       {std::string("\x7f"
