@@ -1,5 +1,5 @@
-// libFuzzer target of the foreign-file readers: the input is a file. The CIF tokenizer and the
-// block plans read it directly; then a program reads it with LCIF and, as an instruction file,
+// libFuzzer target of the foreign-file readers: the input is a file. The judgement of its kind,
+// the CIF tokenizer and the block plans read it directly; then a program reads it with LCIF and, as an instruction file,
 // with SXL. The program works in a folder of its own (LATIX_FUZZ_DIR or a new one in /tmp).
 #include <unistd.h>
 
@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "fuzz_folder.h"
 #include "import/cif_import.h"
 #include "import/cif_tokenizer.h"
+#include "import/file_kind.h"
 #include "import/shelx_reader.h"
 
 namespace {
@@ -41,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  latix::file_kind_of(text.substr(0, latix::kFileKindHead),
+                      [](std::string_view word) { return latix::find_command(word) != nullptr; });
   std::vector<latix::cif::Block> blocks;
   if (!latix::cif::parse(text, blocks))
     for (const latix::cif::Block& b : blocks) {

@@ -8,7 +8,6 @@
 
 #include "engine/calls.h"
 #include "engine/handlers.h"
-#include "import/import_files.h"
 
 namespace latix {
 
@@ -107,17 +106,8 @@ void Engine::main_loop() {
   options[1] = settings.ntout;
   settings.ntdisp = settings.ntout;
   draw(Primitive::kDeviceStart, DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0});
-  if (!rtrim(units.argument).empty()) {
-    // A CIF or SHELX file named on the program's command line is loaded by its reader.
-    const std::string name(rtrim(units.argument));
-    const std::string load = import_command_line(name);
-    if (!load.empty() && load.size() <= 76) {
-      units.current_name = name;
-      inject_line(load);
-    } else {
-      open_command_file(CommandFile::kArgument);
-    }
-  }
+  // A file named on the program's command line is loaded by its kind, as GET loads it.
+  if (!rtrim(units.argument).empty()) open_command_file(CommandFile::kArgument);
   if (settings.ntin != 5) reader_options(options);
   restart_option = 0;
   while (true) {

@@ -15,6 +15,7 @@
 #include "engine/file_checks.h"
 #include "engine/format.h"
 #include "engine/handlers.h"
+#include "engine/load_by_kind.h"
 #include "engine/module_rows.h"
 
 namespace latix {
@@ -522,7 +523,9 @@ void Engine::open_command_file(CommandFile kind, std::string name) {
   if (kind == CommandFile::kArgument) name = units.argument;
   const int from = settings.ntin;
   const bool remember = kind == CommandFile::kGet || kind == CommandFile::kArgument;
+  const std::string name_before = units.current_name;
   if (!open_unit(u, OpenKind::kCommandFile, name, remember)) return;
+  if (remember && !reads_as_commands(*this, u, name_before)) return;
   settings.ntin = u;
   options[0] = u;
   input_changed(from, u);

@@ -311,6 +311,38 @@ class EngineWindowTest : public QObject {
     }
   }
 
+  // A PDB file chosen with "Laden ..." and Add is refused with one line: none of its records
+  // runs (its END ended the program without the save question) and the work stays unsaved.
+  void loadingAPdbFileIsRefused() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("3al1.pdb");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("HEADER    HYDROLASE\n"
+            "CRYST1   42.000   42.000   42.000  90.00  90.00  90.00 P 1           1\n"
+            "END\n");
+    f.close();
+    Session s;
+    QStringList questions;
+    bool running_after_load = false;
+    s.run({
+        [&] { s.type("z 7 7 7 90 90 90"); },
+        [&] {
+          answer({"Add"}, &questions);
+          choose_file(file);
+          s.w->action("actionLoad")->trigger();
+        },
+        [&] {
+          running_after_load = true;
+          answer({"Cancel"}, &questions);
+          s.w->action("actionQuit")->trigger();
+        },
+    });
+    QVERIFY(running_after_load);
+    QCOMPARE(questions, QStringList({"Replace the structures in memory?", "Save the changes?"}));
+    QCOMPARE(s.engine->structures[0].cell.a, 7.0f);
+  }
+
   // The question the engine waits on stands left of the command line.
   void promptStandsBesideTheCommandLine() {
     Session s;

@@ -582,7 +582,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(line), "get '" + file + "'");
   }
 
-  // CIF and SHELX files are offered too and load through their readers on unit 1, closed first.
+  // CIF and SHELX files are offered too; GET loads them by their kind.
   void loadDialogPostsImport() {
     QTemporaryDir dir;
     for (const char* name : {"quartz.cif", "refined.res"}) {
@@ -592,7 +592,7 @@ class MainWindowTest : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.close();
       QStringList filters;
-      const std::string first = line_after(*w, [&] {
+      const std::string line = line_after(*w, [&] {
         when_modal<QFileDialog>([&](QFileDialog* dialog) {
           filters = dialog->nameFilters();
           choose_file(dialog, file);
@@ -601,11 +601,7 @@ class MainWindowTest : public QObject {
       });
       QVERIFY(filters.contains("CIF files (*.cif)"));
       QVERIFY(filters.contains("SHELX files (*.ins *.res)"));
-      QCOMPARE(QString::fromStdString(first), QString("clse 1"));
-      std::string second;
-      w->read_line(second);
-      const QString command = QString(name).endsWith(".cif") ? "LCIF" : "SXL";
-      QCOMPARE(QString::fromStdString(second), command + " '" + file + "'");
+      QCOMPARE(QString::fromStdString(line), "get '" + file + "'");
     }
   }
 

@@ -12,7 +12,6 @@
 #include "frontend/script/script_frontend.h"
 #include "import/cif_import.h"
 #include "import/cif_tokenizer.h"
-#include "import/import_files.h"
 #include "import/shelx_reader.h"
 #include "model/displacement.h"
 #include "temp_dir.h"
@@ -469,10 +468,6 @@ TEST_F(ImportFaults, AFileNamedOnTheCommandLineLoadsByItsReader) {
     EXPECT_EQ(e.current().atom_count, std::string(name) == "arg.cif" ? 4 : 3) << name;
     EXPECT_EQ(e.units.current_name, name);
   }
-  EXPECT_EQ(latix::import_command_line("dir.x/a'b.CIF"), "LCIF 'dir.x/a''b.CIF'");
-  EXPECT_EQ(latix::import_command_line("x.Res"), "SXL 'x.Res'");
-  EXPECT_EQ(latix::import_command_line("x.lxf"), "");
-  EXPECT_EQ(latix::import_command_line("dir.cif/x"), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +25,10 @@ extern "C" void on_sigint(int) {
 }
 
 constexpr size_t kHistoryLines = 1000;
+
+double now_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -136,21 +142,107 @@ void ConsoleFrontEnd::write_prompt(std::string_view text) {
   prompt_ = std::string(text);
 }
 
+void ConsoleFrontEnd::silent_prompt(std::string_view text) {
+  // A person at the terminal sees the question also with prompting off; a run whose input is
+  // not a terminal writes exactly what the engine writes.
+  if (!echo_) silent_prompt_ = std::string(text.substr(0, text.find('$')));
+}
+
+bool ConsoleFrontEnd::ask(const std::string& question, std::string& answer) {
+  answer.clear();
+#ifdef LATIX_HAVE_EDITLINE
+  if (g_interrupt != 0) {  // another Ctrl-C before the question: Cancel
+    g_interrupt = 0;
+    return false;
+  }
+  char* typed = readline((question + " ").c_str());
+  const bool interrupted = g_interrupt != 0;
+  g_interrupt = 0;
+  if (typed == nullptr) {
+    if (interrupted) std::fputc('\n', out_);
+    return false;
+  }
+  answer = typed;
+  std::free(typed);
+  return true;
+#else
+  (void)question;
+  return false;
+#endif
+}
+
+int ConsoleFrontEnd::interrupted_at_prompt(std::string& line) {
+  line.clear();
+  if (!prompt_interrupts_.second(now_seconds())) return kReadLine;
+  if (!unsaved_ || !unsaved_()) return kReadQuit;
+  // As the desktop's Quit: save, discard or go on working.
+  std::string answer;
+  if (!ask("Save the changes? (Save/Discard/Cancel)", answer)) return kReadLine;
+  const size_t at = answer.find_first_not_of(' ');
+  const char choice = at == std::string::npos
+                          ? 'c'
+                          : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[at])));
+  if (choice == 'd') return kReadQuit;
+  if (choice != 's') return kReadLine;
+  std::string name;
+  if (!ask("File name?", name)) return kReadLine;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  name.erase(0, name.find_first_not_of(' '));
+  if (name.empty()) return kReadLine;
+  const std::filesystem::path path(name);
+  if (!path.has_extension() && path.has_filename()) name += ".lxf";
+  std::string quoted;
+  for (char c : name) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  line = "putc '" + quoted + "'";
+  if (line.size() > 80) {
+    line.clear();
+    write_line(" Name too long.");
+    return kReadLine;
+  }
+  // The program ends at the next read if the structures then count as saved.
+  quit_after_save_ = true;
+  return kReadLine;
+}
+
 int ConsoleFrontEnd::read_line(std::string& line) {
+  if (!silent_prompt_.empty()) {
+    if (prompt_.empty()) write_prompt(silent_prompt_);
+    silent_prompt_.clear();
+  }
   std::fflush(out_);
   line.clear();
+  if (quit_after_save_) {
+    quit_after_save_ = false;
+    if (unsaved_ && !unsaved_()) return kReadQuit;
+  }
 #ifdef LATIX_HAVE_EDITLINE
   if (editing_) {
     const std::string prompt = prompt_.empty() ? std::string() : prompt_ + " ";
     prompt_.clear();
-    char* typed = readline(prompt.c_str());
-    g_interrupt = 0;
-    if (typed == nullptr) return kReadEndOfInput;
-    line = typed;
-    std::free(typed);
-    remember(line);
-    if (line.size() > 80) line.resize(80);
-    return kReadLine;
+    while (true) {
+      // A Ctrl-C pressed since the last line (that no command took as its interrupt) counts as
+      // one at the prompt, so that a second one is not lost between two reads.
+      const bool pending = g_interrupt != 0;
+      char* typed = pending ? nullptr : readline(prompt.c_str());
+      const bool interrupted = g_interrupt != 0;
+      g_interrupt = 0;
+      if (typed == nullptr && interrupted) {
+        // Ctrl-C at the prompt: what was typed is dropped and the prompt comes again.
+        if (!pending) std::fputc('\n', out_);
+        const int r = interrupted_at_prompt(line);
+        if (r != kReadLine || !line.empty()) return r;
+        continue;
+      }
+      if (typed == nullptr) return kReadEndOfInput;
+      line = typed;
+      std::free(typed);
+      remember(line);
+      if (line.size() > 80) line.resize(80);
+      return kReadLine;
+    }
   }
 #endif
   int c;

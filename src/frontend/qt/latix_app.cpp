@@ -35,7 +35,6 @@
 #include "frontend/qt/output_list.h"
 #include "frontend/qt/pictures.h"
 #include "frontend/qt/view3d.h"
-#include "import/import_files.h"
 
 namespace latix::qt {
 
@@ -653,12 +652,7 @@ void CLatixApp::load() {
       "Latix files (*.lxf);;CIF files (*.cif);;SHELX files (*.ins *.res);;All files (*)");
   if (name.isEmpty()) return;
   show_file(name);
-  // CIF and SHELX files go through their readers, on the data-file unit closed first.
-  const std::string load = import_command_line(short_name(name).toStdString());
-  if (!load.empty()) {
-    post_lines(lines << "clse 1" << QString::fromStdString(load));
-    return;
-  }
+  // GET loads the file by its kind: commands, CIF, SHELX; it refuses any other file.
   post_lines(lines << "get '" + short_name(name) + "'");
 }
 

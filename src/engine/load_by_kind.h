@@ -1,0 +1,16 @@
+// GET and the program argument load a file by what it holds (src/import/file_kind.h).
+#pragma once
+
+#include <string>
+
+namespace latix {
+
+class Engine;
+
+// Called once the command file of GET or of the program argument is open on unit u: true when
+// the file holds commands. A CIF or SHELX file goes to its reader instead (on the data-file
+// unit) and any other file is refused with one line; the unit is then given back unread,
+// `name_before` stays the current file name, and the result is false.
+bool reads_as_commands(Engine& e, int u, const std::string& name_before);
+
+}  // namespace latix
