@@ -71,6 +71,13 @@ void append_svg_stroke(std::string& out, int pen, float width_cm) {
   }
 }
 
+// A page's width and height in whole points.
+void append_page_size(std::string& out, float w_cm, float h_cm) {
+  append_int(out, static_cast<long>(std::ceil(w_cm * kPointsPerCm)));
+  out += ' ';
+  append_int(out, static_cast<long>(std::ceil(h_cm * kPointsPerCm)));
+}
+
 // PostScript colour of a pen, mixed with the background by `coverage`.
 void append_ps_colour(std::string& out, int pen, float coverage = 1.0f) {
   const uint32_t rgb = kPenRgb[static_cast<size_t>(pen_index(pen))];
@@ -194,8 +201,11 @@ void PlotFileWriter::take(const PrimitiveCall& call) {
       break;
     case Primitive::kAddPolygonPoint:
       if (p) {
-        polygon_ += format_ == PlotFormat::kSvg ? "L" : format_ == PlotFormat::kHpgl ? "," : "l ";
+        // SVG and HP-GL separate the points; PostScript takes the operator after its operands.
+        if (format_ == PlotFormat::kSvg) polygon_ += 'L';
+        if (format_ == PlotFormat::kHpgl) polygon_ += ',';
         point(polygon_, p->x, p->y);
+        if (format_ == PlotFormat::kEps || format_ == PlotFormat::kPostScript) polygon_ += "l ";
         ++polygon_points_;
       }
       break;
@@ -414,11 +424,15 @@ std::string PlotFileWriter::finish() {
       if (!eps) end_page();
       doc += eps ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n";
       doc += "%%BoundingBox: 0 0 ";
-      append_int(doc, static_cast<long>(std::ceil(w * kPointsPerCm)));
-      doc += ' ';
-      append_int(doc, static_cast<long>(std::ceil(h * kPointsPerCm)));
+      append_page_size(doc, w, h);
       doc += "\n%%Creator: latix\n%%Pages: ";
       append_int(doc, eps ? 1 : pages_);
+      if (!eps) {
+        // Pages of the drawing area's size (a printer that cannot take it keeps its own).
+        doc += "\n%%DocumentMedia: plot ";
+        append_page_size(doc, w, h);
+        doc += " 0 () ()";
+      }
       doc += "\n%%EndComments\n%%BeginProlog\n";
       doc += "/m {moveto} bind def /l {lineto} bind def /c {setrgbcolor} bind def\n";
       doc += "/w {setlinewidth} bind def\n";
@@ -435,6 +449,9 @@ std::string PlotFileWriter::finish() {
         doc += page_;
         doc += "grestore\nshowpage\n";
       } else {
+        doc += "%%BeginSetup\nmark { << /PageSize [";
+        append_page_size(doc, w, h);
+        doc += "] >> setpagedevice } stopped cleartomark\n%%EndSetup\n";
         doc += pages_text_;
         doc += "%%Trailer\n";
       }
