@@ -78,6 +78,24 @@ void append_page_size(std::string& out, float w_cm, float h_cm) {
   append_int(out, static_cast<long>(std::ceil(h_cm * kPointsPerCm)));
 }
 
+// HP-GL/2 pens 1..15 in the colours of the palette. The paper is the background: the
+// foreground colour 15 (white on the screen's black) draws in black, as on the canvas with its
+// background swapped; pen 0 does not draw.
+void append_hpgl_pens(std::string& out) {
+  out += "NP16;";
+  for (int pen = 1; pen < 16; ++pen) {
+    const uint32_t rgb = pen == 15 ? kPenRgb[0] : kPenRgb[static_cast<size_t>(pen)];
+    out += "PC";
+    append_int(out, pen);
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      out += ',';
+      append_int(out, static_cast<long>((rgb >> shift) & 255));
+    }
+    out += ';';
+  }
+  out += '\n';
+}
+
 // PostScript colour of a pen, mixed with the background by `coverage`.
 void append_ps_colour(std::string& out, int pen, float coverage = 1.0f) {
   const uint32_t rgb = kPenRgb[static_cast<size_t>(pen_index(pen))];
@@ -461,6 +479,7 @@ std::string PlotFileWriter::finish() {
     case PlotFormat::kHpgl:
       end_page();
       doc += "IN;\n";
+      append_hpgl_pens(doc);
       doc += pages_text_;
       doc += "PU;SP0;\n";
       break;
