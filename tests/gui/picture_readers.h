@@ -85,7 +85,12 @@ inline QList<QImage> render(Reader reader, const QString& file, QString* why) {
     }
     case Reader::kRsvg: r = run("rsvg-convert", {"-o", stem + "-1.png", file}); break;
     case Reader::kPdftoppm: r = run("pdftoppm", {"-png", "-r", "50", file, stem}); break;
-    case Reader::kHp2xx: r = run("hp2xx", {"-q", "-m", "png", "-f", stem + "-1.png", file}); break;
+    case Reader::kHp2xx:
+      r = run("hp2xx", {"-q", "-m", "png", "-f", stem + "-1.png", file});
+      // hp2xx replaces what it cannot take (a pen number, a command) and goes on.
+      if (r.exit_code == 0 && (r.output.contains("Illegal") || r.output.contains("nknown")))
+        r.exit_code = 1;
+      break;
   }
   if (why != nullptr)
     *why = QString("%1 (exit %2): %3").arg(QFileInfo(file).fileName()).arg(r.exit_code).arg(r.output);
