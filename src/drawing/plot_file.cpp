@@ -78,7 +78,7 @@ void append_page_size(std::string& out, float w_cm, float h_cm) {
   append_int(out, static_cast<long>(std::ceil(h_cm * kPointsPerCm)));
 }
 
-// HP-GL/2 pens 1..15 in the colours of the palette. The paper is the background: the
+// HP-GL/2 pens 1..15 in the colours of the palette, declared on every page. The paper is the background: the
 // foreground colour 15 (white on the screen's black) draws in black, as on the canvas with its
 // background swapped; pen 0 does not draw.
 void append_hpgl_pens(std::string& out) {
@@ -257,6 +257,7 @@ void PlotFileWriter::end_page() {
     pages_text_ += "grestore\nshowpage\n";
   } else if (format_ == PlotFormat::kHpgl) {
     if (pages_ > 0) pages_text_ += "PG;\n";
+    append_hpgl_pens(pages_text_);  // a new page may start with the plotter's own pens
     pages_text_ += page_;
   }
   ++pages_;
@@ -479,7 +480,6 @@ std::string PlotFileWriter::finish() {
     case PlotFormat::kHpgl:
       end_page();
       doc += "IN;\n";
-      append_hpgl_pens(doc);
       doc += pages_text_;
       doc += "PU;SP0;\n";
       break;

@@ -154,4 +154,24 @@ inline QString describe(const Drawn& d, const QSize& size) {
       .arg(size.height());
 }
 
+// What is wrong with a print into a PDF file of a picture on the screen's colours, or an empty
+// text: it must be one page whose drawing area (black) is a square across the page's width in
+// its middle, holding a drawing in its middle, drawn as vectors (no image in the file).
+inline QString printed_page_fault(const QString& pdf) {
+  QString why;
+  const QList<QImage> pages = render(Reader::kPdftoppm, pdf, &why);
+  if (pages.size() != 1) return why;
+  const QImage& page = pages.first();
+  const Drawn area = drawn(page, qRgb(255, 255, 255));
+  if (!centred(area.box, page.rect()) || area.box.width() <= page.width() * 8 / 10)
+    return "drawing area: " + describe(area, page.size());
+  const Drawn drawing = drawn(page.copy(area.box), qRgb(0, 0, 0));
+  if (drawing.pixels <= 1000 || !centred(drawing.box, QRect(QPoint(), area.box.size())))
+    return "drawing: " + describe(drawing, area.box.size());
+  // pdfimages lists two header lines and a line per image.
+  const QStringList images = run("pdfimages", {"-list", pdf}).output.split('\n', Qt::SkipEmptyParts);
+  if (images.size() != 2) return "images: " + images.join('\n');
+  return {};
+}
+
 }  // namespace picture_readers

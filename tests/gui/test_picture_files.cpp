@@ -217,21 +217,8 @@ class PictureFilesTest : public QObject {
     // The screen keeps its own extent for what comes next.
     QCOMPARE(canvas->pixel_extent(), screen_extent);
 
-    QString why;
-    const QList<QImage> pages = render(Reader::kPdftoppm, file, &why);
-    QVERIFY2(pages.size() == 1, qPrintable(why));
-    const QImage& page = pages.first();
-    // The drawing area (black) is the largest square of the page, in its middle.
-    const picture_readers::Drawn area = drawn(page, qRgb(255, 255, 255));
-    QVERIFY2(centred(area.box, page.rect()) && area.box.width() > page.width() * 8 / 10,
-             qPrintable(describe(area, page.size())));
-    const picture_readers::Drawn molecule = drawn(page.copy(area.box), qRgb(0, 0, 0));
-    QVERIFY2(molecule.pixels > 1000 && centred(molecule.box, QRect(QPoint(), area.box.size())),
-             qPrintable(describe(molecule, area.box.size())));
-    // Lines and polygons, no image.
-    const QStringList images =
-        picture_readers::run("pdfimages", {"-list", file}).output.split('\n', Qt::SkipEmptyParts);
-    QVERIFY2(images.size() == 2, qPrintable(images.join('\n')));  // the header lines only
+    const QString fault = picture_readers::printed_page_fault(file);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(QFileInfo(file).size() < 400000);
   }
 };
