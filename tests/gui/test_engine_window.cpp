@@ -90,6 +90,16 @@ void choose_file(const QString& file) {
   });
 }
 
+// "Drucken ..." with the print dialog's file set to `pdf` and accepted.
+void print_into(CLatixApp& w, const QString& pdf) {
+  when_modal<QPrintDialog>([pdf](QPrintDialog* d) {
+    if (auto* e = d->findChild<QLineEdit*>("filename")) e->setText(pdf);
+    d->printer()->setOutputFileName(pdf);
+    d->accept();
+  });
+  w.action("actionPrint")->trigger();
+}
+
 struct Session {
   Session() {
     latix::qt::AppOptions options;
@@ -334,14 +344,7 @@ class EngineWindowTest : public QObject {
     const QString pdf = dir.filePath("out.pdf"), bmp = dir.filePath("out.bmp");
     Session s;
     s.run({
-        [&] {
-          when_modal<QPrintDialog>([&](QPrintDialog* d) {
-            if (auto* e = d->findChild<QLineEdit*>("filename")) e->setText(pdf);
-            d->printer()->setOutputFileName(pdf);
-            d->accept();
-          });
-          s.w->action("actionPrint")->trigger();
-        },
+        [&] { print_into(*s.w, pdf); },
         [&] {
           choose_file(bmp);
           s.w->action("actionExportBMP")->trigger();
@@ -371,14 +374,7 @@ class EngineWindowTest : public QObject {
         [&] { s.type("fm;"); },
         [&] { s.type("ortp 1"); },
         [&] { s.type("epu"); },
-        [&] {
-          when_modal<QPrintDialog>([&](QPrintDialog* d) {
-            if (auto* e = d->findChild<QLineEdit*>("filename")) e->setText(pdf);
-            d->printer()->setOutputFileName(pdf);
-            d->accept();
-          });
-          s.w->action("actionPrint")->trigger();
-        },
+        [&] { print_into(*s.w, pdf); },
         [&] {
           choose_file(dir.filePath("molecule"));
           s.w->action("actionExportPNG")->trigger();
