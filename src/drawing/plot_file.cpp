@@ -78,9 +78,9 @@ void append_page_size(std::string& out, float w_cm, float h_cm) {
   append_int(out, static_cast<long>(std::ceil(h_cm * kPointsPerCm)));
 }
 
-// HP-GL/2 pens 1..15 in the colours of the palette, declared on every page. The paper is the background: the
-// foreground colour 15 (white on the screen's black) draws in black, as on the canvas with its
-// background swapped; pen 0 does not draw.
+// HP-GL/2 pens 1..15 in the colours of the palette, declared on every page. The paper is the
+// background: the foreground colour 15 (white on the screen's black) draws in black, as on the
+// canvas with its background swapped; pen 0 does not draw.
 void append_hpgl_pens(std::string& out) {
   out += "NP16;";
   for (int pen = 1; pen < 16; ++pen) {

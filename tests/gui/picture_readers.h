@@ -19,15 +19,15 @@
 #include <algorithm>
 #include <cmath>
 
-#define REQUIRE_PICTURE_READER(program)                                                      \
-  do {                                                                                       \
-    if (QStandardPaths::findExecutable(program).isEmpty()) {                                 \
-      const QString missing = QString("%1 is not on PATH: the picture check is skipped")    \
-                                  .arg(program);                                             \
-      if (qEnvironmentVariable("LATIX_REQUIRE_PICTURE_READERS") == "1")                      \
+#define REQUIRE_PICTURE_READER(program)                                                            \
+  do {                                                                                             \
+    if (QStandardPaths::findExecutable(program).isEmpty()) {                                       \
+      const QString missing =                                                                      \
+          QString("%1 is not on PATH: the picture check is skipped").arg(program);                 \
+      if (qEnvironmentVariable("LATIX_REQUIRE_PICTURE_READERS") == "1")                            \
         QFAIL(qPrintable(QString(program) + " is not on PATH (LATIX_REQUIRE_PICTURE_READERS=1)")); \
-      QSKIP(qPrintable(missing));                                                            \
-    }                                                                                        \
+      QSKIP(qPrintable(missing));                                                                  \
+    }                                                                                              \
   } while (false)
 
 namespace picture_readers {
@@ -93,13 +93,14 @@ inline QList<QImage> render(Reader reader, const QString& file, QString* why) {
       break;
   }
   if (why != nullptr)
-    *why = QString("%1 (exit %2): %3").arg(QFileInfo(file).fileName()).arg(r.exit_code).arg(r.output);
+    *why =
+        QString("%1 (exit %2): %3").arg(QFileInfo(file).fileName()).arg(r.exit_code).arg(r.output);
   QList<QImage> pages;
   if (r.exit_code != 0) return pages;
   // Page files: stem-1.png, stem-2.png ... (pdftoppm pads the number to the page count's width).
   QDir dir = QFileInfo(file).dir();
-  QStringList names = dir.entryList({QFileInfo(stem).fileName() + "-*.png"}, QDir::Files,
-                                    QDir::Name);
+  QStringList names =
+      dir.entryList({QFileInfo(stem).fileName() + "-*.png"}, QDir::Files, QDir::Name);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
@@ -169,7 +170,8 @@ inline QString printed_page_fault(const QString& pdf) {
   if (drawing.pixels <= 1000 || !centred(drawing.box, QRect(QPoint(), area.box.size())))
     return "drawing: " + describe(drawing, area.box.size());
   // pdfimages lists two header lines and a line per image.
-  const QStringList images = run("pdfimages", {"-list", pdf}).output.split('\n', Qt::SkipEmptyParts);
+  const QStringList images =
+      run("pdfimages", {"-list", pdf}).output.split('\n', Qt::SkipEmptyParts);
   if (images.size() != 2) return "images: " + images.join('\n');
   return {};
 }

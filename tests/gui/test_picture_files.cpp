@@ -91,10 +91,18 @@ class PictureFilesTest : public QObject {
     QTest::addColumn<QString>("close");
     QTest::addColumn<Reader>("reader");
     QTest::addColumn<int>("pages");
-    QTest::newRow("EPS") << "mol.eps" << "pxlg" << "pxle" << Reader::kGhostscriptEps << 1;
-    QTest::newRow("PostScript") << "mol.ps" << "pxlg" << "pxle" << Reader::kGhostscriptPages << 2;
-    QTest::newRow("SVG") << "mol.svg" << "pxlg" << "pxle" << Reader::kRsvg << 1;
-    QTest::newRow("HP-GL") << "mol.plt" << "hpgl" << "hend" << Reader::kHp2xx << 2;
+    QTest::newRow("EPS") << "mol.eps"
+                         << "pxlg"
+                         << "pxle" << Reader::kGhostscriptEps << 1;
+    QTest::newRow("PostScript") << "mol.ps"
+                                << "pxlg"
+                                << "pxle" << Reader::kGhostscriptPages << 2;
+    QTest::newRow("SVG") << "mol.svg"
+                         << "pxlg"
+                         << "pxle" << Reader::kRsvg << 1;
+    QTest::newRow("HP-GL") << "mol.plt"
+                           << "hpgl"
+                           << "hend" << Reader::kHp2xx << 2;
   }
 
   void plotFiles() {
@@ -103,16 +111,15 @@ class PictureFilesTest : public QObject {
     QFETCH(QString, close);
     QFETCH(Reader, reader);
     QFETCH(int, pages);
-    const char* program = reader == Reader::kRsvg      ? "rsvg-convert"
-                          : reader == Reader::kHp2xx   ? "hp2xx"
-                                                       : "gs";
+    const char* program = reader == Reader::kRsvg    ? "rsvg-convert"
+                          : reader == Reader::kHp2xx ? "hp2xx"
+                                                     : "gs";
     REQUIRE_PICTURE_READER(program);
     QTemporaryDir dir;
     picture_readers::keep_if_asked(dir);
     const QString file = dir.filePath(name);
     // Two pictures: the multi-page formats keep both, the others the last.
-    run_engine({(open + " '" + file + "'").toStdString(), "epu", "epu",
-                close.toStdString()});
+    run_engine({(open + " '" + file + "'").toStdString(), "epu", "epu", close.toStdString()});
     QString why;
     const QList<QImage> images = render(reader, file, &why);
     QVERIFY2(images.size() == pages, qPrintable(why));
@@ -120,7 +127,8 @@ class PictureFilesTest : public QObject {
       // The background is the corner's colour: black on the screen's colours, paper for HP-GL.
       const picture_readers::Drawn d = drawn(image);
       const QString what = describe(d, image.size()) + "\n" + why;
-      QVERIFY2(!image.isNull() && d.pixels > image.width() * image.height() / 200, qPrintable(what));
+      QVERIFY2(!image.isNull() && d.pixels > image.width() * image.height() / 200,
+               qPrintable(what));
       QVERIFY2(centred(d.box, image.rect()), qPrintable(what));
       QVERIFY2(d.box.width() > image.width() / 3, qPrintable(what));
     }
@@ -131,8 +139,10 @@ class PictureFilesTest : public QObject {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("program");
     for (const char* f : {"PNG", "BMP", "XPM"}) QTest::newRow(f) << f << "";
-    QTest::newRow("SVG") << "SVG" << "rsvg-convert";
-    QTest::newRow("PDF") << "PDF" << "pdftoppm";
+    QTest::newRow("SVG") << "SVG"
+                         << "rsvg-convert";
+    QTest::newRow("PDF") << "PDF"
+                         << "pdftoppm";
   }
 
   void canvasExports() {
@@ -154,8 +164,8 @@ class PictureFilesTest : public QObject {
       image = r.read();
       why = r.errorString();
     } else {
-      const QList<QImage> pages = render(
-          format == "SVG" ? Reader::kRsvg : Reader::kPdftoppm, file, &why);
+      const QList<QImage> pages =
+          render(format == "SVG" ? Reader::kRsvg : Reader::kPdftoppm, file, &why);
       if (pages.size() == 1) image = pages.first();
     }
     QVERIFY2(!image.isNull(), qPrintable(why));

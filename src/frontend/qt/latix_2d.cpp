@@ -1,8 +1,8 @@
 #include "frontend/qt/latix_2d.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -218,13 +218,14 @@ void CLatix2D::finish_output() {
   // again; without one, the image the canvas shows, fitted into the middle.
   if (!output_drawn_ && !replay_picture() && (printing_ || exporting_)) {
     end_painter();
-    QPaintDevice* target = exporting_ ? (vector_target_ ? vector_target_.get()
-                                                        : static_cast<QPaintDevice*>(&export_))
-                                      : printer_.get();
+    QPaintDevice* target =
+        exporting_ ? (vector_target_ ? vector_target_.get() : static_cast<QPaintDevice*>(&export_))
+                   : printer_.get();
     QPainter p(target);
     const QImage& shown = shown_image();
     if (p.isActive() && !shown.isNull()) {
-      const QSize size = shown.size().scaled(target->width(), target->height(), Qt::KeepAspectRatio);
+      const QSize size =
+          shown.size().scaled(target->width(), target->height(), Qt::KeepAspectRatio);
       p.drawImage(QRect(QPoint((target->width() - size.width()) / 2,
                                (target->height() - size.height()) / 2),
                         size),
