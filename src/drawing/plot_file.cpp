@@ -71,6 +71,31 @@ void append_svg_stroke(std::string& out, int pen, float width_cm) {
   }
 }
 
+// A page's width and height in whole points.
+void append_page_size(std::string& out, float w_cm, float h_cm) {
+  append_int(out, static_cast<long>(std::ceil(w_cm * kPointsPerCm)));
+  out += ' ';
+  append_int(out, static_cast<long>(std::ceil(h_cm * kPointsPerCm)));
+}
+
+// HP-GL/2 pens 1..15 in the colours of the palette, declared on every page. The paper is the
+// background: the foreground colour 15 (white on the screen's black) draws in black, as on the
+// canvas with its background swapped; pen 0 does not draw.
+void append_hpgl_pens(std::string& out) {
+  out += "NP16;";
+  for (int pen = 1; pen < 16; ++pen) {
+    const uint32_t rgb = pen == 15 ? kPenRgb[0] : kPenRgb[static_cast<size_t>(pen)];
+    out += "PC";
+    append_int(out, pen);
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      out += ',';
+      append_int(out, static_cast<long>((rgb >> shift) & 255));
+    }
+    out += ';';
+  }
+  out += '\n';
+}
+
 // PostScript colour of a pen, mixed with the background by `coverage`.
 void append_ps_colour(std::string& out, int pen, float coverage = 1.0f) {
   const uint32_t rgb = kPenRgb[static_cast<size_t>(pen_index(pen))];
@@ -194,8 +219,11 @@ void PlotFileWriter::take(const PrimitiveCall& call) {
       break;
     case Primitive::kAddPolygonPoint:
       if (p) {
-        polygon_ += format_ == PlotFormat::kSvg ? "L" : format_ == PlotFormat::kHpgl ? "," : "l ";
+        // SVG and HP-GL separate the points; PostScript takes the operator after its operands.
+        if (format_ == PlotFormat::kSvg) polygon_ += 'L';
+        if (format_ == PlotFormat::kHpgl) polygon_ += ',';
         point(polygon_, p->x, p->y);
+        if (format_ == PlotFormat::kEps || format_ == PlotFormat::kPostScript) polygon_ += "l ";
         ++polygon_points_;
       }
       break;
@@ -229,6 +257,7 @@ void PlotFileWriter::end_page() {
     pages_text_ += "grestore\nshowpage\n";
   } else if (format_ == PlotFormat::kHpgl) {
     if (pages_ > 0) pages_text_ += "PG;\n";
+    append_hpgl_pens(pages_text_);  // a new page may start with the plotter's own pens
     pages_text_ += page_;
   }
   ++pages_;
@@ -414,11 +443,15 @@ std::string PlotFileWriter::finish() {
       if (!eps) end_page();
       doc += eps ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n";
       doc += "%%BoundingBox: 0 0 ";
-      append_int(doc, static_cast<long>(std::ceil(w * kPointsPerCm)));
-      doc += ' ';
-      append_int(doc, static_cast<long>(std::ceil(h * kPointsPerCm)));
+      append_page_size(doc, w, h);
       doc += "\n%%Creator: latix\n%%Pages: ";
       append_int(doc, eps ? 1 : pages_);
+      if (!eps) {
+        // Pages of the drawing area's size (a printer that cannot take it keeps its own).
+        doc += "\n%%DocumentMedia: plot ";
+        append_page_size(doc, w, h);
+        doc += " 0 () ()";
+      }
       doc += "\n%%EndComments\n%%BeginProlog\n";
       doc += "/m {moveto} bind def /l {lineto} bind def /c {setrgbcolor} bind def\n";
       doc += "/w {setlinewidth} bind def\n";
@@ -435,6 +468,9 @@ std::string PlotFileWriter::finish() {
         doc += page_;
         doc += "grestore\nshowpage\n";
       } else {
+        doc += "%%BeginSetup\nmark { << /PageSize [";
+        append_page_size(doc, w, h);
+        doc += "] >> setpagedevice } stopped cleartomark\n%%EndSetup\n";
         doc += pages_text_;
         doc += "%%Trailer\n";
       }

@@ -416,16 +416,18 @@ class CanvasTest : public QObject {
     auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(file);
+    const int side = std::min(printer->width(), printer->height());  // the page's shorter side
     canvas->start_print(std::move(printer));
     QVERIFY(canvas->printing());
     send(*canvas, Primitive::kBeginPicture);
-    QCOMPARE(canvas->pixel_extent(), QSize(400, 400));
+    QCOMPARE(canvas->pixel_extent(), QSize(side, side));
     pen(*canvas, 4);
     pen(*canvas, 4);
     send(*canvas, Primitive::kMoveTo, Point2{0, 0});
     send(*canvas, Primitive::kDrawTo, Point2{30, 20});
     send(*canvas, Primitive::kEndPicture);
     QVERIFY(!canvas->printing());
+    QCOMPARE(canvas->pixel_extent(), QSize(400, 400));  // the screen's again
     QFile pdf(file);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");

@@ -2,6 +2,7 @@
 // engine run df;rdrw"): the engine runs in the GUI thread and waits in the window's event loop.
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include "frontend/qt/output_list.h"
 #include "frontend/qt/qt_frontend.h"
 #include "gui_test_main.h"
+#include "picture_readers.h"
 
 using latix::qt::CLatixApp;
 
@@ -86,6 +88,16 @@ void choose_file(const QString& file) {
     };
     (*attempt)(100);
   });
+}
+
+// "Drucken ..." with the print dialog's file set to `pdf` and accepted.
+void print_into(CLatixApp& w, const QString& pdf) {
+  when_modal<QPrintDialog>([pdf](QPrintDialog* d) {
+    if (auto* e = d->findChild<QLineEdit*>("filename")) e->setText(pdf);
+    d->printer()->setOutputFileName(pdf);
+    d->accept();
+  });
+  w.action("actionPrint")->trigger();
 }
 
 struct Session {
@@ -364,14 +376,7 @@ class EngineWindowTest : public QObject {
     const QString pdf = dir.filePath("out.pdf"), bmp = dir.filePath("out.bmp");
     Session s;
     s.run({
-        [&] {
-          when_modal<QPrintDialog>([&](QPrintDialog* d) {
-            if (auto* e = d->findChild<QLineEdit*>("filename")) e->setText(pdf);
-            d->printer()->setOutputFileName(pdf);
-            d->accept();
-          });
-          s.w->action("actionPrint")->trigger();
-        },
+        [&] { print_into(*s.w, pdf); },
         [&] {
           choose_file(bmp);
           s.w->action("actionExportBMP")->trigger();
@@ -384,6 +389,33 @@ class EngineWindowTest : public QObject {
     QVERIFY(p.open(QIODevice::ReadOnly));
     QVERIFY(p.read(5) == "%PDF-");
     QVERIFY(QImage(bmp).width() == latix::qt::kExportSize);
+  }
+
+  // A molecule read from a CIF and drawn, then printed through the dialog into a PDF file: the
+  // engine's redraw fills the page, centred, with lines; the PNG export of a name typed without
+  // suffix gets ".png".
+  void moleculePrintedAndExported() {
+    REQUIRE_PICTURE_READER("pdftoppm");
+    REQUIRE_PICTURE_READER("pdfimages");
+    QTemporaryDir dir;
+    picture_readers::keep_if_asked(dir);
+    const QString pdf = dir.filePath("molecule.pdf");
+    Session s;
+    s.run({
+        [&] { s.type("lcif '" LATIX_SHARED_DATA_DIR "/cif/thpp.cif'"); },
+        [&] { s.type("fm;"); },
+        [&] { s.type("ortp 1"); },
+        [&] { s.type("epu"); },
+        [&] { print_into(*s.w, pdf); },
+        [&] {
+          choose_file(dir.filePath("molecule"));
+          s.w->action("actionExportPNG")->trigger();
+        },
+        [&] {},
+    });
+    const QString fault = picture_readers::printed_page_fault(pdf);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(QImageReader(dir.filePath("molecule.png")).canRead());
   }
 };
 

@@ -14,6 +14,7 @@
 #include "frontend/qt/latix_app.h"
 #include "frontend/qt/output_list.h"
 #include "gui_test_main.h"
+#include "picture_readers.h"
 
 using latix::Primitive;
 using latix::PrimitiveCall;
@@ -168,6 +169,34 @@ class View3DTest : public QObject {
     const ExportReport bad = view->write_eps(dir.filePath("no/such/dir/x.eps"));
     QVERIFY(!bad.written);
     QVERIFY(bad.messages.join('\n').startsWith("Could not open"));
+  }
+
+  // Ghostscript draws the EPS as a document that embeds it would (with the showpage the file
+  // leaves to its user): the spheres in their colours where the screen shows them, the
+  // gouraud-shaded triangles included.
+  void epsOpensInGhostscript() {
+    REQUIRE_PICTURE_READER("gs");
+    send_scene(*view);
+    QTemporaryDir dir;
+    picture_readers::keep_if_asked(dir);
+    const QString file = dir.filePath("scene.eps");
+    const ExportReport report = view->write_eps(file);
+    QVERIFY2(report.written, qPrintable(report.messages.join('\n')));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::Append) && f.write("showpage\n") > 0);
+    f.close();
+    QString why;
+    const QList<QImage> pages =
+        picture_readers::render(picture_readers::Reader::kGhostscriptEps, file, &why);
+    QVERIFY2(pages.size() == 1, qPrintable(why));
+    const QImage& page = pages.first();
+    QCOMPARE(page.size(), QSize(400, 400));
+    const QColor left = page.pixelColor(50, 200), right = page.pixelColor(350, 200),
+                 top = page.pixelColor(200, 50);
+    QVERIFY2(mostly(left, 'r'), qPrintable(colour_text(left)));
+    QVERIFY2(mostly(right, 'b'), qPrintable(colour_text(right)));
+    QVERIFY2(mostly(top, 'g'), qPrintable(colour_text(top)));
+    QCOMPARE(page.pixelColor(5, 5), QColor(Qt::black));
   }
 
   void pngAtAnySize() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -48,7 +49,28 @@ void resize_keeping(QImage& image, QSize size, const QColor& fill) {
   image = std::move(next);
 }
 
+// The primitive a recorded one stands for.
+PrimitiveCall recorded_call(Primitive kind, float x, float y, int32_t n) {
+  switch (kind) {
+    case Primitive::kColour: return {kind, PenColour{n}};
+    case Primitive::kLineThickness: return {kind, LineThickness{n}};
+    case Primitive::kFillPolygon: return {kind, FillPolygon{n}};
+    case Primitive::kOutlineFlag: return {kind, OutlineFlag{n}};
+    case Primitive::kUserExtent: return {kind, Extent{0, x, 0, y}};
+    case Primitive::kBeginPicture:
+    case Primitive::kEndPicture: return PrimitiveCall(kind);
+    default: return {kind, Point2{x, y}};
+  }
+}
+
+// At most this many primitives of a picture are kept; a larger picture is not kept at all.
+constexpr size_t kMaxRecorded = size_t{1} << 21;
+
 }  // namespace
+
+QString with_default_suffix(const QString& name, const QString& suffix) {
+  return QFileInfo(name).suffix().isEmpty() ? name + '.' + suffix : name;
+}
 
 CLatix2D::CLatix2D(QWidget* parent) : QFrame(parent) {
   setObjectName("Latix Graphics");
@@ -90,6 +112,11 @@ bool CLatix2D::begin_on_target() {
   }
   if (!painter_.begin(device)) return false;
   painter_.setBackground(colours_[0]);
+  if (printing_ && device == printer_.get()) {
+    // The square drawing area stands in the middle of the page.
+    const int side = std::min(printer_->width(), printer_->height());
+    painter_.translate((printer_->width() - side) / 2, (printer_->height() - side) / 2);
+  }
   return true;
 }
 
@@ -97,6 +124,10 @@ void CLatix2D::compute_pixel_extent() {
   if (exporting_) {
     extent_w_ = export_.width();
     extent_h_ = export_.height();
+  } else if (printing_ && printer_) {
+    // A print fills the page's shorter side, at the printer's resolution.
+    extent_w_ = std::min(printer_->width(), printer_->height());
+    extent_h_ = extent_w_;
   } else {
     extent_w_ = std::min(back_.width(), back_.height());
     extent_h_ = extent_w_;
@@ -107,6 +138,8 @@ void CLatix2D::erase_target() {
   if (!painter_.isActive()) return;
   if (exporting_) {
     painter_.eraseRect(export_.rect());
+  } else if (printing_ && painter_.device() == printer_.get()) {
+    painter_.eraseRect(0, 0, extent_w_, extent_h_);
   } else if (buffered_) {
     painter_.eraseRect(back_.rect());
   } else {
@@ -181,27 +214,27 @@ void CLatix2D::toggle_background() {
 
 void CLatix2D::finish_output() {
   if (!printing_ && !exporting_) return;
-  if (printing_) {
-    printing_ = false;
-    if (painter_.isActive() && painter_.device() == printer_.get()) {
-      end_painter();
-    } else if (printer_ && !output_drawn_) {
-      end_painter();
-      QPainter page(printer_.get());
-      if (page.isActive()) page.drawImage(0, 0, shown_image());
+  // No picture came from the redraw: the page or file gets the last picture of the screen, drawn
+  // again; without one, the image the canvas shows, fitted into the middle.
+  if (!output_drawn_ && !replay_picture() && (printing_ || exporting_)) {
+    end_painter();
+    QPaintDevice* target =
+        exporting_ ? (vector_target_ ? vector_target_.get() : static_cast<QPaintDevice*>(&export_))
+                   : printer_.get();
+    QPainter p(target);
+    const QImage& shown = shown_image();
+    if (p.isActive() && !shown.isNull()) {
+      const QSize size =
+          shown.size().scaled(target->width(), target->height(), Qt::KeepAspectRatio);
+      p.drawImage(QRect(QPoint((target->width() - size.width()) / 2,
+                               (target->height() - size.height()) / 2),
+                        size),
+                  shown);
     }
-    printer_.reset();
   }
-  if (exporting_) {
-    if (!output_drawn_) {
-      // No picture came: the file gets what the canvas shows (as an image, also in SVG or PDF).
-      end_painter();
-      QPaintDevice* target = vector_target_ ? vector_target_.get() : &export_;
-      QPainter p(target);
-      p.drawImage(QRect(0, 0, kExportSize, kExportSize), shown_image());
-    }
-    finish_export();
-  }
+  if (printing_) end_print();
+  printer_.reset();
+  if (exporting_) finish_export();
   output_drawn_ = false;
   own_update_ = true;
   update();
@@ -209,14 +242,12 @@ void CLatix2D::finish_output() {
 
 void CLatix2D::primitive(PrimitiveCall& primitive) {
   const Point2* point = primitive.get<Point2>();
+  if (!printing_ && !exporting_ && !replaying_) record(primitive);
   switch (primitive.kind) {
     case Primitive::kEndPicture:
-      if (printing_) {
-        // The page is finished here, at the end of its picture (the described program finished
-        // it at the next begin or paint event).
-        printing_ = false;
-        end_painter();
-      }
+      // The page is finished here, at the end of its picture (the described program finished
+      // it at the next begin or paint event).
+      if (printing_) end_print();
       if (exporting_) finish_export();
       if (buffered_) {
         own_update_ = true;
@@ -266,6 +297,7 @@ void CLatix2D::primitive(PrimitiveCall& primitive) {
         compute_pixel_extent();
       }
       recompute_scale();
+      pen_.setWidth(line_width_px(thickness_, scale_x_));
       break;
     case Primitive::kPointerInput:
       if (PointerAnswer* answer = primitive.get<PointerAnswer>()) pointer_input(*answer);
@@ -288,6 +320,7 @@ void CLatix2D::primitive(PrimitiveCall& primitive) {
       // The files' rule (0.01 cm per unit) at this surface's scale; about a pixel or less is
       // the one-pixel line.
       if (const LineThickness* t = primitive.get<LineThickness>()) {
+        thickness_ = t->thickness;
         pen_.setWidth(line_width_px(t->thickness, scale_x_));
         if (colour_applied_ && painter_.isActive()) painter_.setPen(pen_);
       }
@@ -358,6 +391,73 @@ void CLatix2D::pointer_input(PointerAnswer& answer) {
   answer.y = (static_cast<float>(extent_h_) - static_cast<float>(pointer_.y())) / sy + origin_y_;
 }
 
+// Keeps the primitives that draw the screen's picture (those of an unbroken picture only).
+void CLatix2D::record(const PrimitiveCall& call) {
+  if (call.kind == Primitive::kDeviceStart) {
+    picture_.clear();
+    return;
+  }
+  if (call.kind == Primitive::kBeginPicture) {
+    // The picture starts from the extent, origin, pen and point the canvas holds now.
+    picture_ = {{Primitive::kUserExtent, user_w_, user_h_},
+                {Primitive::kSetOrigin, -origin_x_, -origin_y_},
+                {Primitive::kOutlineFlag, 0, 0, outline_flag_},
+                {Primitive::kLineThickness, 0, 0, thickness_},
+                {Primitive::kMoveTo, last_x_, last_y_},
+                {Primitive::kBeginPicture}};
+    return;
+  }
+  Recorded r{call.kind};
+  if (const Point2* p = call.get<Point2>()) {
+    r.x = p->x, r.y = p->y;
+  } else if (const PenColour* c = call.get<PenColour>()) {
+    r.n = c->pen;
+  } else if (const LineThickness* t = call.get<LineThickness>()) {
+    r.n = t->thickness;
+  } else if (const FillPolygon* f = call.get<FillPolygon>()) {
+    r.n = f->pattern;
+  } else if (const OutlineFlag* o = call.get<OutlineFlag>()) {
+    r.n = o->flag;
+  } else if (const Extent* e = call.get<Extent>()) {
+    r.x = e->cm_x, r.y = e->cm_y;
+  } else if (call.kind != Primitive::kEndPicture) {
+    return;  // not drawing
+  }
+  if (picture_.empty()) return;
+  if (picture_.size() >= kMaxRecorded) {
+    picture_ = {};
+    return;
+  }
+  picture_.push_back(r);
+}
+
+// Draws the kept picture onto the print or export target; false when none is kept.
+bool CLatix2D::replay_picture() {
+  if (picture_.empty()) return false;
+  end_painter();
+  replaying_ = true;
+  for (const Recorded& r : picture_) {
+    PrimitiveCall call = recorded_call(r.kind, r.x, r.y, r.n);
+    primitive(call);
+  }
+  replaying_ = false;
+  return true;
+}
+
+// The page is complete; the canvas takes back the extent and scale of the screen.
+void CLatix2D::end_print() {
+  printing_ = false;
+  if (painter_.isActive() && painter_.device() == printer_.get()) end_painter();
+  take_screen_extent();
+}
+
+// After a print or export: pointer input and drawing map on the screen again.
+void CLatix2D::take_screen_extent() {
+  compute_pixel_extent();
+  recompute_scale();
+  pen_.setWidth(line_width_px(thickness_, scale_x_));
+}
+
 void CLatix2D::finish_export() {
   exporting_ = false;
   end_painter();
@@ -374,6 +474,7 @@ void CLatix2D::finish_export() {
     }
   }
   export_out_.reset();
+  take_screen_extent();
   if (!ok) emit exportFailed(export_file_);
 }
 
@@ -416,7 +517,7 @@ void CLatix2D::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void CLatix2D::print() {
-  auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   // Without a printer Qt offers "Print to File (PDF)": propose a file in the working directory.
   if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
     printer->setOutputFileName(QDir::current().filePath("latix.pdf"));
@@ -436,7 +537,7 @@ void CLatix2D::start_print(std::unique_ptr<QPrinter> printer) {
 
 void CLatix2D::export_as(const QString& title, const QString& filter, const QString& format) {
   const QString name = QFileDialog::getSaveFileName(this, title, QString(), filter);
-  if (!name.isEmpty()) start_export(name, format);
+  if (!name.isEmpty()) start_export(with_default_suffix(name, format.toLower()), format);
 }
 
 void CLatix2D::exportBMP() {

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/primitive.h"
 
@@ -32,6 +33,9 @@ namespace latix::qt {
 class CanvasHost;
 
 inline constexpr int kExportSize = 2000;
+
+// `name` with ".suffix" added when it has no suffix of its own (a name typed in a save dialog).
+QString with_default_suffix(const QString& name, const QString& suffix);
 
 class CLatix2D : public QFrame {
   Q_OBJECT
@@ -110,8 +114,23 @@ class CLatix2D : public QFrame {
   void fill_polygon(int n);
   void pointer_input(PointerAnswer& answer);
   void finish_export();
+  void end_print();
+  void take_screen_extent();
   void export_as(const QString& title, const QString& filter, const QString& format);
   bool vector_export() const { return vector_target_ != nullptr; }
+  void record(const PrimitiveCall& primitive);
+  bool replay_picture();
+
+  // The last picture drawn on the screen, as its primitives, for a print or export that gets no
+  // picture from the engine's redraw: it is drawn again on the page or into the file.
+  struct Recorded {
+    Primitive kind;
+    float x = 0, y = 0;  // point or extent
+    int32_t n = 0;       // colour, thickness, pattern or flag
+  };
+  std::vector<Recorded> picture_;
+  bool replaying_ = false;
+  int32_t thickness_ = 0;  // the last line thickness
 
   CanvasHost* host_ = nullptr;
   QPainter painter_;

@@ -820,7 +820,7 @@ void CLatixApp::resetPos3D() {
 void CLatixApp::print3D() {
   const QString name = QFileDialog::getSaveFileName(this, "Save as Postscript", QString(), "*.eps");
   if (name.isEmpty()) return;
-  report_export(view3d_->write_eps(name), "EPS");
+  report_export(view3d_->write_eps(with_default_suffix(name, "eps")), "EPS");
 }
 
 void CLatixApp::savePng3D() {
@@ -834,7 +834,7 @@ void CLatixApp::savePng3D() {
   const int height = QInputDialog::getInt(this, "Save as PNG", "Height (pixels):", shown.height(),
                                           1, kMaxPictureSide, 1, &ok);
   if (!ok) return;
-  report_export(view3d_->write_png(name, QSize(width, height)), "PNG");
+  report_export(view3d_->write_png(with_default_suffix(name, "png"), QSize(width, height)), "PNG");
 }
 
 void CLatixApp::report_export(const ExportReport& report, const char* kind) {
