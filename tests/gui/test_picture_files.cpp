@@ -1,10 +1,9 @@
 // Every picture file the programs write, opened by a program that reads it: the plot files of
 // PXLG / HPGL (EPS, PostScript, SVG, HP-GL), the canvas's exports (PNG, BMP, XPM, SVG, PDF) and
-// a print into a PDF file. The picture is a real molecule: its whole molecule grown, drawn with
-// displacement ellipsoids, labels and the cell outline.
+// a print into a PDF file. The picture is of a real crystal: its molecule grown whole (FM), drawn
+// with displacement ellipsoids (ORTP 1), labels and the cell outline, bonds hidden by the atoms.
 #include <QFileDialog>
 #include <QImageReader>
-#include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QTemporaryDir>
