@@ -21,11 +21,15 @@ bool names_command(std::string_view word) {
 
 }  // namespace
 
+FileKind judge_file(const std::string& path) {
+  return file_kind(path, names_command);
+}
+
 bool reads_as_commands(Engine& e, int u, const std::string& name_before) {
   const UnitFile* file = e.find_unit_file(u);
   if (file == nullptr) return true;
   const std::string name = file->name;
-  const FileKind kind = file_kind(name, names_command);
+  const FileKind kind = judge_file(name);
   const bool reader = kind == FileKind::kCif || kind == FileKind::kShelx;
   if (!reader && !refused(kind)) return true;
 

@@ -3,9 +3,14 @@
 
 #include <string>
 
+#include "import/file_kind.h"
+
 namespace latix {
 
 class Engine;
+
+// The kind of the file `path`, a text judged by the program's command names.
+FileKind judge_file(const std::string& path);
 
 // Called once the command file of GET or of the program argument is open on unit u: true when
 // the file holds commands. A CIF or SHELX file goes to its reader instead (on the data-file

@@ -323,8 +323,9 @@ class EngineWindowTest : public QObject {
     }
   }
 
-  // A PDB file chosen with "Laden ..." and Add is refused with one line: none of its records
-  // runs (its END ended the program without the save question) and the work stays unsaved.
+  // A PDB file chosen with "Laden ..." is refused with one line: none of its records runs (its
+  // END ended the program without the save question), Replace does not empty the structures,
+  // and the work stays unsaved.
   void loadingAPdbFileIsRefused() {
     QTemporaryDir dir;
     const QString file = dir.filePath("3al1.pdb");
@@ -334,25 +335,29 @@ class EngineWindowTest : public QObject {
             "CRYST1   42.000   42.000   42.000  90.00  90.00  90.00 P 1           1\n"
             "END\n");
     f.close();
-    Session s;
-    QStringList questions;
-    bool running_after_load = false;
-    s.run({
-        [&] { s.type("z 7 7 7 90 90 90"); },
-        [&] {
-          answer({"Add"}, &questions);
-          choose_file(file);
-          s.w->action("actionLoad")->trigger();
-        },
-        [&] {
-          running_after_load = true;
-          answer({"Cancel"}, &questions);
-          s.w->action("actionQuit")->trigger();
-        },
-    });
-    QVERIFY(running_after_load);
-    QCOMPARE(questions, QStringList({"Replace the structures in memory?", "Save the changes?"}));
-    QCOMPARE(s.engine->structures[0].cell.a, 7.0f);
+    for (const QString& choice : {QString("Add"), QString("Replace")}) {
+      Session s;
+      QStringList questions;
+      bool running_after_load = false;
+      s.run({
+          [&] { s.type("z 7 7 7 90 90 90"); },
+          [&] {
+            answer(choice == "Replace" ? QStringList{choice, "Discard"} : QStringList{choice},
+                   &questions);
+            choose_file(file);
+            s.w->action("actionLoad")->trigger();
+          },
+          [&] {
+            running_after_load = true;
+            answer({"Cancel"}, &questions);
+            s.w->action("actionQuit")->trigger();
+          },
+      });
+      QVERIFY(running_after_load);
+      QCOMPARE(questions.first(), QString("Replace the structures in memory?"));
+      QCOMPARE(questions.last(), QString("Save the changes?"));
+      QCOMPARE(s.engine->structures[0].cell.a, 7.0f);
+    }
   }
 
   // The question the engine waits on stands left of the command line.

@@ -30,6 +30,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/load_by_kind.h"
 #include "frontend/qt/latix_2d.h"
 #include "frontend/qt/latix_3d.h"
 #include "frontend/qt/output_list.h"
@@ -652,7 +653,8 @@ void CLatixApp::load() {
       "Latix files (*.lxf);;CIF files (*.cif);;SHELX files (*.ins *.res);;All files (*)");
   if (name.isEmpty()) return;
   show_file(name);
-  // GET loads the file by its kind: commands, CIF, SHELX; it refuses any other file.
+  // GET loads the file by its kind: commands, CIF, SHELX. A file it refuses replaces nothing.
+  if (refused(judge_file(name.toStdString()))) lines.removeAll("rstr -1");
   post_lines(lines << "get '" + short_name(name) + "'");
 }
 
