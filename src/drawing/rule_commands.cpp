@@ -107,14 +107,16 @@ void bond_rule(Engine& e) {
   add_rule(e, {kind_of(e, 1202, 2), r}, 210);
 }
 
-// Runs of consecutive atoms of n1..n2 whose upper-cased Name is `symbol`.
+// Runs of consecutive atoms of n1..n2 whose upper-cased Name (or type) is `symbol`.
 std::vector<std::array<int32_t, 2>> name_runs(const Structure& s, const std::string& symbol,
-                                              int32_t n1, int32_t n2) {
+                                              int32_t n1, int32_t n2, MatchBy by) {
   std::vector<std::array<int32_t, 2>> runs;
   n1 = std::max(n1, 1);
   n2 = std::min(n2, s.atom_count);
   for (int32_t a = n1; a <= n2; ++a) {
-    const bool match = upper(rtrim(to_string(s.atom(a).name))) == symbol;
+    const Atom& atom = s.atom(a);
+    const bool match = upper(rtrim(to_string(by == MatchBy::kType ? atom.type : atom.name))) ==
+                       symbol;
     if (!match) continue;
     if (!runs.empty() && runs.back()[1] == a - 1)
       runs.back()[1] = a;
@@ -437,11 +439,11 @@ constexpr CommandRow kRows[] = {
 }  // namespace
 
 bool add_bond_rules_by_name(Engine& e, int32_t kind, std::string_view sur, std::string_view szl,
-                            BondRule r, int32_t n1, int32_t n2) {
+                            BondRule r, int32_t n1, int32_t n2, MatchBy by) {
   const Structure& s = e.current();
   if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
-  const auto from = name_runs(s, upper(rtrim(std::string(sur))), n1, n2);
-  const auto to = name_runs(s, upper(rtrim(std::string(szl))), n1, n2);
+  const auto from = name_runs(s, upper(rtrim(std::string(sur))), n1, n2, by);
+  const auto to = name_runs(s, upper(rtrim(std::string(szl))), n1, n2, by);
   for (const auto& a : from)
     for (const auto& b : to) {
       r.u1 = a[0];
@@ -454,10 +456,11 @@ bool add_bond_rules_by_name(Engine& e, int32_t kind, std::string_view sur, std::
 }
 
 bool add_outlines_by_name(Engine& e, std::string_view symbol, int32_t points, float radius,
-                          int32_t n1, int32_t n2, std::optional<int32_t> line_style) {
+                          int32_t n1, int32_t n2, std::optional<int32_t> line_style,
+                          MatchBy by) {
   Structure& s = e.current();
   bool ok = true;
-  for (const auto& run : name_runs(s, upper(rtrim(std::string(symbol))), n1, n2)) {
+  for (const auto& run : name_runs(s, upper(rtrim(std::string(symbol))), n1, n2, by)) {
     if (!add_rule(e, {1, OutlineRule{run[0], run[1], points, line_style}}, 910)) {
       ok = false;
       break;

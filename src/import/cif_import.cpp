@@ -62,6 +62,14 @@ std::string one_line(std::string_view s) {
   return r;
 }
 
+// The element of an ATOM command of the plan ("ATOM Sn 'Sn1' ..."), upper-cased.
+std::string upper_element(std::string_view atom_line) {
+  std::string r;
+  for (size_t i = 5; i < atom_line.size() && atom_line[i] != ' '; ++i)
+    r += static_cast<char>(std::toupper(static_cast<unsigned char>(atom_line[i])));
+  return r;
+}
+
 struct Fail {
   std::string message;
   int line;
@@ -392,6 +400,30 @@ void build(const Block& b, BlockPlan& p) {
             break;
           }
       }
+    }
+  }
+
+  // An atom without anisotropic parameters gets the sphere of its U_iso (or B_iso), as a B of
+  // type 6: U_ij = U G*_ij / (a*_i a*_j), the same tensor in any cell. Hydrogen atoms keep none,
+  // as in a SHELX file, and are drawn as circles of their radius.
+  if (atoms != nullptr) {
+    constexpr double kBOfU = 8.0 * 3.14159265358979323846 * 3.14159265358979323846;
+    const int cu = atoms->column("_atom_site_u_iso_or_equiv");
+    const int cb = atoms->column("_atom_site_b_iso_or_equiv");
+    for (size_t r = 0; r < atoms->rows(); ++r) {
+      if (!p.aniso[r].empty() || upper_element(p.atoms[r]) == "H") continue;
+      std::string b_iso;
+      if (cu >= 0 && !atoms->at(r, cu).missing()) {
+        const Value& v = atoms->at(r, cu);
+        b_iso = compact_number(need_number(v, "_atom_site_U_iso_or_equiv") * kBOfU, false);
+      } else if (cb >= 0 && !atoms->at(r, cb).missing()) {
+        const Value& v = atoms->at(r, cb);
+        b_iso = command_number(need_number(v, "_atom_site_B_iso_or_equiv"), v.text);
+      } else {
+        continue;
+      }
+      p.aniso[r] = "TL " + b_iso + " 0 0 0 0 0 6";
+      ++p.isotropic;
     }
   }
 

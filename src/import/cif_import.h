@@ -48,15 +48,16 @@ struct BlockPlan {
   std::vector<Operation> listed;   // the operations the block lists (identity included)
   std::vector<std::string> atoms;  // ATOM commands
   // The TL command of each atom with displacement parameters (right after its ATOM command),
-  // empty for the others.
+  // empty for the others: the anisotropic parameters, or else the sphere of U_iso or B_iso.
   std::vector<std::string> aniso;
+  int isotropic = 0;               // how many of the TL commands are spheres
   std::vector<std::string> notes;  // lines to show before the block's commands
   std::string error;               // why the block cannot be loaded (empty: it can)
   int error_line = 0;
   int anisotropic() const {
     int n = 0;
     for (const std::string& l : aniso) n += !l.empty();
-    return n;
+    return n - isotropic;
   }
 };
 

@@ -216,13 +216,15 @@ void by_symbols(Engine& e) {
 
 // The images MTRI has made so far, in a grid of cells one limit wide: an image lies within the
 // limit of another along every axis only when their cells differ by at most one along each.
+// Only an image of the same atom (its Name and ext) takes a place: atoms of other names that
+// share a site (substitutional disorder, Sn and In on one site) are all kept.
 class MadeImages {
  public:
   explicit MadeImages(const Vec3& limit) : limit_(limit) {
     for (float l : limit)
       if (!(l > 0)) usable_ = false;
   }
-  bool taken(const Structure& s, const Vec3& p) const {
+  bool taken(const Structure& s, const Atom& source, const Vec3& p) const {
     if (!usable_) return false;
     const std::array<int64_t, 3> c = cell(p);
     for (int64_t i = -1; i <= 1; ++i)
@@ -232,6 +234,7 @@ class MadeImages {
           if (it == cells_.end()) continue;
           for (int32_t m : it->second) {
             const Atom& a = s.atom(m);
+            if (a.name != source.name || a.ext != source.ext) continue;
             if (std::fabs(a.x - p[0]) < limit_[0] && std::fabs(a.y - p[1]) < limit_[1] &&
                 std::fabs(a.z - p[2]) < limit_[2])
               return true;
@@ -279,7 +282,7 @@ void expand_to_p1(Engine& e) {
         if (x >= 0.99999f) x -= 1.0f;
         if (x < 0) x = 0;
       }
-      if (made.taken(s, p)) continue;
+      if (made.taken(s, s.atom(n), p)) continue;
       if (s.atom_count >= kMaxAtoms) {
         s = before;
         e.fail(Routine::AVBR, 418, kMsgParamsFull);

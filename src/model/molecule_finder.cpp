@@ -251,7 +251,8 @@ bool orient(Engine& e, const Run& run, int32_t atoms) {
   return true;
 }
 
-// The follow-ups of FM, FMA and FZ in their order, each when its bit is set.
+// The follow-ups of FM, FMA and FZ in their order, each when its bit is set. The rules take the
+// atoms by their type (element), as every reader stores it.
 void follow_ups(Engine& e, const Run& run) {
   Structure& s = e.current();
   const int32_t atoms = run_codes(s, run);
@@ -262,10 +263,12 @@ void follow_ups(Engine& e, const Run& run) {
       for (size_t i = 0; i <= j; ++i) {
         const float dmax = bond_distance(e, text4(t[j]), text4(t[i]));
         const BondRule r{0, 0, 0, 0, 0.0f, dmax, 0.06f, 11, 0, 0, 0};
-        if (!add_bond_rules_by_name(e, 3, t[j], t[i], r, run.n1, run.n2)) return;
+        if (!add_bond_rules_by_name(e, 3, t[j], t[i], r, run.n1, run.n2, MatchBy::kType)) return;
       }
     for (const std::string& ty : t)
-      if (!add_outlines_by_name(e, ty, 30, ty == "H " ? 0.2f : 0.0f, run.n1, run.n2)) return;
+      if (!add_outlines_by_name(e, ty, 30, ty == "H " ? 0.2f : 0.0f, run.n1, run.n2, std::nullopt,
+                                MatchBy::kType))
+        return;
   }
   if ((run.mask & kOrient) && !orient(e, run, atoms)) return;
   if ((run.mask & kOutline) && !outline_cell(e, 2, 2)) return;

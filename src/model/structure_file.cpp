@@ -1,6 +1,8 @@
 #include "model/structure_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "drawing/plot_file_lines.h"
 #include "drawing/view.h"
@@ -60,6 +62,54 @@ void add_line(std::vector<std::string>& lines, std::string line) {
   lines.push_back(std::move(line));
 }
 
+// The six U components of a TF or TL line in fields of `width` columns.
+//
+// The axes an atom holds carry its tensor to a few units in the seventh digit of the largest
+// component, and reading a line back rebuilds the axes: a component written to more digits than
+// that would change at the next save. So every component is written to one step, chosen by the
+// largest value: 10^(k-5) for a largest value in decade k (up to about 10^k), except that
+// ordinary tensors, largest value from 10^-3 to 1 Å² (10^-1 for TL), keep their layout of
+// `decimals` decimals. Where that step is finer than the layout's field holds, the values, rounded
+// to the step, are written in exponent form.
+//
+// The bounds between two steps lie between printable values: a bound is 0.3 of the finer step
+// beyond one of its multiples and more than half of the coarser step beyond one of its
+// multiples. A largest value written on either side is then read back (to within the axes'
+// error) on the same side, and the line read back writes the same line again.
+std::string tensor_fields(const std::array<float, 6>& u, int width, int decimals) {
+  double largest = 0;
+  for (float v : u) largest = std::max(largest, std::fabs(static_cast<double>(v)));
+  constexpr int kOrdinaryFrom = -3;       // ordinary tensors: largest value above 10^-3 ...
+  const int ordinary_to = 5 - decimals;   // ... up to 10^ordinary_to
+  auto step = [&](int k) {
+    const bool ordinary = k > kOrdinaryFrom && k <= ordinary_to;
+    return std::pow(10.0, ordinary ? -decimals : k - 5);
+  };
+  int k = -45;
+  for (; k < 40; ++k) {
+    const double fine = step(k), coarse = step(k + 1);
+    if (fine == coarse) continue;  // no bound inside the ordinary range
+    const double ratio = std::round(coarse / fine);
+    const double g = (std::floor(0.7 * ratio) + 0.3) / ratio;
+    if (largest <= std::pow(10.0, k) + g * coarse) break;
+  }
+  const double s = step(k);
+  const int d = static_cast<int>(std::lround(-std::log10(s)));
+  if (d >= 0 && d <= decimals) {
+    const std::string format = "(6F" + std::to_string(width) + "." + std::to_string(d) + ")";
+    return fmt_readable(format, {u[0], u[1], u[2], u[3], u[4], u[5]});
+  }
+  std::string text;
+  for (float v : u) {
+    char field[32];
+    // (+ 0.0: a value that rounds to zero has no sign)
+    const double rounded = std::round(static_cast<double>(v) / s) * s + 0.0;
+    std::snprintf(field, sizeof field, " %.5E", rounded);
+    text += field;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::string> displacement_section(const Engine& e, const Structure& s) {
@@ -72,8 +122,7 @@ std::vector<std::string> displacement_section(const Engine& e, const Structure& 
       seen = s.atom(m).displacement.kind == 8 && s.atom(m).name == a.name && s.atom(m).ext == a.ext;
     if (seen) continue;
     const auto u = displacement_components(s, n);
-    add_line(lines, "TF " + name_field(a) +
-                        fmt_readable("(6F8.5,A)", {u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
+    add_line(lines, "TF " + name_field(a) + tensor_fields(u, 8, 5) + " 8.");
   }
   return lines;
 }
@@ -165,8 +214,7 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
                         fmt_readable("(3F10.6,F10.4,I5)", {a.x, a.y, a.z, a.r, a.colour}));
     if (e.settings.tfl != 0 && a.displacement.kind == 8) {
       const auto u = displacement_components(s, n);
-      add_line(lines,
-               fmt_readable("(A,6F10.6,A)", {"TL ", u[0], u[1], u[2], u[3], u[4], u[5], " 8."}));
+      add_line(lines, "TL " + tensor_fields(u, 10, 6) + " 8.");
     }
   }
   if (style_blocks) {

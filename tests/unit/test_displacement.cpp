@@ -15,6 +15,7 @@
 #include "frontend/script/script_frontend.h"
 #include "model/cell.h"
 #include "model/displacement.h"
+#include "temp_dir.h"
 
 namespace latix {
 namespace {
@@ -330,6 +331,39 @@ TEST(DisplacementConversion, ReadersSetTheTensorOfOneAtomDirectly) {
   const auto u = displacement_components(s, 1);
   const float want[6] = {.02f, .03f, .04f, 0, .005f, 0};
   for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(u[k], want[k], 1e-7) << k;
+}
+
+// A CIF atom without anisotropic parameters gets the sphere of its U_iso or B_iso, in a skewed
+// cell U_ij = U G*_ij / (a*_i a*_j); hydrogen and atoms without a value get none. The expected
+// components are cctbx's adptbx.u_iso_as_u_cif (B = 2.5: U = B / 8 pi^2).
+TEST_F(InTempDir, CifAtomsRefinedIsotropicallyGetTheirSphere) {
+  std::ofstream("iso.cif") << "data_iso\n"
+                              "_cell_length_a 5.1 _cell_length_b 6.2 _cell_length_c 7.3\n"
+                              "_cell_angle_alpha 75 _cell_angle_beta 85 _cell_angle_gamma 95\n"
+                              "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                              "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "_atom_site_U_iso_or_equiv\n_atom_site_B_iso_or_equiv\n"
+                              "Sn1 Sn .1 .2 .3 0.0345(5) ?\n"
+                              "In1 In .1 .2 .3 ? 2.5\n"
+                              "H1 H .2 .2 .3 0.05 ?\n"
+                              "O1 O .3 .2 .3 ? ?\n";
+  Session t({"lcif 'iso.cif'"});
+  const Structure& s = t.e.current();
+  ASSERT_EQ(s.atom_count, 6);
+  const float want[2][6] = {{.0345f, .0345f, .0345f, .003934f, -.003934f, -.009262f},
+                            {.031663f, .031663f, .031663f, .003610f, -.003610f, -.008500f}};
+  for (int n = 3; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(s.atom(n).displacement.kind, 8);
+    const auto u = displacement_components(s, n);
+    for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(u[k], want[n - 3][k], 2e-6) << k;
+  }
+  EXPECT_EQ(s.atom(5).displacement.kind, 0);
+  EXPECT_EQ(s.atom(6).displacement.kind, 0);
+  // spheres are not counted as anisotropic parameters
+  EXPECT_NE(std::find(t.fe.output.begin(), t.fe.output.end(),
+                      " Data block iso: 4 atoms, 0 with anisotropic parameters."),
+            t.fe.output.end());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,120 @@ TEST_F(InTempDir, FmAndFzPrepareACompleteDrawingOfCifStructures) {
   Program cell({"lcif '" + dir + "lt_quartz.cif'", "fz;"});
   EXPECT_TRUE(cell.wrote("Polymeric structure."));
   EXPECT_GT(cell.strokes(), 0u);
+}
+
+// One crystal as a CIF (Name = element, ext = label) and as a SHELX file (Name = label): an
+// anisotropic carbon pair, an isotropic oxygen and two hydrogen atoms in P21/c.
+constexpr const char* kPairCif = R"(data_pair
+_cell_length_a 5 _cell_length_b 6 _cell_length_c 7
+_cell_angle_alpha 90 _cell_angle_beta 100 _cell_angle_gamma 90
+loop_
+_symmetry_equiv_pos_as_xyz
+x,y,z
+-x,y+1/2,-z+1/2
+-x,-y,-z
+x,-y+1/2,z+1/2
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_U_iso_or_equiv
+C1 C 0.25290 0.20000 0.21759 0.02
+C2 C 0.55642 0.21667 0.23210 0.03
+O1 O 0.65995 0.43333 0.24660 0.05
+H1 H 0.18937 0.03333 0.20309 0.06
+H2 H 0.84700 0.45000 0.27562 0.07
+loop_
+_atom_site_aniso_label
+_atom_site_aniso_U_11
+_atom_site_aniso_U_22
+_atom_site_aniso_U_33
+_atom_site_aniso_U_23
+_atom_site_aniso_U_13
+_atom_site_aniso_U_12
+C1 0.02 0.03 0.01 0.001 0.002 -0.003
+C2 0.03 0.02 0.04 -0.002 0.001 0.004
+)";
+constexpr const char* kPairRes = R"(TITL pair
+CELL 0.71073 5 6 7 90 100 90
+LATT 1
+SYMM -X,0.5+Y,0.5-Z
+SFAC C H O
+UNIT 8 8 4
+FVAR 1.0
+C1    1    0.25290  0.20000  0.21759  11.00000  0.02 0.03 0.01 0.001 0.002 -0.003
+C2    1    0.55642  0.21667  0.23210  11.00000  0.03 0.02 0.04 -0.002 0.001 0.004
+O1    3    0.65995  0.43333  0.24660  11.00000  0.05
+H1    2    0.18937  0.03333  0.20309  11.00000  0.06
+H2    2    0.84700  0.45000  0.27562  11.00000  0.07
+HKLF 4
+END
+)";
+
+// Two primitive lists alike up to the last digits of single precision. With `ellipses` the
+// outlines of ellipsoids may start at another corner and their principal ellipses at another
+// point (both follow the axes to their last digit): polygons are then compared by their extent,
+// lines by their kind.
+void expect_same_primitives(const std::vector<PrimitiveCall>& a,
+                            const std::vector<PrimitiveCall>& b, bool ellipses) {
+  ASSERT_EQ(a.size(), b.size());
+  auto near = [](float x, float y, float tolerance) {
+    return std::fabs(x - y) <= tolerance * std::max(1.0f, std::fabs(x));
+  };
+  // lowest and highest x and y of the polygon starting at i
+  auto extent = [](const std::vector<PrimitiveCall>& p, size_t i) {
+    std::array<float, 4> e{1e30f, 1e30f, -1e30f, -1e30f};
+    for (; i < p.size() && (p[i].kind == Primitive::kStartPolygon ||
+                            p[i].kind == Primitive::kAddPolygonPoint);
+         ++i) {
+      const Point2& q = std::get<Point2>(p[i].payload);
+      e = {std::min(e[0], q.x), std::min(e[1], q.y), std::max(e[2], q.x), std::max(e[3], q.y)};
+    }
+    return e;
+  };
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].kind, b[i].kind) << i;
+    const bool point = a[i].kind == Primitive::kStartPolygon ||
+                       a[i].kind == Primitive::kAddPolygonPoint ||
+                       a[i].kind == Primitive::kMoveTo || a[i].kind == Primitive::kDrawTo;
+    if (ellipses && a[i].kind == Primitive::kStartPolygon) {
+      const auto ea = extent(a, i), eb = extent(b, i);
+      for (size_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(near(ea[k], eb[k], 0.01f)) << "polygon " << i << ": " << ea[k] << " " << eb[k];
+    }
+    if (ellipses && point) continue;
+    const std::vector<Word> wa = to_words(a[i]), wb = to_words(b[i]);
+    ASSERT_EQ(wa.size(), wb.size()) << i;
+    for (size_t k = 0; k < wa.size(); ++k) {
+      if (wa[k].bits == wb[k].bits) continue;
+      const float x = wa[k].as_real(), y = wb[k].as_real();
+      EXPECT_TRUE(std::isnormal(x) && std::isnormal(y) && near(x, y, 1e-4f))
+          << "primitive " << i << " word " << k << ": " << x << " " << y;
+    }
+  }
+}
+
+TEST_F(InTempDir, FmFzAndGnzlDrawACrystalFromCifAndShelxAlike) {
+  {
+    std::ofstream("pair.cif") << kPairCif;
+    std::ofstream("pair.res") << kPairRes;
+  }
+  for (const char* command : {"fm;", "fz;", "gnzl;", "ortp 1 ; fm;"}) {
+    SCOPED_TRACE(command);
+    Program cif({"lcif 'pair.cif'", command});
+    Program res({"sxl 'pair.res'", command});
+    if (std::string(command) == "fm;") {
+      // bonds C-C, O-C, O-O and the outlines of C and O (hydrogen takes no part)
+      EXPECT_TRUE(res.wrote("  1 Residues found (  3 atoms)."));
+      EXPECT_EQ(res.s().group_list.size(), 5u);
+    }
+    EXPECT_EQ(cif.s().group_list.size(), res.s().group_list.size());
+    EXPECT_GT(res.drawn(Primitive::kFillPolygon), 0u);
+    expect_same_primitives(cif.fe.primitives, res.fe.primitives,
+                           std::string(command).find("ortp") != std::string::npos);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,72 @@ struct RandomStructure {
     if (!line.empty()) lines.push_back(line);
   }
 };
+
+// Tensors of every size, by name (TF) and after their atoms (TL): what a file holds loads back
+// to the text that wrote it, however large or lopsided the tensor; ordinary ones keep 5 and 6
+// decimals.
+TEST_F(StructureFile, ExtremeTensorsSavedLoadedAndSavedAgainGiveTheSameFile) {
+  std::mt19937 rng(20261218);
+  auto real = [&rng](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  };
+  auto text = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7G", v);
+    return std::string(buf);
+  };
+  std::vector<std::string> tensors = {
+      "1000 1000 1000 999 0 0",  "1e5 1e5 1e5 0 0 99999",     "5e7 3e7 1e6 1e5 -2e6 0",
+      "99.99999 1 1 0 0 0",      "1.000001 1.000001 .1 0 0 0", ".5 .4 .3 .2 .1 .05",
+      ".000001 .000002 .000003 0 0 0"};
+  for (int i = 0; i < 60; ++i) {
+    // U = R diag(l) R^T: the largest principal value near 10^k (k from -6 to 7), the others down
+    // to a thousandth of it, R a random rotation (from a random unit quaternion). In the layout
+    // of ordinary tensors (largest value 10^-3 to 1, five decimals) the principal values stay
+    // well above the last decimal: a flatter tensor is not held by any line of five decimals.
+    const double largest = std::pow(10.0, real(-6, 7));
+    const double least = largest > 1e-3 && largest <= 1 ? 2e-4 : 0;
+    const std::array<double, 3> l{
+        largest, std::max(least, largest * std::pow(10.0, -real(0, 3))),
+        std::max(least, largest * std::pow(10.0, -real(0, 3)))};
+    std::array<double, 4> q{real(-1, 1), real(-1, 1), real(-1, 1), real(-1, 1)};
+    const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    for (double& x : q) x /= norm;
+    const auto [w, x, y, z] = q;
+    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                            {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                            {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+    auto u = [&](int a, int b) {
+      return r[a][0] * l[0] * r[b][0] + r[a][1] * l[1] * r[b][1] + r[a][2] * l[2] * r[b][2];
+    };
+    // (in two lines: seven digits and an exponent each do not fit in 80 columns)
+    tensors.push_back(text(u(0, 0)) + " " + text(u(1, 1)) + " " + text(u(2, 2)) + " =\n" +
+                      text(u(0, 1)) + " " + text(u(0, 2)) + " " + text(u(1, 2)));
+  }
+  for (size_t i = 0; i < tensors.size(); ++i) {
+    SCOPED_TRACE(tensors[i]);
+    const std::string cell = i % 2 ? "z 7.1 9.3 11.7 81 103.5 111.2" : "z 10 10 10";
+    for (const char* tfl : {"tfl 0", "tfl 1"}) {
+      std::vector<std::string> setup{cell, tfl, "at .1 .2 .3 .4 Si 1", "spst 1"};
+      const std::string tf = "tf Si 1 " + tensors[i] + " 8";
+      const size_t cut = tf.find('\n');
+      setup.push_back(tf.substr(0, cut));
+      if (cut != std::string::npos) setup.push_back(tf.substr(cut + 1));
+      const RoundTrip r = round_trip(setup);
+      ASSERT_NE(r.first.find(tfl[4] == '0' ? "\nTF " : "\nTL "), std::string::npos) << r.first;
+      EXPECT_EQ(r.first, r.second);
+      for (const std::string& line : r.output)
+        EXPECT_EQ(line.find("ZV"), std::string::npos) << line;
+    }
+  }
+  // the first tensor to the step of its largest value: U23 stays 0
+  const RoundTrip big = round_trip({"z 10 10 10", "at .1 .2 .3 .4 Si 1", "spst 1",
+                                    "tf Si 1 1000 1000 1000 999 0 0 8"});
+  EXPECT_NE(big.first.find("TF 'Si  '     '1   '     1000.00 1000.00 1000.00  999.00    0.00"
+                           "    0.00 8."),
+            std::string::npos)
+      << big.first;
+}
 
 TEST_F(StructureFile, RandomStructuresSavedLoadedAndSavedAgainGiveTheSameFile) {
   std::mt19937 rng(20260314);

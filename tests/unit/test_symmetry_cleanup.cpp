@@ -81,19 +81,25 @@ void check_round_trip(const Session& c) {
   EXPECT_EQ(contacts(s), expected);
 }
 
+// Sr3(Cu,Pt,Ru)O6 (COD 2103867): a monoclinic group given in a rhombohedrally centred hexagonal
+// cell; the metal atoms follow `metals`.
+std::vector<std::string> sr3_cu_pt_ru_o6(std::initializer_list<const char*> metals) {
+  std::vector<std::string> lines{
+      "z 9.595 9.595 11.193 90 90 120", "sy x,y,z ; sy 'y, x, -z+1/2' ; sy 'x+2/3, y+1/3, z+1/3'",
+      "sy 'y+2/3, x+1/3, -z+5/6' ; sy 'x+1/3, y+2/3, z+2/3'",
+      "sy 'y+1/3, x+2/3, -z+1/6' ; sy '-x, -y, -z' ; sy '-y, -x, z+1/2'",
+      "sy '-x+2/3, -y+1/3, -z+1/3' ; sy '-y+2/3, -x+1/3, z+5/6'",
+      "sy '-x+1/3, -y+2/3, -z+2/3' ; sy '-y+1/3, -x+2/3, z+1/6'",
+      "ae 2 ; at .63804 .0083 .2503 .5 Sr 1 ; at .3555 .3555 .25 .5 Sr 2"};
+  lines.insert(lines.end(), metals.begin(), metals.end());
+  lines.insert(lines.end(), {"at .3193 .8148 .2873 .5 O 1 ; at .1706 .4812 .2622 .5 O 2",
+                             "at .5035 .6809 .2837 .5 O 3"});
+  return lines;
+}
+
 TEST_F(InTempDir, ResultFileLeavesEachIndependentAtomOnceWithItsContacts) {
-  // Sr3(Cu,Pt,Ru)O6 (COD 2103867, the Pt share of the mixed site left out): a monoclinic group
-  // given in a rhombohedrally centred hexagonal cell.
-  check_round_trip(
-      {{"z 9.595 9.595 11.193 90 90 120", "sy x,y,z ; sy 'y, x, -z+1/2' ; sy 'x+2/3, y+1/3, z+1/3'",
-        "sy 'y+2/3, x+1/3, -z+5/6' ; sy 'x+1/3, y+2/3, z+2/3'",
-        "sy 'y+1/3, x+2/3, -z+1/6' ; sy '-x, -y, -z' ; sy '-y, -x, z+1/2'",
-        "sy '-x+2/3, -y+1/3, -z+1/3' ; sy '-y+2/3, -x+1/3, z+5/6'",
-        "sy '-x+1/3, -y+2/3, -z+2/3' ; sy '-y+1/3, -x+2/3, z+1/6'",
-        "ae 2 ; at .63804 .0083 .2503 .5 Sr 1 ; at .3555 .3555 .25 .5 Sr 2",
-        "at 0 0 0 .5 Ru 1 ; at .0525 .0525 .75 .5 Cu 1",
-        "at .3193 .8148 .2873 .5 O 1 ; at .1706 .4812 .2622 .5 O 2", "at .5035 .6809 .2837 .5 O 3"},
-       1502});
+  // Sr3(Cu,Pt,Ru)O6, the Pt share of the mixed sites left out.
+  check_round_trip({sr3_cu_pt_ru_o6({"at 0 0 0 .5 Ru 1 ; at .0525 .0525 .75 .5 Cu 1"}), 1502});
   // Rutile in P42/mnm, carried into other axes with a shifted origin before the determination.
   check_round_trip({{"z 4.594 4.594 2.959 90 90 90 ; hms p42/mnm",
                      "ae 2 ; at 0 0 0 .5 Ti 1 ; at .3049 .3049 0 .5 O 1",
@@ -102,6 +108,45 @@ TEST_F(InTempDir, ResultFileLeavesEachIndependentAtomOnceWithItsContacts) {
   // Diamond with origin choice 1, found again in origin choice 2.
   check_round_trip(
       {{"z 3.567 3.567 3.567 90 90 90 ; hmso 1 ; hms fd-3m", "ae 2 ; at 0 0 0 .5 C 1"}, 22702});
+}
+
+// Substitutional disorder: atoms of other names on one site are each expanded by MTRI, alone
+// and as the first line of the result file; only the images of one atom are duplicates.
+TEST_F(InTempDir, AtomsSharingASiteAreAllKept) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::map<std::string, int> atoms;  // Name -> atoms after MTRI
+  };
+  const Case cases[] = {
+      {"Sn and In on the site of CsSnCl3",
+       {"z 5.6 5.6 5.6 90 90 90 ; hms pm-3m", "ae 2 ; at 0 0 0 .5 Cs 1 ; at .5 .5 .5 .5 Sn 2",
+        "at 0 .5 .5 .5 Cl 1 ; at .5 .5 .5 .5 In 1"},
+       {{"Cs", 1}, {"Sn", 1}, {"In", 1}, {"Cl", 3}}},
+      {"Br and Cl sharing a general position",
+       {"z 6 7 8 90 90 90 ; hms p212121", "ae 2 ; at .1 .2 .3 .5 Br 1 ; at .1 .2 .3 .5 Cl 1",
+        "at .3 .3 .3 .5 Ca 1"},
+       {{"Br", 4}, {"Cl", 4}, {"Ca", 4}}},
+      {"one atom on a special position still once",
+       {"z 5 5 5 90 90 90 ; hms p-1", "ae 2 ; at 0 0 0 .5 Ca 1 ; at 0 0 0 .5 Mn 1"},
+       {{"Ca", 1}, {"Mn", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = c.lines;
+    lines.emplace_back("mtri;");
+    ScriptFrontEnd fe(lines);
+    Engine e(fe);
+    e.run();
+    std::map<std::string, int> atoms;
+    for (int n = 3; n <= e.current().atom_count; ++n)
+      ++atoms[std::string(rtrim(to_string(e.current().atom(n).name)))];
+    EXPECT_EQ(atoms, c.atoms);
+  }
+  // the result file of a determination: Pt shares the Ru and the Cu site of Sr3(Cu,Pt,Ru)O6
+  check_round_trip({sr3_cu_pt_ru_o6({"at 0 0 0 .5 Ru 1 ; at 0 0 0 .5 Pt 1",
+                                     "at .0525 .0525 .75 .5 Cu 1 ; at .0525 .0525 .75 .5 Pt 2"}),
+                    1502});
 }
 
 Structure two_fold_with_atoms(std::initializer_list<std::pair<const char*, Vec3>> atoms) {
