@@ -144,6 +144,7 @@ void CLatix3D::take_over(const CLatix3D& other) {
   solid_ = other.solid_;
   tessellation_ = other.tessellation_;
   double_buffer_ = other.double_buffer_;
+  texture_image_ = other.texture_image_;
   set_texture(other.texture_on_);
   set_rotation(other.step_ != 0);
   lists_dirty_ = true;
