@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   window.show();
   latix::qt::QtFrontEnd front_end(window);
   const std::string argument = argc > 1 ? argv[1] : "";
+  window.open_at_start(QString::fromLocal8Bit(argument.c_str()));
   latix::Engine engine(front_end, argument);
   window.attach_engine(&engine);  // the questions before work is lost look at its structures
   const int status = engine.run();

@@ -42,31 +42,23 @@ void refuse_small_area(Engine& e) {
   e.abort_silently();
 }
 
-// Best fit of the page to the view of the current structure (and the other one with plot
-// option 2). False when the command stopped with an error.
+// Best fit of the page to the picture of the current structure (and the other one with plot
+// option 2): what is drawn, outlines, ellipsoids and labels included, fills the area inside its
+// border. False when the command stopped with an error.
 bool best_fit(Engine& e) {
   const Page page = current_page(e);
-  float xmin = 1000000, xmax = -1000000, ymin = 1000000, ymax = -1000000;
+  DrawnBox box;
   auto extend = [&](const Structure& s) {
-    const int32_t count = static_cast<int32_t>(s.codes.size());
-    if (s.first_code_of_set >= count) {
+    if (s.first_code_of_set >= static_cast<int32_t>(s.codes.size())) {
       e.fail(Routine::FKTR, 60, kMsgScale);
       return false;
     }
-    const std::vector<Vec3> v = entry_view_positions(s);
-    for (int32_t i = std::max(s.first_code_of_set, 1) - 1; i < count; ++i) {
-      const Vec3& p = v[static_cast<size_t>(i)];
-      const std::optional<float> q = page.perspective(p[2]);
-      if (!q) continue;
-      xmin = std::min(xmin, *q * p[0]);
-      xmax = std::max(xmax, *q * p[0]);
-      ymin = std::min(ymin, *q * p[1]);
-      ymax = std::max(ymax, *q * p[1]);
-    }
+    add_drawn_extent(e, s, s.first_code_of_set, box);
     return true;
   };
   if (!extend(e.current())) return false;
   if (e.settings.plt == 2 && !e.other().codes.empty() && !extend(e.other())) return false;
+  float xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
   // Texts placed above their atoms widen the range upward.
   const Structure& s = e.current();
   for (const PlotRule& rule : s.group_list) {

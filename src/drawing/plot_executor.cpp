@@ -122,6 +122,22 @@ std::string bst_text(int32_t bst, const Atom& a) {
   return text;
 }
 
+// The thermal ellipsoid of a code-list entry: the atom's axes turned by the entry's operation.
+ViewEllipsoid entry_ellipsoid(const Structure& s, int32_t code, float factor) {
+  const CodeParts parts = split_code(code);
+  const Mat3 w =
+      parts.op >= 1 && parts.op <= kMaxSymOps ? s.op(parts.op).rotation() : Mat3::identity();
+  return view_ellipsoid(s, parts.atom, w, factor);
+}
+
+// Whether an outline rule draws atom n.
+bool has_outline(const Structure& s, int32_t n) {
+  for (const PlotRule& rule : s.group_list)
+    if (const auto* o = rule.as<OutlineRule>(); o && !rule.disabled() && in_range(n, o->from, o->to))
+      return true;
+  return false;
+}
+
 struct EntryDraw {
   bool shown = false;  // in front of the eye
   float p = 1, x = 0, y = 0, rho = 0;
@@ -201,11 +217,8 @@ class Executor {
     if (state == kUnknown) {
       state = kNone;
       const int32_t code = s_.codes[i];
-      const CodeParts parts = split_code(code);
-      if (s_.atom(parts.atom).displacement.kind == 0) return nullptr;
-      const Mat3 w =
-          parts.op >= 1 && parts.op <= kMaxSymOps ? s_.op(parts.op).rotation() : Mat3::identity();
-      ViewEllipsoid el = view_ellipsoid(s_, parts.atom, w, e_.settings.draw_factor);
+      if (s_.atom(code_atom(code)).displacement.kind == 0) return nullptr;
+      ViewEllipsoid el = entry_ellipsoid(s_, code, e_.settings.draw_factor);
       switch (el.problem) {
         case ViewEllipsoid::Problem::kNone:
           ellipsoids_[i] = el;
@@ -291,12 +304,7 @@ class Executor {
     const Atom& a = s_.atom(n);
     const StyleBlock& b = block_of(e_, a.colour);
     if (scene_) {
-      bool drawn = false;
-      for (const PlotRule& rule : s_.group_list)
-        if (const auto* o = rule.as<OutlineRule>();
-            o && !rule.disabled() && in_range(n, o->from, o->to))
-          drawn = true;
-      if (drawn)
+      if (has_outline(s_, n))
         e_.draw(Primitive::kSphere, Sphere{static_cast<int32_t>(i + 1), e_.settings.kf * a.r, b.fr,
                                            b.sr, b.fm, b.nm, b.fs, b.ss});
       return;
@@ -474,6 +482,61 @@ std::vector<Vec3> entry_view_positions(const Structure& s) {
   std::vector<Vec3> v(s.codes.size());
   for (size_t i = 0; i < s.codes.size(); ++i) v[i] = view_frame(s, code_position(s, s.codes[i]));
   return v;
+}
+
+void DrawnBox::add(float x0, float x1, float y0, float y1) {
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return;
+  xmin = std::min(xmin, x0);
+  xmax = std::max(xmax, x1);
+  ymin = std::min(ymin, y0);
+  ymax = std::max(ymax, y1);
+}
+
+void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnBox& box) {
+  const Page page = current_page(e);
+  const std::vector<Vec3> view = entry_view_positions(s);
+  const Exclusions excluded(s.exclusions);
+  const bool ortep = e.settings.ortp > 0;
+  for (size_t i = static_cast<size_t>(std::max(first, 1) - 1); i < view.size(); ++i) {
+    const Vec3& v = view[i];
+    const std::optional<float> q = page.perspective(v[2]);
+    if (!q) continue;
+    const float x = *q * v[0], y = *q * v[1];
+    box.add(x, x, y, y);
+    const int32_t code = s.codes[i], n = code_atom(code);
+    if (n < 1 || n > s.atom_count || excluded.atoms.count(code) != 0 || !has_outline(s, n))
+      continue;
+    const Atom& a = s.atom(n);
+    if (ortep && a.displacement.kind != 0) {
+      const ViewEllipsoid el = entry_ellipsoid(s, code, e.settings.draw_factor);
+      if (el.problem == ViewEllipsoid::Problem::kNone) {
+        // The projected ellipse's half widths along x and y.
+        const float hx = static_cast<float>(std::hypot(el.a[0], el.b[0])) * *q;
+        const float hy = static_cast<float>(std::hypot(el.a[1], el.b[1])) * *q;
+        box.add(x - hx, x + hx, y - hy, y + hy);
+        continue;
+      }
+    }
+    const float rho = std::fabs(a.r * e.settings.kf) * *q;
+    box.add(x - rho, x + rho, y - rho, y + rho);
+  }
+  // The texts of the label records: one pitch (the height) per character, the descenders below
+  // the base line.
+  for (const PlotRule& rule : s.group_list) {
+    const auto* l = rule.as<LabelRule>();
+    if (l == nullptr || rule.disabled()) continue;
+    for (const Label& label : l->labels) {
+      const ResolvedCode r = resolve_code(s, label.code);
+      if (r.problem != CodeProblem::kNone) continue;
+      const Vec3 v = view_frame(s, code_position(s, r.parts));
+      const std::optional<float> q = page.perspective(v[2]);
+      if (!q) continue;
+      const float h = std::fabs(l->size) * *q;
+      const auto chars = static_cast<float>(bst_text(e.settings.bst, s.atom(code_atom(label.code))).size());
+      const float x = *q * (v[0] + label.xoff), y = *q * (v[1] + label.yoff);
+      box.add(x, x + chars * h, y - 0.3f * h, y + h);
+    }
+  }
 }
 
 std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& view) {

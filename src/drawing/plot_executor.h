@@ -42,4 +42,15 @@ bool bond_matches(const BondRule& r, int32_t ni, int32_t nj, const Vec3& vi, con
 
 std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& view);
 
+// A box on the page in A times the perspective factor (what the scaling factor multiplies).
+struct DrawnBox {
+  float xmin = 1000000, xmax = -1000000, ymin = 1000000, ymax = -1000000;
+  void add(float x0, float x1, float y0, float y1);  // values that are not finite are left out
+};
+// Extends `box` by what the executor draws for the entries of s from `first` (1-based) on: the
+// outline or, in the ORTEP mode, the projected thermal ellipsoid of every atom an outline rule
+// draws, the centre of every other entry, and the texts of the label records. Entries behind
+// the eye are left out.
+void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnBox& box);
+
 }  // namespace latix

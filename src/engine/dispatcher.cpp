@@ -26,6 +26,17 @@ void Engine::unit_switch(int u, bool close) {
   }
 }
 
+void Engine::leave_command_files() {
+  while (units.stack.size() > 1) {
+    int u = units.stack.back();
+    units.stack.pop_back();
+    close_unit_file(u);
+  }
+  input_changed(settings.ntin, 5);
+  options[0] = 5;
+  discard_line();
+}
+
 bool Engine::command_loop() {
   enum class L { kRead1, kRead2, kRead3, kE, kNext, kReset, kExit };
   L at = L::kRead1;
@@ -42,15 +53,7 @@ bool Engine::command_loop() {
       case L::kRead3: {
         if (settings.ntin != 5 && poll_interrupt() == kInterruptCode) {
           error = 0;
-          // The command files being read are abandoned; input returns to the command line.
-          while (units.stack.size() > 1) {
-            int u = units.stack.back();
-            units.stack.pop_back();
-            close_unit_file(u);
-          }
-          input_changed(settings.ntin, 5);
-          options[0] = 5;
-          discard_line();
+          leave_command_files();
           display(" Interrupted.");
           at = L::kRead1;
           break;

@@ -174,6 +174,9 @@ class Engine {
   bool end_of_command() { return read(std::span<Word>(), "E", "$") >= 0; }
   // Discards the rest of the current line.
   void discard_line() { reader.pos = reader.last_col; }
+  // The command files being read are abandoned (closed) and the rest of the line discarded;
+  // input returns to the command line.
+  void leave_command_files();
   // One whole line as typed, an empty line included (the prompt first in dialog mode); the
   // line is used up. False at end of input.
   bool read_answer_line(std::string& text, std::string_view prompt);

@@ -37,6 +37,11 @@ class FrontEnd {
   virtual void write_prompt(std::string_view text) { write_line(text); }
   // Waits for the next command line; fills `line` (at most 80 characters).
   virtual int read_line(std::string& line) = 0;
+  // A command file reached END or QUIT. True lets the program end, as every run driven by a
+  // file does in the console program; false keeps it running: the engine leaves the command
+  // files and reads the command line next (the desktop program asks first when unsaved work
+  // would be lost).
+  virtual bool end_from_file() { return true; }
   // Graphic file: count 0 opens `name` for binary writing, count > 0 writes bytes,
   // count -2 closes. Returns 0 on success, 1 on failure (after writing a message). The file
   // takes its name at the close; one that is not closed leaves an existing file unchanged.

@@ -69,6 +69,15 @@ void iu_off(Engine& e) {
 }
 void no_action(Engine&) {}
 
+// END, QUIT: the program ends. Reached in a command file, the front end may keep it running
+// (the desktop program asks before unsaved work is lost); input then returns to the command
+// line.
+After end_program_command(Engine& e) {
+  if (e.settings.ntin == 5 || e.fe.end_from_file()) return After::kExit;
+  e.leave_command_files();
+  return After::kReadOptions;
+}
+
 void set_kd(Engine& e, int32_t value) {
   e.settings.kd = value;
   e.options[4] = value;
@@ -729,7 +738,7 @@ constexpr CommandRow kGeneralRows[] = {
      {"9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$",
       "edit the unit numbers (input, output, ...)"}},
     {"ECHO", 110, echo, {"18AE", "Text?$", "write a text line"}},
-    {"END", 111, no_action, After::kExit, {"", "", "end the program"}},
+    {"END", 111, end_program_command, {"", "", "end the program"}},
     {"ESC", 112, escape, {"IE", "No.?$", "poll for an interrupt"}},
     {"F", 113, factor, {"FE", "Factor?$", "set the drawing factor"}},
     {"FACF",
@@ -794,7 +803,7 @@ constexpr CommandRow kGeneralRows[] = {
     {"PXLG", 154, pxlg, {"20AR", "Name for unit   20  ?$", "open a pixel-graphics file"}},
     {"X", 155, x_file, {"19AE", "Datei? $", "hand a file name to the plot-file device"}},
     {"QSF", 156, qsf, {"", "", "write the polyhedron styles to the file unit"}},
-    {"QUIT", 157, no_action, After::kExit, {"", "", "end the program"}},
+    {"QUIT", 157, end_program_command, {"", "", "end the program"}},
     {"RSTR", 159, restart, {"IE", "Opt?$", "restart: set up the structure(s) again"}},
     {"RW", 160, rewind_unit, {"IE", "Unit-No.?$", "rewind a unit"}},
     {"SF",

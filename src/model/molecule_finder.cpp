@@ -185,12 +185,24 @@ bool grow_residues(Engine& e, Run& run, int32_t res_no, bool with_h) {
   return true;
 }
 
+// A number right-aligned in `width` columns, or wider when it needs more (rather than the
+// asterisks of a full I field).
+std::string number_field(int32_t v, size_t width) {
+  const std::string digits = std::to_string(v);
+  return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
+}
+
 void report(Engine& e, const Run& run) {
   const int32_t atoms = run_codes(e.current(), run);
-  if (run.polymeric)
-    e.displayf("(A,I4,A)", {"Polymeric structure.", atoms, " atoms will be plotted."});
-  else
-    e.displayf("(I3,A,I3,A)", {run.residues, " Residues found (", atoms, " atoms)."});
+  if (run.polymeric) {
+    // A blank always parts the count from the sentence, also for four digits.
+    std::string count = number_field(atoms, 4);
+    if (count.front() != ' ') count.insert(count.begin(), ' ');
+    e.display("Polymeric structure." + count + " atoms will be plotted.");
+  } else {
+    e.display(number_field(run.residues, 3) + " Residues found (" + number_field(atoms, 3) +
+              " atoms).");
+  }
 }
 
 // The view of the orientation follow-up; false when the command ends.

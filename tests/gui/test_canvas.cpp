@@ -24,6 +24,9 @@ using latix::qt::WaitLoop;
 
 namespace {
 
+// The 400 x 400 drawing area of the 600 x 400 test canvas starts this far from the left.
+constexpr int kLeft = 100;
+
 // The host of a canvas outside a main window: the wait loop, code 2 reported as a line.
 class TestHost : public CanvasHost {
  public:
@@ -100,14 +103,24 @@ class CanvasTest : public QObject {
  private slots:
   void cleanup() { canvas.reset(); }
 
+  // The drawing area is a square of the shorter side, centred on the canvas: on 600 x 400
+  // pixels it starts 100 pixels from the left.
   void pixelMapping() {
     make();
     QCOMPARE(canvas->back_buffer().size(), QSize(600, 400));
     QCOMPARE(canvas->pixel_extent(), QSize(400, 400));
+    QCOMPARE(canvas->area_offset(), QPoint(kLeft, 0));
     QVERIFY(qAbs(canvas->scale().x() - 13.333) < 0.001);
     QCOMPARE(canvas->scale().y(), 20.0);
+    QCOMPARE(canvas->map(0, 0), QPoint(kLeft, 400));
+    QCOMPARE(canvas->map(1, 10), QPoint(kLeft + 13, 200));  // 13.333 cut to 13
+    // A tall canvas centres the area vertically.
+    canvas->resize(300, 500);
+    QCoreApplication::processEvents();
+    send(*canvas, Primitive::kBeginPicture);
+    QCOMPARE(canvas->pixel_extent(), QSize(300, 300));
+    QCOMPARE(canvas->area_offset(), QPoint(0, 100));
     QCOMPARE(canvas->map(0, 0), QPoint(0, 400));
-    QCOMPARE(canvas->map(1, 10), QPoint(13, 200));  // 13.333 cut to 13
   }
 
   void originMapping() {
@@ -116,9 +129,9 @@ class CanvasTest : public QObject {
     send(*canvas, Primitive::kBeginPicture);
     QCOMPARE(canvas->scale(), QPointF(10, 10));
     send(*canvas, Primitive::kSetOrigin, Point2{-1, -1});
-    QCOMPARE(canvas->map(2, 3), QPoint(10, 380));
+    QCOMPARE(canvas->map(2, 3), QPoint(kLeft + 10, 380));
     send(*canvas, Primitive::kShiftOrigin, Point2{1, 1});  // origin (1,1) - (1,1) = (0,0)
-    QCOMPARE(canvas->map(2, 3), QPoint(20, 370));
+    QCOMPARE(canvas->map(2, 3), QPoint(kLeft + 20, 370));
   }
 
   // The shared pen table gives the colours the pens were chosen by.
@@ -149,10 +162,11 @@ class CanvasTest : public QObject {
     send(*canvas, Primitive::kMoveTo, Point2{3, 10});
     send(*canvas, Primitive::kDrawTo, Point2{27, 10});  // y = 10 -> pixel row 200
     const QImage& img = canvas->back_buffer();
-    QCOMPARE(img.pixelColor(200, 200), QColor("red"));
-    QCOMPARE(img.pixelColor(200, 190), QColor("black"));
+    QCOMPARE(img.pixelColor(kLeft + 200, 200), QColor("red"));
+    QCOMPARE(img.pixelColor(kLeft + 200, 190), QColor("black"));
+    QCOMPARE(img.pixelColor(kLeft + 20, 200), QColor("black"));  // before the line's start
     // Buffered: the screen image is not drawn on.
-    QVERIFY(canvas->screen_image().pixelColor(200, 200) != QColor("red"));
+    QVERIFY(canvas->screen_image().pixelColor(kLeft + 200, 200) != QColor("red"));
     send(*canvas, Primitive::kEndPicture);
   }
 
@@ -162,30 +176,30 @@ class CanvasTest : public QObject {
     pen(*canvas, 14);
     send(*canvas, Primitive::kMoveTo, Point2{0, 5});
     send(*canvas, Primitive::kDrawTo, Point2{30, 5});
-    QCOMPARE(canvas->screen_image().pixelColor(100, 300), QColor("yellow"));
+    QCOMPARE(canvas->screen_image().pixelColor(kLeft + 100, 300), QColor("yellow"));
   }
 
   void polygonFillAndErase() {
     make();
     pen(*canvas, 2);
     pen(*canvas, 2);
-    // Square 5..15 x 5..15 -> pixels x 66..199, y 100..300.
+    // Square 5..15 x 5..15 -> pixels x 66..199 of the area, y 100..300.
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 1);
     const QColor green("green");
-    QCOMPARE(canvas->back_buffer().pixelColor(130, 200), green);
-    QCOMPARE(canvas->back_buffer().pixelColor(66, 200), green);  // outline
+    QCOMPARE(canvas->back_buffer().pixelColor(kLeft + 130, 200), green);
+    QCOMPARE(canvas->back_buffer().pixelColor(kLeft + 66, 200), green);  // outline
     // n = 0, outline flag 0: erased completely (fill and outline in colour 0).
     send(*canvas, Primitive::kOutlineFlag, latix::OutlineFlag{0});
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
-    QCOMPARE(canvas->back_buffer().pixelColor(130, 200), QColor("black"));
-    QCOMPARE(canvas->back_buffer().pixelColor(66, 200), QColor("black"));
+    QCOMPARE(canvas->back_buffer().pixelColor(kLeft + 130, 200), QColor("black"));
+    QCOMPARE(canvas->back_buffer().pixelColor(kLeft + 66, 200), QColor("black"));
     // Again filled, then erased with outline flag 1: the outline stays in the current colour.
     pen(*canvas, 2);
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 1);
     send(*canvas, Primitive::kOutlineFlag, latix::OutlineFlag{1});
     polygon(*canvas, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
-    QCOMPARE(canvas->back_buffer().pixelColor(130, 200), QColor("black"));
-    QCOMPARE(canvas->back_buffer().pixelColor(66, 200), green);
+    QCOMPARE(canvas->back_buffer().pixelColor(kLeft + 130, 200), QColor("black"));
+    QCOMPARE(canvas->back_buffer().pixelColor(kLeft + 66, 200), green);
   }
 
   void brushStyles() {
@@ -196,7 +210,7 @@ class CanvasTest : public QObject {
     polygon(*canvas, {{1, 1}, {9, 1}, {9, 9}, {1, 9}}, 17);
     QCOMPARE(canvas->brush().style(), Qt::SolidPattern);
     int white = 0;
-    for (int x = 40; x < 100; ++x)
+    for (int x = kLeft + 40; x < kLeft + 100; ++x)
       if (canvas->back_buffer().pixelColor(x, 300) == QColor("white")) ++white;
     QCOMPARE(white, 60);
     // n = 9: horizontal lines; some rows filled, some not.
@@ -204,7 +218,7 @@ class CanvasTest : public QObject {
     QCOMPARE(canvas->brush().style(), Qt::HorPattern);
     int rows = 0;
     for (int y = 260; y < 340; ++y)
-      if (canvas->back_buffer().pixelColor(200, y) == QColor("white")) ++rows;
+      if (canvas->back_buffer().pixelColor(kLeft + 200, y) == QColor("white")) ++rows;
     QVERIFY(rows > 0 && rows < 80);
     // The odd-even rule: a self-overlapping star leaves its centre empty.
     polygon(*canvas, {{25, 2}, {27, 8}, {22, 4}, {28, 4}, {23, 8}}, 1);
@@ -234,7 +248,7 @@ class CanvasTest : public QObject {
   void pointerLeftClick() {
     make();
     QTimer::singleShot(20, canvas.get(), [this] {
-      QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(100, 200));
+      QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(kLeft + 100, 200));
     });
     const PointerAnswer answer = ask_pointer(*canvas);
     QCOMPARE(answer.key, 32);
@@ -449,7 +463,7 @@ class CanvasTest : public QObject {
     QVERIFY(canvas->painter_active());
     send(*canvas, Primitive::kDeviceStart);
     QVERIFY(!canvas->painter_active());
-    QCOMPARE(canvas->back_buffer().pixelColor(60, 300), QColor("black"));
+    QCOMPARE(canvas->back_buffer().pixelColor(kLeft + 60, 300), QColor("black"));
   }
 };
 

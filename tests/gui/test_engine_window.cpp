@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +23,7 @@
 #include "frontend/qt/latix_app.h"
 #include "frontend/qt/output_list.h"
 #include "frontend/qt/qt_frontend.h"
+#include "frontend/qt/view3d.h"
 #include "gui_test_main.h"
 #include "picture_readers.h"
 
@@ -101,15 +103,18 @@ void print_into(CLatixApp& w, const QString& pdf) {
 }
 
 struct Session {
-  Session() {
+  // `opengl` as in AppOptions (1: the placeholder stands for the 3D view); `argument`: the file
+  // named on the program's command line.
+  explicit Session(int opengl = 0, const QString& argument = {}) {
     latix::qt::AppOptions options;
-    options.opengl = 0;
+    options.opengl = opengl;
     w = std::make_unique<CLatixApp>(options);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::qWait(30);
     front_end = std::make_unique<latix::qt::QtFrontEnd>(*w);
-    engine = std::make_unique<latix::Engine>(*front_end);
+    w->open_at_start(argument);
+    engine = std::make_unique<latix::Engine>(*front_end, argument.toStdString());
     w->attach_engine(engine.get());
   }
   // Runs the engine through the steps; true when it ended within the time.
@@ -127,6 +132,49 @@ struct Session {
   std::unique_ptr<latix::qt::QtFrontEnd> front_end;
   std::unique_ptr<latix::Engine> engine;
 };
+
+// Counts the message boxes that open, refusing each.
+struct BoxWatch {
+  int boxes = 0;
+  QTimer timer;
+  BoxWatch() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ++boxes;
+        b->reject();
+      }
+    });
+    timer.start(10);
+  }
+};
+
+void write_file(const QString& name, const QByteArray& text) {
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  QVERIFY(f.write(text) == text.size());
+}
+
+// Typed lines that draw three atoms as large filled circles.
+const QStringList kPicture = {"z 10 10 10 90 90 90", "sy x,y,z",  "at 0 0 0 .5 A 1",
+                              "at .1 0 0 .5 B 1",    "at 0 .2 0 .5 C 1", "aci 1 3",
+                              "pk 1 3 24",           "bf",        "epu"};
+
+// Steps that type `lines`, one a step.
+std::vector<std::function<void()>> typing(Session& s, const QStringList& lines) {
+  std::vector<std::function<void()>> steps;
+  for (const QString& l : lines) steps.push_back([&s, l] { s.type(l); });
+  return steps;
+}
+
+// Pixels of the canvas's picture that differ from the background.
+int drawn_pixels(const CLatixApp& w) {
+  const QImage& image = w.canvas()->shown_image();
+  const QRgb background = w.canvas()->colour(0).rgb();
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) | 0xff000000u) != background;
+  return n;
+}
 
 }  // namespace
 
@@ -268,21 +316,13 @@ class EngineWindowTest : public QObject {
   void savedWorkQuitsWithoutQuestion() {
     QTemporaryDir dir;
     Session s;
-    int boxes = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        ++boxes;
-        b->reject();
-      }
-    });
-    watch.start(10);
+    BoxWatch watch;
     s.run({
         [&] { s.type("z 4 4 4 90 90 90"); },
         [&] { s.type("putc '" + dir.filePath("a.lxf") + "'"); },
         [&] { s.w->action("actionQuit")->trigger(); },
     });
-    QCOMPARE(boxes, 0);
+    QCOMPARE(watch.boxes, 0);
     QVERIFY(s.w->quit_requested());
   }
 
@@ -358,6 +398,157 @@ class EngineWindowTest : public QObject {
       QCOMPARE(questions.last(), QString("Save the changes?"));
       QCOMPARE(s.engine->structures[0].cell.a, 7.0f);
     }
+  }
+
+  // "New" and "Laden ..." with Replace take the old picture away with the structures.
+  void newAndReplaceTakeThePictureAway() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cell.lxf");
+    write_file(file, "z 4 4 4 90 90 90\n");
+    Session s;
+    QStringList questions;
+    std::vector<int> pixels;
+    auto steps = typing(s, kPicture);
+    steps.push_back([&] {
+      pixels.push_back(drawn_pixels(*s.w));
+      answer({"Discard"}, &questions);
+      s.w->action("buttonNew")->trigger();
+      pixels.push_back(drawn_pixels(*s.w));
+    });
+    for (auto& step : typing(s, kPicture)) steps.push_back(step);
+    steps.push_back([&] {
+      pixels.push_back(drawn_pixels(*s.w));
+      answer({"Replace", "Discard"}, &questions);
+      choose_file(file);
+      s.w->action("actionLoad")->trigger();
+    });
+    steps.push_back([&] { pixels.push_back(drawn_pixels(*s.w)); });
+    s.run(steps);
+    QCOMPARE(questions, QStringList({"Save the changes?", "Replace the structures in memory?",
+                                     "Save the changes?"}));
+    QCOMPARE(pixels.size(), 4u);
+    QVERIFY2(pixels[0] > 100 && pixels[2] > 100,
+             qPrintable(QString("%1 %2\n").arg(pixels[0]).arg(pixels[2]) +
+                        s.w->output()->lines().join('\n')));
+    QCOMPARE(pixels[1], 0);
+    QCOMPARE(pixels[3], 0);
+    QCOMPARE(s.engine->current().cell.a, 4.0f);
+  }
+
+  // A structure file that ends in its plot mode is drawn once loaded, from the dialog (which
+  // shows every readable kind at first) and from the command line (whose name is the title).
+  void loadedStructureFileIsDrawn() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("drawn.lxf");
+    {
+      Session s;
+      auto steps = typing(s, kPicture);
+      steps.push_back([&] { s.type("putc '" + file + "'"); });
+      s.run(steps);
+    }
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("BF;ECHO '... epu'"));
+    Session s;
+    QString filter;
+    int pixels = -1;
+    s.run({
+        [&] {
+          when_modal<QFileDialog>([&](QFileDialog* d) { filter = d->selectedNameFilter(); });
+          choose_file(file);
+          s.w->action("actionLoad")->trigger();
+        },
+        [&] { pixels = drawn_pixels(*s.w); },
+    });
+    for (const char* kind : {"*.cif", "*.res", "*.ins", "*.lxf"})
+      QVERIFY2(filter.contains(kind), qPrintable(filter));
+    QVERIFY2(pixels > 100, qPrintable(QString::number(pixels)));
+    QCOMPARE(s.w->windowTitle(), QString("Latix - drawn.lxf"));
+
+    Session started(0, file);
+    int at_start = -1;
+    QString title;
+    started.run({[&] {
+      at_start = drawn_pixels(*started.w);
+      title = started.w->windowTitle();
+    }});
+    QVERIFY2(at_start > 100, qPrintable(QString::number(at_start)));
+    QCOMPARE(title, QString("Latix - drawn.lxf"));
+  }
+
+  // 3D and back keeps the ORTEP mode, and the turn given to the model in 3D turns the view the
+  // 2D picture is drawn in.
+  void twoDimensionsAgainKeepModeAndTurn() {
+    Session s(1);
+    auto* placeholder = dynamic_cast<latix::qt::View3DPlaceholder*>(s.w->view3d());
+    QVERIFY(placeholder != nullptr);
+    latix::qt::Turn turn{};
+    std::vector<int> modes;
+    latix::Mat3 straight;
+    auto steps = typing(s, QStringList(kPicture) << "ortp 1");
+    steps.push_back([&] { s.w->action("button3D")->trigger(); });
+    steps.push_back([&] {
+      modes.push_back(s.engine->settings.ortp);
+      placeholder->camera().orbit(0.5, 0.3, false);
+      turn = placeholder->camera().turn();
+      s.w->action("button2D")->trigger();
+    });
+    steps.push_back([&] {
+      modes.push_back(s.engine->settings.ortp);
+      straight = s.engine->model.orientation;
+      s.w->action("button3D")->trigger();
+    });
+    steps.push_back([&] { s.w->action("button2D")->trigger(); });
+    steps.push_back([&] { modes.push_back(s.engine->settings.ortp); });
+    s.run(steps);
+    QCOMPARE(modes, std::vector<int>({-1, 1, 1}));
+    // The orientation started as the identity: now it is the turn.
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        QVERIFY(qAbs(straight(r, c) - turn[static_cast<size_t>(3 * r + c)]) < 1e-4);
+    QVERIFY(qAbs(straight(0, 0) - 1) > 0.1);
+    // Nothing turned the second time: the view stayed.
+    const latix::Mat3& o = s.engine->model.orientation;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) QVERIFY(qAbs(o(r, c) - straight(r, c)) < 1e-6);
+    QVERIFY(s.w->output()->lines().filter(QRegularExpression("^dk 1,.*ortp 1;rdrw$")).size() == 1);
+  }
+
+  // END in a command file with unsaved changes asks as "Beenden" does: Cancel goes on at the
+  // command line, Save saves and ends, Discard ends.
+  void endInACommandFileAsksBeforeChangesAreLost() {
+    QTemporaryDir dir;
+    const QString script = dir.filePath("ends.lxf"), kept = dir.filePath("kept");
+    write_file(script, "echo 'in the file'\nend\necho 'after the end'\n");
+    for (const QString& choice : {QString("Cancel"), QString("Save"), QString("Discard")}) {
+      Session s;
+      QStringList questions;
+      bool went_on = false;
+      s.run({
+          [&] { s.type("z 5.43 5.43 5.43 90 90 90"); },
+          [&] {
+            answer({choice}, &questions);
+            if (choice == "Save") choose_file(kept);
+            s.type("get '" + script + "'");
+          },
+          [&] { went_on = true; },
+      });
+      QCOMPARE(questions, QStringList({"Save the changes?"}));
+      QCOMPARE(went_on, choice == "Cancel");
+      QVERIFY(!s.w->output()->lines().contains("after the end"));
+      if (choice == "Save") {
+        QFile saved(kept + ".lxf");
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("5.43"));
+      }
+    }
+    // Nothing to lose: the file ends the program without a question.
+    Session s;
+    bool went_on = false;
+    BoxWatch watch;
+    s.run({[&] { s.type("get '" + script + "'"); }, [&] { went_on = true; }});
+    QCOMPARE(watch.boxes, 0);
+    QVERIFY(!went_on);
   }
 
   // The question the engine waits on stands left of the command line.

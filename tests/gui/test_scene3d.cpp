@@ -1,6 +1,8 @@
 // The 3D view's camera, stick geometry and scene records, and the EPS writer on known feedback
 // buffers: plain functions, no OpenGL context needed.
 #include <QtTest>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,57 @@ class Scene3DTest : public QObject {
     c.pan(0, 0.2, true);  // the shift lock moves the centre only
     QCOMPARE(c.centre.y, -1.0);
     QCOMPARE(c.eye.y, 0.0);
+  }
+
+  // The turn given with the mouse (and the rotation about X) handed over: turning the points by
+  // it and straightening the camera leaves every point where the eye saw it, and the screen
+  // angles rebuild the turn as Rz * Ry * Rx.
+  void turnHandedOver_data() {
+    QTest::addColumn<double>("orbitX");
+    QTest::addColumn<double>("orbitY");
+    QTest::addColumn<double>("panX");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("untouched") << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("about the vertical") << 0.7 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("from above") << 0.0 << 0.4 << 0.0 << 0.0;
+    QTest::newRow("both, panned") << -1.3 << -0.3 << 0.4 << 0.0;
+    QTest::newRow("behind, rotating") << 2.2 << 0.2 << 0.0 << 73.0;
+  }
+  void turnHandedOver() {
+    QFETCH(double, orbitX);
+    QFETCH(double, orbitY);
+    QFETCH(double, panX);
+    QFETCH(double, rotation);
+    Camera c;
+    c.orbit(orbitX, orbitY, false);
+    c.pan(panX, 0, false);
+    const Turn t = c.turn(rotation);
+    auto apply = [](const Turn& m, Vec3 v) {
+      return Vec3{m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                  m[6] * v.x + m[7] * v.y + m[8] * v.z};
+    };
+    // Eye coordinates: the camera's turn after the rotation, less the turned eye.
+    auto seen = [&](const Camera& cam, double angle, Vec3 p) {
+      const Vec3 q = apply(cam.turn(angle), p), e = apply(cam.turn(0), cam.eye);
+      return Vec3{q.x - e.x, q.y - e.y, q.z - e.z};
+    };
+    Camera after = c;
+    after.straighten();
+    for (size_t i = 0; i < 9; ++i) QVERIFY(qAbs(after.turn(0)[i] - kNoTurn[i]) < 1e-9);
+    QVERIFY(qAbs(after.distance() - c.distance()) < 1e-9);
+    for (const Vec3 p : {Vec3{1, 2, 3}, Vec3{-4, 0.5, 2}, Vec3{0, 0, -7}}) {
+      const Vec3 before = seen(c, rotation, p), now = seen(after, 0, apply(t, p));
+      QVERIFY(qAbs(before.x - now.x) < 1e-9 && qAbs(before.y - now.y) < 1e-9 &&
+              qAbs(before.z - now.z) < 1e-9);
+    }
+    const std::array<double, 3> a = screen_angles(t);
+    const double r = M_PI / 180;
+    const double cx = std::cos(a[0] * r), sx = std::sin(a[0] * r), cy = std::cos(a[1] * r),
+                 sy = std::sin(a[1] * r), cz = std::cos(a[2] * r), sz = std::sin(a[2] * r);
+    const Turn rebuilt{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,
+                       sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,
+                       -sy,     cy * sx,                cy * cx};
+    for (size_t i = 0; i < 9; ++i) QVERIFY(qAbs(rebuilt[i] - t[i]) < 1e-5);
   }
 
   void resetGoesTo10985() {

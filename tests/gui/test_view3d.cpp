@@ -2,17 +2,22 @@
 // shows its spheres where they belong, the EPS export of a rendered frame, the PNG export, the
 // mouse and keys, and the main window's switch between the 2D canvas and the 3D view.
 #include <QAction>
+#include <QLineEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
+#include "engine/engine.h"
 #include "frontend/qt/latix_2d.h"
 #include "frontend/qt/latix_3d.h"
 #include "frontend/qt/latix_app.h"
 #include "frontend/qt/output_list.h"
+#include "frontend/qt/qt_frontend.h"
 #include "gui_test_main.h"
 #include "picture_readers.h"
 
@@ -74,6 +79,17 @@ QString colour_text(QColor c) {
 }
 
 }  // namespace
+
+// The main window with the OpenGL view, shown.
+std::unique_ptr<CLatixApp> gl_window() {
+  QFile::remove(CLatixApp::history_file());
+  AppOptions o;
+  o.install_style = false;
+  auto w = std::make_unique<CLatixApp>(o);
+  w->show();
+  if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+  return w;
+}
 
 class View3DTest : public QObject {
   Q_OBJECT
@@ -263,15 +279,122 @@ class View3DTest : public QObject {
     QCOMPARE(view->texture_name(), 0u);
   }
 
+  // The texture file is looked for only when the texture is turned on: no warning at start.
+  void textureReadOnlyWhenTurnedOn() {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    auto fresh = std::make_unique<CLatix3D>();
+    const QStringList at_start = warnings;
+    const bool image_at_start = !fresh->texture_image().isNull();
+    fresh->set_texture(true);
+    qInstallMessageHandler(previous);
+    QVERIFY2(at_start.filter("image file").isEmpty(), qPrintable(at_start.join('\n')));
+    QVERIFY(!image_at_start);
+    QVERIFY(!fresh->texture_image().isNull());
+    if (!QFile::exists("marble.gif"))
+      QVERIFY(warnings.contains("Could not read image file, using single-color instead."));
+  }
+
+  // "New" takes the scene away with the structures, and the view shows the empty scene.
+  void newEmptiesTheScene() {
+    view.reset();
+    auto w = gl_window();
+    QVERIFY(w != nullptr);
+    auto* gl = dynamic_cast<CLatix3D*>(w->view3d());
+    QVERIFY(gl != nullptr);
+    PrimitiveCall to3d(Primitive::kViewSwitch, latix::ViewSwitch{-1});
+    w->graphics(to3d);
+    send_scene([&w](PrimitiveCall& c) { w->graphics(c); });
+    QTest::qWait(50);
+    QCOMPARE(gl->scene().spheres.size(), 3u);
+    w->action("buttonNew")->trigger();  // no engine: nothing to ask
+    QVERIFY(gl->scene().spheres.empty() && gl->scene().points.empty());
+    const QImage image = gl->render_image(QSize(200, 200));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.pixelColor(50, 100), image.pixelColor(5, 5));  // where the red sphere was
+  }
+
+  // A crystal from a CIF file as a user meets it: the molecule found and drawn with ellipsoids,
+  // turned in 3D, back in 2D with the ellipsoids and the turn, and 3D again showing the model.
+  // With LATIX_SCREENSHOTS set to a folder the window is saved there at each step.
+  void molecule3DAnd2DAgain() {
+    view.reset();
+    auto window = gl_window();
+    QVERIFY(window != nullptr);
+    CLatixApp& w = *window;
+    w.resize(1000, 800);
+    // The window may renew its OpenGL view: always the one it holds now.
+    auto gl = [&w] { return dynamic_cast<CLatix3D*>(w.view3d()); };
+    QVERIFY(gl() != nullptr);
+    QtFrontEnd front_end(w);
+    latix::Engine engine(front_end);
+    w.attach_engine(&engine);
+    const QString shots = qEnvironmentVariable("LATIX_SCREENSHOTS");
+    // What the display shows (not a rendering of the widget's own).
+    auto shot = [&](const QString& name) {
+      QTest::qWait(100);
+      if (!shots.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(w.winId()).save(shots + "/" + name + ".png");
+    };
+    auto scene_pixels = [&] {
+      QTest::qWait(100);
+      const QPoint at = gl()->mapTo(&w, QPoint(0, 0));
+      const QImage image = QGuiApplication::primaryScreen()
+                               ->grabWindow(w.winId(), at.x(), at.y(), gl()->width(), gl()->height())
+                               .toImage();
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) != Qt::black;
+      return n;
+    };
+    const std::string cif = std::string(LATIX_SHARED_DATA_DIR) + "/cif/thpp.cif";
+    std::vector<std::function<void()>> steps = {
+        [&] { w.command_line()->setText(QString::fromStdString("lcif '" + cif + "'")); },
+        [&] { w.command_line()->setText("fm;"); },
+        [&] { w.command_line()->setText("ortp 1;bsf 2;epu"); },
+        [&] { shot("1-ortep"); w.action("button3D")->trigger(); },
+        [&] {
+          shot("2-3d");
+          gl()->camera().orbit(0.6, 0.2, false);
+          gl()->update();
+        },
+        [&] { shot("3-3d-turned"); w.action("button2D")->trigger(); },
+        [&] { shot("4-2d-again"); w.action("button3D")->trigger(); },
+        [&] { shot("5-3d-again"); },
+    };
+    std::vector<int> modes, scenes;
+    size_t next = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (!w.waiting()) return;
+      if (next == steps.size()) {
+        w.request_quit();
+        return;
+      }
+      modes.push_back(engine.settings.ortp);
+      scenes.push_back(w.view_mode() < 0 ? scene_pixels() : -1);
+      steps[next++]();
+      if (!w.command_line()->text().isEmpty()) w.end_wait(latix::qt::kWaitLine);
+    });
+    timer.start();
+    QTimer::singleShot(60000, &w, [&] { w.request_quit(); });
+    engine.run();
+    w.attach_engine(nullptr);
+    QCOMPARE(next, steps.size());
+    // before each step: the plot mode, and the scene's pixels while in 3D
+    QCOMPARE(modes, std::vector<int>({0, 0, 0, 1, -1, -1, 1, -1}));
+    QVERIFY2(scenes[4] > 1000 && scenes[7] > 1000,
+             qPrintable(QString("%1 %2").arg(scenes[4]).arg(scenes[7])));
+  }
+
   // The main window with the OpenGL view: tool bar, primitive 32 and back, keeping the height.
   void windowSwitchesBothWaysKeepingTheHeight() {
     view.reset();
-    QFile::remove(CLatixApp::history_file());
-    AppOptions o;
-    o.install_style = false;
-    auto w = std::make_unique<CLatixApp>(o);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto w = gl_window();
+    QVERIFY(w != nullptr);
     QTest::qWait(50);
     QVERIFY(w->opengl_ok());
     auto* gl = dynamic_cast<CLatix3D*>(w->view3d());
@@ -293,6 +416,7 @@ class View3DTest : public QObject {
     QTest::qWait(50);
     QCOMPARE(w->container_3d()->height(), height);
     send_scene([&w](PrimitiveCall& c) { w->graphics(c); });
+    gl = dynamic_cast<CLatix3D*>(w->view3d());  // a fresh view for the second showing
     QVERIFY(gl->scene().spheres.size() == 3);
     QVERIFY(!gl->render_image(QSize(100, 100)).isNull());
     PrimitiveCall to2d(Primitive::kViewSwitch, latix::ViewSwitch{0});

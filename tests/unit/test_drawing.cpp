@@ -80,6 +80,47 @@ TEST(BestFit, AtomsSpanningTenByFiveGiveTheFactorOfTheArea) {
   EXPECT_TRUE(one.wrote("ZVFKTR  60 - Impossible to scale model."));
 }
 
+// What best fit leaves on the page: every stroke and corner of the picture inside the area's
+// border, and the picture touching the border on at least one side.
+TEST(BestFit, TheDrawnPictureFitsInsideTheBorder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"outlines of large atoms", {"pk 1 3 24"}},
+      {"outlines in perspective", {"pk 1 3 24", "h 20"}},
+      {"thermal ellipsoids", {"tl .9 .2 .4 0 0 0 8", "ortp 1", "pk 1 3 24"}},
+      {"label records beside the atoms", {"pk 1 3 24", "ba 15 1 .8 =", "2 .6 0 =", "3 -.5 .8 ;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {"z 10 10 10",        "sy x,y,z",         "spst 1",
+                                      "at 0 0 0 1.2 A 1",  "at .4 0 0 1.2 B 1", "at 0 .2 0 .8 C 1",
+                                      "aci 1 3",           "h 0"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.insert(lines.end(), {"bf", "epu"});
+    Session s(lines);
+    float xmin = 1e9f, xmax = -1e9f, ymin = 1e9f, ymax = -1e9f;
+    for (const PrimitiveCall& p : s.since(Primitive::kBeginPicture)) {
+      const Point2* q = p.get<Point2>();
+      if (q == nullptr || p.kind == Primitive::kSetOrigin || p.kind == Primitive::kShiftOrigin)
+        continue;
+      xmin = std::min(xmin, q->x);
+      xmax = std::max(xmax, q->x);
+      ymin = std::min(ymin, q->y);
+      ymax = std::max(ymax, q->y);
+    }
+    ASSERT_LT(xmin, xmax);
+    EXPECT_GE(xmin, 1 - 1e-3f);
+    EXPECT_GE(ymin, 1 - 1e-3f);
+    EXPECT_LE(xmax, 23 + 1e-3f);
+    EXPECT_LE(ymax, 23 + 1e-3f);
+    // Tight: the larger range fills the 22 cm inside the border, less the glyphs' own margins.
+    EXPECT_GT(std::max(xmax - xmin, ymax - ymin), 21.0f);
+  }
+}
+
 TEST(Outline, CornersStartAtTheBlockAngleAndStepEvenly) {
   Session s(three_atoms(
       {"atf 1 15 3 15 0 15 3 1000 0 15 3 4 0 8 0 0 0 90", "pk 1 3 4", "h 0", "bf", "epu"}));
@@ -375,7 +416,7 @@ TEST_F(DrawingFile, QuartzPictureAsSvgHoldsEveryAtomAndStick) {
   // Filled paths: one 12-corner outline per atom and one 4-corner quad per stick; stroked-only
   // paths are the labels.
   size_t atoms = 0, sticks = 0, labels = 0;
-  float lo = 1e9f, hi = -1e9f;
+  float lo = 1e9f, hi = -1e9f, outline_lo = 1e9f, outline_hi = -1e9f;
   for (size_t at = svg.find("<path d=\""); at != std::string::npos;
        at = svg.find("<path d=\"", at + 1)) {
     const size_t start = at + 9, end = svg.find('"', start);
@@ -396,7 +437,11 @@ TEST_F(DrawingFile, QuartzPictureAsSvgHoldsEveryAtomAndStick) {
     std::istringstream in(numbers);
     float sum[2] = {0, 0};
     int k = 0;
-    for (float v; in >> v; ++k) sum[k % 2] += v;
+    for (float v; in >> v; ++k) {
+      sum[k % 2] += v;
+      outline_lo = std::min(outline_lo, v);
+      outline_hi = std::max(outline_hi, v);
+    }
     for (float c : sum) {
       lo = std::min(lo, c / 12);
       hi = std::max(hi, c / 12);
@@ -408,10 +453,13 @@ TEST_F(DrawingFile, QuartzPictureAsSvgHoldsEveryAtomAndStick) {
   EXPECT_LE(sticks, expected_sticks);  // sticks hidden between overlapping atoms are left out
   EXPECT_GE(sticks, expected_sticks * 9 / 10);
   EXPECT_EQ(labels, codes);  // "Si" and "O" in every atom
-  // The best fit puts the atoms' centres within the 1 cm border of the 24 cm area.
+  // The best fit puts the atoms within the 1 cm border of the 24 cm area, their outlines too.
   EXPECT_GT(lo, 1.0f - 1e-3f);
   EXPECT_LT(hi, 23.0f + 1e-3f);
-  EXPECT_LT(lo, 1.0f + 1e-3f);  // and reaches it on one side at least
+  EXPECT_GT(outline_lo, 1.0f - 1e-3f);
+  EXPECT_LT(outline_hi, 23.0f + 1e-3f);
+  // and an outline reaches it on one side at least
+  EXPECT_TRUE(outline_lo < 1.0f + 1e-3f || outline_hi > 23.0f - 1e-3f);
 }
 
 namespace {

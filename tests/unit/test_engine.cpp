@@ -95,6 +95,39 @@ TEST_F(InTempDir, InterruptAbandonsTheCommandFile) {
 
 // Command files end, blank and comment lines in them, and an open quote typed at the
 // keyboard: none of these may end the program or swallow the commands that follow.
+// END and QUIT in a command file: a front end that keeps the program running (the desktop
+// program with unsaved work) gets the command line back, the rest of the file unread; END typed
+// at the command line is not asked about.
+TEST_F(InTempDir, EndInACommandFileAsksTheFrontEnd) {
+  struct Keeping : ScriptFrontEnd {
+    using ScriptFrontEnd::ScriptFrontEnd;
+    int asked = 0;
+    bool end_from_file() override {
+      ++asked;
+      return false;
+    }
+  };
+  for (const char* word : {"end", "quit"}) {
+    SCOPED_TRACE(word);
+    std::ofstream(std::string(word) + ".lxf")
+        << "echo 'before'\n" << word << "\necho 'after'\n";
+    Keeping fe({std::string("get ") + word, "echo 'typed'", "end", "echo 'never'"});
+    Engine e(fe);
+    EXPECT_EQ(e.run(), 0);
+    EXPECT_EQ(fe.asked, 1);
+    std::vector<std::string> echoed;
+    for (const std::string& l : fe.output)
+      if (l == "before" || l == "after" || l == "typed" || l == "never") echoed.push_back(l);
+    EXPECT_EQ(echoed, std::vector<std::string>({"before", "typed"}));
+  }
+  // The console's answer: a run driven by a file ends at its END.
+  std::ofstream("plain.lxf") << "end\necho 'after'\n";
+  ScriptFrontEnd fe({"get plain", "echo 'typed'"});
+  Engine e(fe);
+  e.run();
+  EXPECT_EQ(std::find(fe.output.begin(), fe.output.end(), "typed"), fe.output.end());
+}
+
 TEST_F(InTempDir, FinishedCommandFilesAndTheirBlankLinesNeverEndTheProgram) {
   std::ofstream("small.lxf") << "echo 'small'\n";
   {

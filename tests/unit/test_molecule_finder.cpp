@@ -137,6 +137,23 @@ TEST_F(InTempDir, FmStopsAtTheSearchLimitAndReportsPolymers) {
   EXPECT_TRUE(limited.wrote("Limit may be changed by 'FMMC'."));
 }
 
+TEST_F(InTempDir, AFourDigitCountOfAPolymerIsPartedFromTheSentence) {
+  // a cubic net of a thousand atoms 2 A apart, drawn with the cell contents
+  std::vector<std::string> l = {"z 20 20 20 90 90 90", "sy x,y,z", "ae 2"};
+  for (int i = 0; i < 1000; ++i)
+    l.push_back("at ." + std::to_string(i / 100) + " ." + std::to_string(i / 10 % 10) + " ." +
+                std::to_string(i % 10) + " .3 C 1");
+  l.insert(l.end(), {"fmmc 2000", "fz;"});
+  Program net(l);
+  const auto line = std::find_if(net.fe.output.begin(), net.fe.output.end(), [](const auto& t) {
+    return t.rfind("Polymeric structure.", 0) == 0;
+  });
+  ASSERT_NE(line, net.fe.output.end());
+  EXPECT_EQ(line->substr(20, 1), " ") << *line;
+  EXPECT_NE(line->find(" atoms will be plotted."), std::string::npos) << *line;
+  EXPECT_GE(std::stoi(line->substr(20)), 1000) << *line;
+}
+
 TEST_F(InTempDir, FmopWordsAndNumbers) {
   struct Case {
     std::string words;

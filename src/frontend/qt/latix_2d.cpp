@@ -13,6 +13,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "drawing/palette.h"
@@ -88,8 +89,8 @@ CLatix2D::~CLatix2D() {
 }
 
 QPoint CLatix2D::map(float x, float y) const {
-  return {trunc_to_int((x - origin_x_) * scale_x_),
-          extent_h_ - trunc_to_int((y - origin_y_) * scale_y_)};
+  return {offset_x_ + trunc_to_int((x - origin_x_) * scale_x_),
+          offset_y_ + extent_h_ - trunc_to_int((y - origin_y_) * scale_y_)};
 }
 
 void CLatix2D::end_wait(int code) {
@@ -120,7 +121,11 @@ bool CLatix2D::begin_on_target() {
   return true;
 }
 
+// The drawing area is a square of the surface's shorter side; on the screen it stands in the
+// middle of the canvas.
 void CLatix2D::compute_pixel_extent() {
+  offset_x_ = 0;
+  offset_y_ = 0;
   if (exporting_) {
     extent_w_ = export_.width();
     extent_h_ = export_.height();
@@ -131,6 +136,10 @@ void CLatix2D::compute_pixel_extent() {
   } else {
     extent_w_ = std::min(back_.width(), back_.height());
     extent_h_ = extent_w_;
+    if (!printing_) {
+      offset_x_ = (back_.width() - extent_w_) / 2;
+      offset_y_ = (back_.height() - extent_h_) / 2;
+    }
   }
 }
 
@@ -186,27 +195,40 @@ void CLatix2D::toggle_background() {
   pen_.setColor(colours_[static_cast<size_t>(current_colour_)]);
   brush_.setColor(colours_[static_cast<size_t>(current_colour_)]);
   // The pictures on the surfaces swap the two colours as well, so the change shows at once.
-  QPaintDevice* active = painter_.isActive() ? painter_.device() : nullptr;
-  if (active == &back_ || active == &screen_) end_painter();
-  for (QImage* image : {&back_, &screen_}) {
-    for (int y = 0; y < image->height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
-      for (int x = 0; x < image->width(); ++x) {
-        const QRgb c = row[x] | 0xff000000u;
-        if (c == from) {
-          row[x] = to;
-        } else if (c == to) {
-          row[x] = from;
+  change_surfaces([&] {
+    for (QImage* image : {&back_, &screen_}) {
+      for (int y = 0; y < image->height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = 0; x < image->width(); ++x) {
+          const QRgb c = row[x] | 0xff000000u;
+          if (c == from) {
+            row[x] = to;
+          } else if (c == to) {
+            row[x] = from;
+          }
         }
       }
     }
-  }
-  if (active == &back_ || active == &screen_) {
-    if (painter_.begin(active)) {
-      painter_.setBackground(colours_[0]);
-      painter_.setPen(pen_);
-      painter_.setBrush(brush_);
-    }
+  });
+}
+
+void CLatix2D::clear_picture() {
+  if (printing_ || exporting_) return;
+  change_surfaces([this] {
+    back_.fill(colours_[0]);
+    screen_.fill(colours_[0]);
+  });
+}
+
+void CLatix2D::change_surfaces(const std::function<void()>& change) {
+  QPaintDevice* active = painter_.isActive() ? painter_.device() : nullptr;
+  const bool on_surface = active == &back_ || active == &screen_;
+  if (on_surface) end_painter();
+  change();
+  if (on_surface && painter_.begin(active)) {
+    painter_.setBackground(colours_[0]);
+    painter_.setPen(pen_);
+    painter_.setBrush(brush_);
   }
   own_update_ = true;
   update();
@@ -387,8 +409,10 @@ void CLatix2D::pointer_input(PointerAnswer& answer) {
   answer.key = kPointerClick;
   const float sx = scale_x_ != 0.0f ? scale_x_ : 1.0f;
   const float sy = scale_y_ != 0.0f ? scale_y_ : 1.0f;
-  answer.x = static_cast<float>(pointer_.x()) / sx + origin_x_;
-  answer.y = (static_cast<float>(extent_h_) - static_cast<float>(pointer_.y())) / sy + origin_y_;
+  const float px = static_cast<float>(pointer_.x() - offset_x_);
+  const float py = static_cast<float>(pointer_.y() - offset_y_);
+  answer.x = px / sx + origin_x_;
+  answer.y = (static_cast<float>(extent_h_) - py) / sy + origin_y_;
 }
 
 // Keeps the primitives that draw the screen's picture (those of an unbroken picture only).

@@ -20,6 +20,7 @@
 #include <QSizeF>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,8 @@ class CLatix2D : public QFrame {
   bool buffered() const { return buffered_; }
   // Swaps colour 0 (background) and colour 15, on the surfaces shown at once as well.
   void toggle_background();
+  // Erases the pictures on the screen surfaces (the structures they showed are gone).
+  void clear_picture();
   // Ends a print or export that the engine's redraw left open (it drew no picture, or did not
   // end it): the page or file gets what the canvas shows, and drawing returns to the canvas.
   void finish_output();
@@ -72,6 +75,9 @@ class CLatix2D : public QFrame {
   const QImage& shown_image() const { return buffered_ ? back_ : screen_; }
   QPointF scale() const { return {scale_x_, scale_y_}; }
   QSize pixel_extent() const { return {extent_w_, extent_h_}; }
+  // Where the drawing area's top-left corner lies on the surface: on the screen the area is
+  // centred, on an export or print it starts at the corner.
+  QPoint area_offset() const { return {offset_x_, offset_y_}; }
   QPointF origin() const { return {origin_x_, origin_y_}; }
   QSizeF user_extent() const { return {user_w_, user_h_}; }
   QPoint map(float x, float y) const;
@@ -111,6 +117,9 @@ class CLatix2D : public QFrame {
   void recompute_scale();
   void resize_surfaces();
   void drew();  // after drawing on the screen image: show it
+  // Runs `change` on the screen surfaces with the painter off them, then takes it up again
+  // where it was, and shows the result.
+  void change_surfaces(const std::function<void()>& change);
   void fill_polygon(int n);
   void pointer_input(PointerAnswer& answer);
   void finish_export();
@@ -148,6 +157,7 @@ class CLatix2D : public QFrame {
   float last_x_ = 0.0f, last_y_ = 0.0f;
   float user_w_ = 0.0f, user_h_ = 0.0f;
   int extent_w_ = 0, extent_h_ = 0;
+  int offset_x_ = 0, offset_y_ = 0;
   float origin_x_ = 0.0f, origin_y_ = 0.0f;
   float scale_x_ = 0.0f, scale_y_ = 0.0f;
   QPointF pointer_;

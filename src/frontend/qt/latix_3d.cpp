@@ -55,7 +55,6 @@ CLatix3D::CLatix3D(QWidget* parent) : QOpenGLWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setFocus();
   setCursor(Qt::CrossCursor);
-  texture_image_ = load_texture();
 }
 
 CLatix3D::~CLatix3D() {
@@ -82,17 +81,24 @@ void CLatix3D::primitive(PrimitiveCall& primitive) {
       lists_dirty_ = true;
       update();
       break;
-    case SceneAction::kClear:
-      if (context() != nullptr && isValid()) {
-        makeCurrent();
-        delete_lists();
-        doneCurrent();
-      }
-      scene_.clear();
-      lists_dirty_ = true;
-      break;
+    case SceneAction::kClear: clear_lists_and_scene(); break;
     case SceneAction::kNone: break;
   }
+}
+
+void CLatix3D::clear_lists_and_scene() {
+  if (context() != nullptr && isValid()) {
+    makeCurrent();
+    delete_lists();
+    doneCurrent();
+  }
+  scene_.clear();
+  lists_dirty_ = true;
+}
+
+void CLatix3D::clear_scene() {
+  clear_lists_and_scene();
+  update();
 }
 
 // ---- options ----
@@ -119,6 +125,38 @@ void CLatix3D::set_rotation(bool on) {
     if (timer_ != 0) killTimer(timer_);
     timer_ = 0;
   }
+}
+
+void CLatix3D::set_texture(bool on) {
+  texture_on_ = on;
+  if (on && texture_image_.isNull()) texture_image_ = load_texture();
+}
+
+void CLatix3D::take_over(const CLatix3D& other) {
+  scene_ = other.scene_;
+  for (SceneSphere& sphere : scene_.spheres) sphere.list = 0;
+  for (SceneStick& stick : scene_.sticks) stick.list = 0;
+  for (ScenePolygonRecord& polygon : scene_.polygons) polygon.list = 0;
+  camera_ = other.camera_;
+  angle_ = other.angle_;
+  colours_ = other.colours_;
+  saved_background_ = other.saved_background_;
+  solid_ = other.solid_;
+  tessellation_ = other.tessellation_;
+  double_buffer_ = other.double_buffer_;
+  texture_image_ = other.texture_image_;
+  set_texture(other.texture_on_);
+  set_rotation(other.step_ != 0);
+  lists_dirty_ = true;
+  update();
+}
+
+Turn CLatix3D::hand_over_turn() {
+  const Turn t = camera_.turn(angle_);
+  camera_.straighten();
+  angle_ = 0;
+  update();
+  return t;
 }
 
 void CLatix3D::reset_positions() {

@@ -37,8 +37,11 @@ class CLatix3D : public QOpenGLWidget, public View3D {
   void set_rotation(bool on) override;
   void set_solid(bool on) override { solid_ = on; }
   void set_better_rendering(bool on) override { tessellation_ = on ? kFine : kCoarse; }
-  void set_texture(bool on) override { texture_on_ = on; }
+  // The texture image is read when the texture is first turned on.
+  void set_texture(bool on) override;
   void reset_positions() override;
+  Turn hand_over_turn() override;
+  void clear_scene() override;
   ExportReport write_eps(const QString& file) override;
   ExportReport write_png(const QString& file, QSize size) override;
 
@@ -48,6 +51,9 @@ class CLatix3D : public QOpenGLWidget, public View3D {
   // One frame in feedback mode with the widget's size, as the EPS export takes it. Empty with
   // `why` set when it cannot be taken.
   std::vector<float> feedback(EpsFrame* frame, QString* why, size_t capacity = kFeedbackFloats);
+
+  // Takes the settings, camera, rotation and scene of `other` (whose GL lists stay its own).
+  void take_over(const CLatix3D& other);
 
   // Draws one frame (as a repaint or a rotation step does) and waits until it is finished.
   void draw_now();
@@ -82,6 +88,7 @@ class CLatix3D : public QOpenGLWidget, public View3D {
 
  private:
   void resize_step(int w, int h);
+  void clear_lists_and_scene();
   void build_lists();
   void build_quadric_lists();
   void delete_lists();

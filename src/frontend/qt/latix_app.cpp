@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QWhatsThis>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "engine/engine.h"
 #include "engine/load_by_kind.h"
@@ -52,6 +54,12 @@ std::string to_engine_line(const QString& text) {
     bytes.truncate(n);
   }
   return bytes.toStdString();
+}
+
+// The command loop's prompt: the number of the current structure and ">".
+bool command_prompt(const QString& prompt) {
+  if (prompt.size() < 2 || !prompt.endsWith('>')) return false;
+  return std::all_of(prompt.begin(), prompt.end() - 1, [](QChar c) { return c.isDigit(); });
 }
 
 // A file name as short as it can be written: relative to the working directory when inside it.
@@ -422,6 +430,16 @@ void CLatixApp::install_opengl_view() {
   if (!black_background_) view->swap_background();
 }
 
+void CLatixApp::renew_opengl_view() {
+  auto* old = dynamic_cast<CLatix3D*>(view3d_);
+  if (old == nullptr) return;
+  auto* view = new CLatix3D(container_3d_);
+  view->take_over(*old);
+  delete container_3d_->layout()->replaceWidget(old, view);
+  delete old;
+  view3d_ = view;
+}
+
 void CLatixApp::disable_3d(const QString& why) {
   opengl_ok_ = false;
   action("button3D")->setEnabled(false);
@@ -439,6 +457,10 @@ void CLatixApp::disable_3d(const QString& why) {
 
 void CLatixApp::write_line(std::string_view text) {
   pending_prompt_.clear();
+  // A structure file ends in the line that names its plot mode ("... epu", "... stpu"): the
+  // picture is drawn once the file is read.
+  if (engine_ != nullptr && engine_->settings.ntin != 5 && (text == "... epu" || text == "... stpu"))
+    plot_after_load_ = QString::fromLatin1(text.substr(4));
   output_->append_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
@@ -449,6 +471,7 @@ void CLatixApp::write_prompt(std::string_view text) {
 
 int CLatixApp::read_line(std::string& line) {
   line.clear();
+  note_plot_mode();
   output_->flush();
   canvas_->finish_output();  // a print or export the engine's redraw left unfinished
   if (quit_requested_) return kWaitQuit;
@@ -460,6 +483,10 @@ int CLatixApp::read_line(std::string& line) {
     line = to_engine_line(text);
     return kWaitLine;
   };
+  if (!plot_after_load_.isEmpty() && command_prompt(pending_prompt_)) {
+    queued_.prepend(plot_after_load_);  // the engine asks for its next command
+    plot_after_load_.clear();
+  }
   if (!queued_.isEmpty()) return take_queued();
   prompt_->setText(pending_prompt_);
   int code = wait_.run();
@@ -490,6 +517,7 @@ int CLatixApp::read_line(std::string& line) {
 // meanwhile still interrupts at once).
 int CLatixApp::poll() {
   interrupt_flag_ = false;
+  note_plot_mode();
   if (!since_events_.isValid() || since_events_.elapsed() >= kPollInterval) {
     output_->flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -515,6 +543,26 @@ int CLatixApp::graphics(PrimitiveCall& primitive) {
 
 void CLatixApp::end_wait(int code) {
   wait_.end(code);
+}
+
+bool CLatixApp::end_from_file() {
+  if (quit_requested_) return true;
+  QStringList lines;
+  if (!confirm_discard(lines)) {
+    write_line(" END of the command file not carried out: the changes are kept.");
+    return false;
+  }
+  if (lines.isEmpty()) return true;
+  queued_ += lines << "end";  // the engine saves, then ends
+  return false;
+}
+
+void CLatixApp::open_at_start(const QString& file) {
+  if (!file.isEmpty()) show_file(file);
+}
+
+void CLatixApp::note_plot_mode() {
+  if (engine_ != nullptr && engine_->settings.ortp >= 0) plot_mode_2d_ = engine_->settings.ortp;
 }
 
 void CLatixApp::interrupt() {
@@ -580,6 +628,7 @@ void CLatixApp::zoomBest() {
 void CLatixApp::restart() {
   QStringList lines;
   if (!confirm_discard(lines)) return;
+  clear_pictures();
   post_lines(lines << "rstr,");
 }
 void CLatixApp::FMKommando() {
@@ -630,6 +679,11 @@ void CLatixApp::show_file(const QString& name) {
   setWindowTitle("Latix - " + QFileInfo(name).fileName());
 }
 
+void CLatixApp::clear_pictures() {
+  canvas_->clear_picture();
+  view3d_->clear_scene();
+}
+
 void CLatixApp::load() {
   QStringList lines;
   if (engine_ != nullptr && engine_->holds_data()) {
@@ -648,13 +702,16 @@ void CLatixApp::load() {
       return;
     }
   }
+  // Every kind the program reads is shown at first.
   const QString name = QFileDialog::getOpenFileName(
       this, "Laden", QString(),
-      "Latix files (*.lxf);;CIF files (*.cif);;SHELX files (*.ins *.res);;All files (*)");
+      "Structure files (*.cif *.ins *.res *.lxf);;CIF files (*.cif);;SHELX files (*.ins *.res);;"
+      "Latix files (*.lxf);;All files (*)");
   if (name.isEmpty()) return;
   show_file(name);
   // GET loads the file by its kind: commands, CIF, SHELX. A file it refuses replaces nothing.
   if (refused(judge_file(name.toStdString()))) lines.removeAll("rstr -1");
+  if (lines.contains("rstr -1")) clear_pictures();
   post_lines(lines << "get '" + short_name(name) + "'");
 }
 
@@ -720,6 +777,10 @@ void CLatixApp::switch_view(bool to_3d) {
   QList<int> sizes = splitter_->sizes();
   const int height = std::max(sizes.value(0), sizes.value(1));
   if (to_3d) {
+    // An OpenGL view shown again after being hidden stays black on the display: a fresh view
+    // takes over the camera and the scene.
+    if (container_3d_->isHidden() && shown_3d_) renew_opengl_view();
+    shown_3d_ = true;
     container_2d_->hide();
     container_3d_->show();
   } else {
@@ -736,9 +797,20 @@ void CLatixApp::switch_view(bool to_3d) {
   action("button3D")->setChecked(to_3d);
 }
 
+// Back to 2D in the plot mode the 2D view had (ORTEP ellipsoids stay), and with the turn given
+// to the model in 3D handed to the engine's view as turns about the screen axes.
 void CLatixApp::opt2D() {
+  const bool from_3d = container_3d_->isVisible();
   switch_view(false);
-  post("ortp 0;rdrw");
+  QString line;
+  if (from_3d) {
+    const std::array<double, 3> angles = screen_angles(view3d_->hand_over_turn());
+    for (int axis = 1; axis <= 3; ++axis) {
+      const double a = angles[static_cast<size_t>(axis - 1)];
+      if (std::fabs(a) >= 0.00005) line += QString("dk %1,%2;").arg(axis).arg(a, 0, 'f', 4);
+    }
+  }
+  post(line + QString("ortp %1;rdrw").arg(plot_mode_2d_));
 }
 
 void CLatixApp::opt3D() {

@@ -75,6 +75,14 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   int graphics(PrimitiveCall& primitive);
   // Ends the running wait with `code` (the first code wins; nothing when no wait runs).
   void end_wait(int code) override;
+  // A command file reached END or QUIT: asks before unsaved changes are lost, as "Beenden"
+  // does. True: end now; false: the program goes on (after a save that the queued lines do,
+  // which then end it).
+  bool end_from_file();
+  // The file named on the program's command line: its name in the title.
+  void open_at_start(const QString& file);
+  // The plot mode (ORTP value, >= 0) that the 2D button goes back to.
+  int plot_mode_2d() const { return plot_mode_2d_; }
   // The engine waits for a line and no code has ended the wait yet.
   bool waiting() const { return wait_.running() && !wait_.ended(); }
   bool quit_requested() const { return quit_requested_; }
@@ -174,6 +182,10 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   // The save dialog; an empty string when cancelled. Adds ".lxf" to a name without extension.
   QString ask_save_name();
   void show_file(const QString& name);
+  // Both views drop the picture of the structures that are about to go.
+  void clear_pictures();
+  // Remembers the engine's plot mode while it is one of the 2D view.
+  void note_plot_mode();
   void step_history(int step);
   void remember(const QString& line);
   void load_history();
@@ -181,6 +193,7 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   void set_style(WindowStyle style);
   void disable_3d(const QString& why);
   void install_opengl_view();
+  void renew_opengl_view();
   void report_export(const ExportReport& report, const char* kind);
 
   AppOptions options_;
@@ -190,12 +203,15 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   QElapsedTimer since_events_;
   QStringList queued_;
   QString pending_prompt_;
+  QString plot_after_load_;  // the plot command a structure file being read ended with
   QStringList history_;
   qsizetype history_pos_ = 0;
   QString history_draft_;
   bool interrupt_flag_ = false;
   int view_mode_ = 0;
+  int plot_mode_2d_ = 0;
   bool opengl_ok_ = false;
+  bool shown_3d_ = false;  // the 3D container has been shown
   WindowStyle style_ = WindowStyle::kWindows;
 
   // state of the toggles (the check marks follow them)

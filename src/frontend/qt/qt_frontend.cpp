@@ -27,4 +27,8 @@ int QtFrontEnd::read_line(std::string& line) {
   return window_.read_line(line);
 }
 
+bool QtFrontEnd::end_from_file() {
+  return window_.end_from_file();
+}
+
 }  // namespace latix::qt

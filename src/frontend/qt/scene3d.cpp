@@ -76,6 +76,67 @@ void Camera::pan(double dx, double dy, bool shift_lock) {
   if (!shift_lock) eye = {e.x + move.x, e.y + move.y, e.z + move.z};
 }
 
+namespace {
+
+Vec3 cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// v scaled to unit length; the fallback when it has none.
+Vec3 unit(Vec3 v, Vec3 fallback) {
+  const double n = std::hypot(v.x, v.y, v.z);
+  if (!(n > 1e-12) || !std::isfinite(n)) return fallback;
+  return {v.x / n, v.y / n, v.z / n};
+}
+
+// The rotation part of gluLookAt: rows side, up, -forward.
+Turn look_at(const Camera& c) {
+  const Vec3 f = unit({c.centre.x - c.eye.x, c.centre.y - c.eye.y, c.centre.z - c.eye.z},
+                      {0, 0, -1});
+  const Vec3 s = unit(cross(f, {0, 1, 0}), {1, 0, 0});
+  const Vec3 u = cross(s, f);
+  return {s.x, s.y, s.z, u.x, u.y, u.z, -f.x, -f.y, -f.z};
+}
+
+Vec3 apply(const Turn& t, Vec3 v) {
+  return {t[0] * v.x + t[1] * v.y + t[2] * v.z, t[3] * v.x + t[4] * v.y + t[5] * v.z,
+          t[6] * v.x + t[7] * v.y + t[8] * v.z};
+}
+
+}  // namespace
+
+Turn Camera::turn(double angle_x) const {
+  const Turn l = look_at(*this);
+  const double a = angle_x / kDegrees, c = std::cos(a), s = std::sin(a);
+  // l * Rx(angle): the columns y and z mix.
+  Turn t = l;
+  for (int r = 0; r < 3; ++r) {
+    const double y = l[static_cast<size_t>(3 * r + 1)], z = l[static_cast<size_t>(3 * r + 2)];
+    t[static_cast<size_t>(3 * r + 1)] = y * c + z * s;
+    t[static_cast<size_t>(3 * r + 2)] = -y * s + z * c;
+  }
+  return t;
+}
+
+void Camera::straighten() {
+  const Turn l = look_at(*this);
+  eye = apply(l, eye);
+  centre = apply(l, centre);
+}
+
+std::array<double, 3> screen_angles(const Turn& t) {
+  const double sin_y = std::clamp(-t[6], -1.0, 1.0);
+  const double y = std::asin(sin_y);
+  double x = 0, z = 0;
+  if (std::fabs(sin_y) < 1 - 1e-9) {
+    x = std::atan2(t[7], t[8]);
+    z = std::atan2(t[3], t[0]);
+  } else {
+    z = std::atan2(-t[1], t[4]);  // looking straight along y: x and z turn alike
+  }
+  return {x * kDegrees, y * kDegrees, z * kDegrees};
+}
+
 StickGeometry stick_geometry(double dx, double dy, double dz) {
   StickGeometry g;
   const double length = std::sqrt(dx * dx + dy * dy + dz * dz);

@@ -2,6 +2,7 @@
 // geometry and the camera moves can be checked without a context.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,10 @@ struct Vec3 {
 inline constexpr Vec3 kStartEye{0, 0, 10};
 inline constexpr Vec3 kResetEye{0, 0, 10.985};
 
+// A rotation of view-frame coordinates: a 3 x 3 matrix, row by row.
+using Turn = std::array<double, 9>;
+inline constexpr Turn kNoTurn{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
 // Eye and centre point of the view; the up direction is always +Y.
 struct Camera {
   Vec3 eye = kStartEye;
@@ -28,7 +33,18 @@ struct Camera {
   void orbit(double dx, double dy, bool shift_lock);
   void pan(double dx, double dy, bool shift_lock);
   void reset() { *this = Camera{kResetEye, Vec3{}}; }
+  // The turn the eye sees the scene with: the camera's own (gluLookAt) after the rotation of
+  // `angle_x` degrees about X. Turning the scene's points by it and calling straighten()
+  // leaves the picture as it was.
+  Turn turn(double angle_x = 0) const;
+  // After the scene was turned by turn(): eye and centre turned alike, so that the camera looks
+  // along -Z again from the same distance and with the same pan.
+  void straighten();
 };
+
+// The angles (degrees) of three turns about the screen axes x, y, z, in this order, that make
+// `t` (t = Rz * Ry * Rx); the view command DK turns the engine's view so.
+std::array<double, 3> screen_angles(const Turn& t);
 
 // A stick along d = P(key 1) - P(key 2): rotating +Z about X by `angle_x`, then about Y by
 // `angle_y` (degrees) gives the direction of d.

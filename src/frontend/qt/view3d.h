@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/primitive.h"
+#include "frontend/qt/scene3d.h"
 
 namespace latix::qt {
 
@@ -32,6 +33,12 @@ class View3D {
   virtual void set_better_rendering(bool on) = 0;  // tessellation 16 instead of 6
   virtual void set_texture(bool on) = 0;           // "Marmor" instead of "None"
   virtual void reset_positions() = 0;
+  // Empties the scene (the structures it showed are gone) and shows the empty view.
+  virtual void clear_scene() = 0;
+  // The turn the user gave the scene (camera and rotation), handed over to whoever turns the
+  // scene's points by it: the view then looks along -Z again, so that the turned points show
+  // the same picture.
+  virtual Turn hand_over_turn() = 0;
   virtual ExportReport write_eps(const QString& file) = 0;
   // The current view rendered off screen at `size` pixels.
   virtual ExportReport write_png(const QString& file, QSize size) = 0;
@@ -50,8 +57,16 @@ class View3DPlaceholder : public QWidget, public View3D {
   void set_solid(bool on) override { solid_ = on; }
   void set_better_rendering(bool on) override { better_ = on; }
   void set_texture(bool on) override { texture_ = on; }
-  void reset_positions() override {}
+  void reset_positions() override { camera_.reset(); }
+  void clear_scene() override {}
+  Turn hand_over_turn() override {
+    const Turn t = camera_.turn();
+    camera_.straighten();
+    return t;
+  }
   ExportReport write_eps(const QString& file) override;
+  // The camera the view would show the scene with.
+  Camera& camera() { return camera_; }
   ExportReport write_png(const QString& file, QSize size) override;
 
   bool rotation() const { return rotation_; }
@@ -65,6 +80,7 @@ class View3DPlaceholder : public QWidget, public View3D {
   bool double_buffer_ = true, black_background_ = true, rotation_ = false, solid_ = true,
        better_ = false, texture_ = false;
   int dropped_ = 0;
+  Camera camera_;
 };
 
 // Tries to create an OpenGL context (compatibility profile, as the fixed-function 3D view
