@@ -23,22 +23,6 @@ constexpr int kMaxRuns = 4;  // identifications of one batch run before it gives
 constexpr int kGridSteps = spacegroup::kTranslationDenominator;
 constexpr float kGrid = static_cast<float>(kGridSteps);
 
-Vec3 sub(const Vec3& x, const Vec3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-}
-Vec3 add(const Vec3& x, const Vec3& y) {
-  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
-}
-float abs_sum(const Vec3& v) {
-  return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]);
-}
-
-float det3(const Mat3& w) {
-  return w(0, 0) * (w(1, 1) * w(2, 2) - w(1, 2) * w(2, 1)) -
-         w(0, 1) * (w(1, 0) * w(2, 2) - w(1, 2) * w(2, 0)) +
-         w(0, 2) * (w(1, 0) * w(2, 1) - w(1, 1) * w(2, 0));
-}
-
 Mat3 columns(std::initializer_list<float> v) {
   Mat3 m;
   size_t i = 0;
@@ -155,7 +139,7 @@ size_t group_order(const std::vector<std::pair<Mat3, Vec3>>& ops) {
   for (size_t i = 0; i < list.size(); ++i)
     for (const auto& [w, t] : gens) {
       Mat3 pw = w * list[i].first;
-      Vec3 pt = reduced(add(w * list[i].second, t));
+      Vec3 pt = reduced(w * list[i].second + t);
       bool known = false;
       for (const auto& [lw, lt] : list)
         if (same_matrix(lw, pw, 0.01f) && same_translation(lt, pt, kTol)) {
@@ -174,7 +158,7 @@ size_t group_order(const std::vector<std::pair<Mat3, Vec3>>& ops) {
 bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec3>>& ops,
                                     const Vec3& shift, const Mat3& p) {
   Mat3 pi;
-  if (std::fabs(det3(p)) < 1e-6f) return false;
+  if (std::fabs(determinant(p)) < 1e-6f) return false;
   invert(p, pi);
   std::vector<spacegroup::IntOp> gens;
   for (const auto& [w, t] : ops) {
@@ -196,7 +180,7 @@ bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec
   if (!got || !want || *got != *want) return false;
   // The new axes must span lattice translations of the group, not a finer lattice: the group
   // keeps its order per volume.
-  const double given = static_cast<double>(group_order(ops)) * std::fabs(det3(p));
+  const double given = static_cast<double>(group_order(ops)) * std::fabs(determinant(p));
   return std::fabs(given - static_cast<double>(want->size())) < 1e-3 * given;
 }
 
@@ -383,7 +367,7 @@ int Determiner::remove_duplicates() {
 
 // ---- transformations ----
 bool Determiner::transform(const Mat3& t) {
-  float d = det3(t);
+  float d = determinant(t);
   if (d < 0.0f) {
     out(" The transformation would generate a left-handed system.");
     return false;
@@ -508,7 +492,7 @@ Cell Determiner::transformed_cell(const Mat3& t) const {
 }
 
 void Determiner::shift_origin(const Vec3& sft) {
-  t_.origin = add(t_.origin, sft);
+  t_.origin = t_.origin + sft;
   for (int k = 1; k <= t_.count; ++k) {
     RgsOp& o = op(k);
     Vec3 ws = o.w * sft;
@@ -529,7 +513,7 @@ int Determiner::product(int a, int b) {
   const RgsOp& x = op(a);
   const RgsOp& y = op(b);
   Mat3 w = x.w * y.w;
-  Vec3 t = add(x.w * y.t, x.t);
+  Vec3 t = x.w * y.t + x.t;
   for (float& c : t) {
     c = into_reach(c);
     while (c > 0.999f) c -= 1.0f;
@@ -601,7 +585,7 @@ void Determiner::take_snapshot() {
 // A candidate (offset sft, then axes q) verifies when it turns the operations the run started
 // from into the standard setting of n.
 bool Determiner::verifies(int n, const Vec3& sft, const Mat3& q) const {
-  Vec3 origin = sub(t_.origin, sft);
+  Vec3 origin = t_.origin - sft;
   return operations_in_standard_setting(n, snapshot_, t_.p * origin, t_.p * q);
 }
 
@@ -1049,7 +1033,7 @@ bool Determiner::setting_test(int n, int grid) {
 void Determiner::success(const Vec3& sft, const Mat3& q) {
   if (t_.more > 0) outf("(a,3f10.5)", {"Offset:", sft[0], sft[1], sft[2]});
   // The standard origin lies at -sft in the present axes.
-  t_.origin = sub(t_.origin, sft);
+  t_.origin = t_.origin - sft;
   if (t_.more > 1) outf("(a,3f10.6)", {"New origin ", t_.origin[0], t_.origin[1], t_.origin[2]});
   for (int k = 1; k <= t_.count; ++k) {
     RgsOp& o = op(k);
@@ -1093,7 +1077,7 @@ void Determiner::reduce_cell() {
     for (int l = 0; l < 8; ++l) {
       Vec3 sh{static_cast<float>((l >> 2) & 1), static_cast<float>((l >> 1) & 1),
               static_cast<float>(l & 1)};
-      Vec3 v = sub(o.t, sh);
+      Vec3 v = o.t - sh;
       if (v[0] <= -0.999f || v[1] <= -0.999f || v[2] <= -0.999f) continue;
       float lv = len(v);
       if (lv < 1e-4f) continue;
@@ -1115,14 +1099,15 @@ void Determiner::reduce_cell() {
         if (!(lv < len(basis.column(c)))) continue;
         Mat3 trial = basis;
         trial.set_column(c, v);
-        if (std::fabs(det3(trial)) >= 0.001f) {
+        if (std::fabs(determinant(trial)) >= 0.001f) {
           basis = trial;
           break;
         }
       }
     }
   }
-  if (det3(basis) < 0.0f) basis.set_column(2, Vec3{-basis(0, 2), -basis(1, 2), -basis(2, 2)});
+  if (determinant(basis) < 0.0f)
+    basis.set_column(2, Vec3{-basis(0, 2), -basis(1, 2), -basis(2, 2)});
   if (!same_matrix(basis, Mat3::identity(), 0.0001f)) transform(basis);
 }
 
@@ -1227,8 +1212,7 @@ bool Determiner::coordinate_search_inner() {
     for (int i = -range; i <= range; ++i)
       for (int j = -range; j <= range; ++j)
         for (int k = -range; k <= range; ++k) {
-          Vec3 v =
-              add(c, Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
+          Vec3 v = c + Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
           Vec3 vc = m * v;
           float lv = length(vc);
           if (lv < std::sqrt(0.001f)) continue;
@@ -1257,14 +1241,14 @@ bool Determiner::coordinate_search_inner() {
     return false;
   }
   Mat3 basis = Mat3::from_columns(xa, ya, d);
-  if (det3(basis) < 0.0f) basis = Mat3::from_columns(ya, xa, d);
+  if (determinant(basis) < 0.0f) basis = Mat3::from_columns(ya, xa, d);
   for (int k = 0; k < 3; ++k) {
     Vec3 c = basis.column(k);
     for (float& x : c) x = std::round(x * kGrid) / kGrid + 0.0f;
     basis.set_column(k, c);
   }
   if (same_matrix(basis, Mat3::identity(), 0.001f)) return false;
-  if (std::fabs(det3(basis)) < 0.01f) return false;
+  if (std::fabs(determinant(basis)) < 0.01f) return false;
   if (!transform(basis)) return false;
   auto& c = t_.cell;
   if (cubic) {
