@@ -51,20 +51,6 @@ bool same_place(const Vec3& a, const Vec3& b) {
   return true;
 }
 
-float determinant(const Mat3& m) {
-  return dot(m.column(0), cross(m.column(1), m.column(2)));
-}
-
-Mat3 scaled(const Mat3& m, float f) {
-  Mat3 r = m;
-  for (float& x : r.a) x *= f;
-  return r;
-}
-
-Vec3 add(const Vec3& x, const Vec3& y) {
-  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
-}
-
 // Number of operations whose matrix is the identity.
 int pure_translations(const Structure& s) {
   int n = 0;
@@ -141,7 +127,7 @@ class PartnerGrid {
           const size_t cell = static_cast<size_t>((w[0] * n_[1] + w[1]) * n_[2] + w[2]);
           for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
             const int32_t i = order_[static_cast<size_t>(k)];
-            const Vec3 p = add(images_[static_cast<size_t>(i)].position, t);
+            const Vec3 p = images_[static_cast<size_t>(i)].position + t;
             const Vec3 cart = basis_ * difference(p, y);
             const float d2 = dot(cart, cart);
             if (d2 <= r2_) out.push_back({i, t, d2});
@@ -301,7 +287,7 @@ struct Work {
     for (size_t i = 0; i < 2; ++i) {
       if (factor[i] == 1.0f) continue;
       if (static_cast<int>(i) == moved) {
-        const Mat3 m = scaled(s[i].basis, 1.0f / factor[i]);
+        const Mat3 m = s[i].basis * (1.0f / factor[i]);
         if (basis_usable(m)) {
           s[i].cell = cell_from_basis(m);
           derive_from_basis(s[i], m);
@@ -500,10 +486,10 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
         for (int a = t0[0]; a <= t1[0]; ++a)
           for (int b = t0[1]; b <= t1[1]; ++b)
             for (int c = t0[2]; c <= t1[2]; ++c) {
-              const Vec3 f = difference(
-                  add(im.position,
-                      {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)}),
-                  q);
+              const Vec3 f =
+                  difference(im.position + Vec3{static_cast<float>(a), static_cast<float>(b),
+                                                static_cast<float>(c)},
+                             q);
               const Vec3 cart = y.basis * f;
               const float l = length(cart);
               if (l < lo || l > hi || l == 0.0f) continue;
@@ -619,7 +605,7 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
   // Every image of X at t x + d must find its partner; `want` maps X's labels to Y's.
   auto test = [&](const Mat3& t, const Vec3& d, const std::vector<int32_t>* want) {
     for (size_t j = 0; j < xim.size(); ++j) {
-      const Vec3 p = add(t * xim[j].position, d);
+      const Vec3 p = t * xim[j].position + d;
       grid.query(p, hits);
       if (hits.empty()) return false;
       const int32_t label = want ? (*want)[static_cast<size_t>(x_label[j])] : x_label[j];
@@ -639,8 +625,8 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
           if (!partner) return false;
         }
       }
-      offsets[j] = difference(
-          add(yim[static_cast<size_t>(partner->image)].position, partner->translation), p);
+      offsets[j] =
+          difference(yim[static_cast<size_t>(partner->image)].position + partner->translation, p);
       d2s[j] = partner->d2;
     }
     return true;
@@ -682,7 +668,7 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
       Vec3 mean{0, 0, 0};
       for (const Vec3& v : offsets)
         for (size_t r = 0; r < 3; ++r) mean[r] += v[r] / static_cast<float>(n);
-      d = add(d, mean);
+      d = d + mean;
       for (const Vec3& v : offsets) {
         const Vec3 cart = y.basis * difference(v, mean);
         sum2 += dot(cart, cart);
@@ -718,7 +704,9 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
   for (const Triple& tr : triples) {
     if (w.interrupted()) return finish(ComparisonOutcome::kInterrupted, -1);
     const Mat3 t = Mat3::from_columns(tr.v[0]->frac, tr.v[1]->frac, tr.v[2]->frac);
-    const float det = determinant(t);
+    // The triple product of the columns: determinant() expands along the first row instead,
+    // which may differ in the last bit.
+    const float det = dot(t.column(0), cross(t.column(1), t.column(2)));
     print_matrix(t);
     const float vt = std::fabs(det) * vy;
     if (vt < (1.0f - tol.tolv) * vx || vt > (1.0f + tol.tolv) * vx) continue;
@@ -729,7 +717,7 @@ ComparisonResult compare_structures(std::array<Structure, 2>& s, const Compariso
     bool found_here = false;
     for (int sign = 1; sign >= -1; sign -= 2) {
       if (sign < 0 && (!invert_too || found_here)) break;
-      const Mat3 ts = sign > 0 ? t : scaled(t, -1.0f);
+      const Mat3 ts = sign > 0 ? t : t * -1.0f;
       if (sign < 0) print_matrix(ts);
       std::optional<Permutations> perms;
       if (names == 2) perms.emplace(elements[xi].counts);

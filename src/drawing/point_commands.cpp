@@ -21,10 +21,6 @@ namespace latix {
 
 namespace {
 
-Vec3 plus(const Vec3& x, const Vec3& y) {
-  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
-}
-
 std::array<Word, 3> words_of(const Vec3& v) {
   return {Word::of_real(v[0]), Word::of_real(v[1]), Word::of_real(v[2])};
 }
@@ -175,8 +171,8 @@ void rotated_images(Engine& e) {
   const Mat3 t = fractional_turn(s, screen_rotation(axis, v[3].as_real()));
   const Vec3 c = s.view_centre;
   make_images(
-      e, from, to, replace_option(v[4]),
-      [&](const Vec3& x) { return plus(t * difference(x, c), c); }, t, Routine::PNCD, 118);
+      e, from, to, replace_option(v[4]), [&](const Vec3& x) { return t * difference(x, c) + c; }, t,
+      Routine::PNCD, 118);
 }
 
 // CPG: copies of atoms from..to.
@@ -251,8 +247,8 @@ void mirror_images(Engine& e) {
   const Mat3 t = fractional_turn(s, mirror);
   const Vec3 c = s.view_centre;
   make_images(
-      e, from, to, replace_option(v[3]),
-      [&](const Vec3& x) { return plus(t * difference(x, c), c); }, t, Routine::PNCD, 145);
+      e, from, to, replace_option(v[3]), [&](const Vec3& x) { return t * difference(x, c) + c; }, t,
+      Routine::PNCD, 145);
 }
 
 // ZG: inversion images through a code.
@@ -342,7 +338,7 @@ void move_atoms(Engine& e) {
 void move_point(Engine& e) {
   std::array<Word, 3> v = words_of({0, 0, 0});
   if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
-  set_point_view(e, plus(e.model.point_view, vec_of(v)));
+  set_point_view(e, e.model.point_view + vec_of(v));
 }
 
 // DGV: rotated images about the axis through two codes.
@@ -365,8 +361,8 @@ void images_about_axis(Engine& e) {
   const std::optional<Mat3> t = turn_about_axis(e, p1, p2, v[4].as_real(), Routine::PNCD, 185);
   if (!t) return;
   make_images(
-      e, from, to, replace_option(v[5]),
-      [&](const Vec3& x) { return plus(*t * difference(x, p1), p1); }, *t, Routine::PNCD, 188);
+      e, from, to, replace_option(v[5]), [&](const Vec3& x) { return *t * difference(x, p1) + p1; },
+      *t, Routine::PNCD, 188);
 }
 
 // SPC, KUSP: the point register at the centre of the entries of atoms n1..n2, weighted by r.
@@ -395,10 +391,10 @@ void turn_view_about_axis(Engine& e) {
   const Mat3 tc = s.basis * *t * transpose(s.reciprocal_basis);  // M T M^-1
   const Vec3 c = s.basis * s.view_centre, a1 = s.basis * p1;
   const Mat3& o = e.model.orientation;
-  auto turned = [&](const Vec3& x) { return plus(tc * difference(x, a1), a1); };
+  auto turned = [&](const Vec3& x) { return tc * difference(x, a1) + a1; };
   const Vec3 c2 = turned(c);
-  const Vec3 x2 = turned(plus(c, {o(0, 0), o(0, 1), o(0, 2)}));
-  const Vec3 y2 = turned(plus(c, {o(1, 0), o(1, 1), o(1, 2)}));
+  const Vec3 x2 = turned(c + Vec3{o(0, 0), o(0, 1), o(0, 2)});
+  const Vec3 y2 = turned(c + Vec3{o(1, 0), o(1, 1), o(1, 2)});
   const std::optional<Mat3> o2 =
       orientation_from_directions(difference(x2, c2), difference(y2, c2));
   if (!o2) return;
@@ -415,7 +411,7 @@ void turn_point_about_axis(Engine& e) {
   if (!axis_codes(e, v[0].as_int(), v[1].as_int(), p1, p2)) return;
   const std::optional<Mat3> t = turn_about_axis(e, p1, p2, v[2].as_real(), Routine::PNCD, 220);
   if (!t) return;
-  set_point_fractional(e, plus(*t * difference(e.model.point, p1), p1));
+  set_point_fractional(e, *t * difference(e.model.point, p1) + p1);
 }
 
 // PTTR: p := G p (the view coordinates stay).
@@ -436,7 +432,7 @@ void move_group(Engine& e, const std::optional<Vec3>& shift, const Mat3& t, cons
     if (!decode_code(e, code, r)) return;
     if (!moved.insert(r.parts.atom).second) continue;
     const Vec3 x = code_position(s, r.parts);
-    const Vec3 delta = shift ? *shift : difference(plus(t * difference(x, c), c), x);
+    const Vec3 delta = shift ? *shift : difference(t * difference(x, c) + c, x);
     const Mat3 w = s.op(r.parts.op).rotation();
     Mat3 w_inverse;
     if (std::fabs(invert(w, w_inverse)) < 1e-20f) {
@@ -445,7 +441,7 @@ void move_group(Engine& e, const std::optional<Vec3>& shift, const Mat3& t, cons
       return;
     }
     Atom& a = s.atom(r.parts.atom);
-    a.set_position(plus(a.position(), w_inverse * delta));
+    a.set_position(a.position() + w_inverse * delta);
     if (!shift && a.displacement.kind == 8) turn_axes(a.displacement, w_inverse * t * w);
   }
 }

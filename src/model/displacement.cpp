@@ -10,40 +10,9 @@ namespace latix {
 
 namespace {
 
-using Mat3d = std::array<std::array<double, 3>, 3>;
-using Vec3d = std::array<double, 3>;
-
-Mat3d to_double(const Mat3& m) {
-  Mat3d d{};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) d[static_cast<size_t>(r)][static_cast<size_t>(c)] = m(r, c);
-  return d;
-}
-
-Mat3d product(const Mat3d& x, const Mat3d& y) {
-  Mat3d p{};
-  for (size_t r = 0; r < 3; ++r)
-    for (size_t c = 0; c < 3; ++c)
-      p[r][c] = x[r][0] * y[0][c] + x[r][1] * y[1][c] + x[r][2] * y[2][c];
-  return p;
-}
-
-Mat3d transposed(const Mat3d& m) {
-  Mat3d t{};
-  for (size_t r = 0; r < 3; ++r)
-    for (size_t c = 0; c < 3; ++c) t[r][c] = m[c][r];
-  return t;
-}
-
-Vec3d times(const Mat3d& m, const Vec3d& v) {
-  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-          m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
-
 // M^-1 = B^T: fractional components of a Cartesian vector.
 Mat3d fractional_of_cartesian(const Structure& s) {
-  return transposed(to_double(s.reciprocal_basis));
+  return transpose(to_double(s.reciprocal_basis));
 }
 
 bool all_finite(const std::array<float, 9>& axes) {
@@ -56,7 +25,7 @@ std::array<float, 9> fractional_axes(const Structure& s, const Mat3d& cartesian,
   const Mat3d to_frac = fractional_of_cartesian(s);
   std::array<float, 9> axes{};
   for (size_t k = 0; k < 3; ++k) {
-    const Vec3d f = times(to_frac, {cartesian[0][k], cartesian[1][k], cartesian[2][k]});
+    const Vec3d f = to_frac * Vec3d{cartesian[0][k], cartesian[1][k], cartesian[2][k]};
     for (size_t i = 0; i < 3; ++i) axes[3 * k + i] = static_cast<float>(f[i] * len[k]);
   }
   return axes;
@@ -177,7 +146,7 @@ std::array<float, 9> convert(const Structure& s, const std::array<double, 6>& p,
   for (size_t i = 0; i < 3; ++i)
     for (size_t j = 0; j < 3; ++j) t[i][j] = tensor_factor(type, rs, i, j) * q[kIndex[i][j]];
   const Mat3d m = to_double(s.basis);
-  const Mat3d u_cart = product(product(m, t), transposed(m));
+  const Mat3d u_cart = m * t * transpose(m);
   Vec3d lambda{};
   Mat3d vectors{};
   std::array<float, 9> axes{};
@@ -212,13 +181,13 @@ std::array<float, 6> displacement_components(const Structure& s, const std::arra
   Mat3d u_cart{};
   for (size_t r = 0; r < 3; ++r) {
     Vec3d a{axes[3 * r], axes[3 * r + 1], axes[3 * r + 2]};
-    if (op != nullptr) a = times(to_double(*op), a);
-    const Vec3d c = times(m, a);
+    if (op != nullptr) a = to_double(*op) * a;
+    const Vec3d c = m * a;
     for (size_t i = 0; i < 3; ++i)
       for (size_t j = 0; j < 3; ++j) u_cart[i][j] += c[i] * c[j];
   }
   const Mat3d to_frac = fractional_of_cartesian(s);
-  const Mat3d u = product(product(to_frac, u_cart), transposed(to_frac));
+  const Mat3d u = to_frac * u_cart * transpose(to_frac);
   const Vec3d rs{s.reciprocal.a, s.reciprocal.b, s.reciprocal.c};
   auto component = [&](size_t i, size_t j) {
     return static_cast<float>(u[i][j] / (rs[i] * rs[j]));

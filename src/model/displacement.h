@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "model/numeric.h"
 #include "model/structure.h"
 
 namespace latix {
@@ -34,8 +35,7 @@ std::optional<int> displacement_type(double type);
 // finite or the rotations do not settle within kEigenSweeps sweeps; `sweeps`, when given,
 // receives the number of sweeps made.
 inline constexpr int kEigenSweeps = 60;
-bool symmetric_eigen(const std::array<std::array<double, 3>, 3>& a, std::array<double, 3>& values,
-                     std::array<std::array<double, 3>, 3>& vectors, int* sweeps = nullptr);
+bool symmetric_eigen(const Mat3d& a, Vec3d& values, Mat3d& vectors, int* sweeps = nullptr);
 
 // Axes of an isotropic ellipsoid: the Cartesian unit vectors x, y, z in fractional components,
 // each times `rms` (A).

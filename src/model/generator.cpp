@@ -43,10 +43,6 @@ bool digit_range(float p, float lo, float hi, int& low, int& high, bool& overflo
   return true;
 }
 
-float squared(const Vec3& v) {
-  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-}
-
 }  // namespace
 
 void Generator::sync(float tolerance) {
@@ -242,8 +238,8 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
             continue;
         } else if (r.shape == GenerateShape::kSphere) {
           const Vec3 c = cartesian(s, q);
-          if (r.second_sphere && squared(difference(c, b.second_cart)) > b.second2) continue;
-          float d2sq = squared(difference(c, b.centre_cart));
+          if (r.second_sphere && squared_length(difference(c, b.second_cart)) > b.second2) continue;
+          float d2sq = squared_length(difference(c, b.centre_cart));
           if (d2sq < b.min2 || d2sq > max2) continue;
           distance = std::sqrt(d2sq);
         }
@@ -252,7 +248,7 @@ bool Generator::place_image(const GenerateRequest& r, const Bounds& b, const Gen
           const Vec3 c = cartesian(s, q);
           bool near_all = true;
           for (const Vec3& m : b.neighbour_cart)
-            if (squared(difference(c, m)) > b.neighbour2) {
+            if (squared_length(difference(c, m)) > b.neighbour2) {
               near_all = false;
               break;
             }

@@ -14,13 +14,6 @@ namespace latix {
 
 namespace {
 
-Vec3 scaled(const Vec3& v, float f) {
-  return {v[0] * f, v[1] * f, v[2] * f};
-}
-Vec3 sum(const Vec3& x, const Vec3& y) {
-  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
-}
-
 // M^-1 = B^T.
 Mat3 to_fractional(const Structure& s) {
   return transpose(s.reciprocal_basis);
@@ -46,14 +39,14 @@ Mat3 turn_about(const Vec3& u, float radians) {
 Mat3 turn_onto(const Vec3& a, const Vec3& b) {
   const Vec3 v = cross(a, b);
   const float c = dot(a, b), sn = length(v);
-  if (sn > 1e-6f) return turn_about(scaled(v, 1 / sn), std::atan2(sn, c));
+  if (sn > 1e-6f) return turn_about(v * (1 / sn), std::atan2(sn, c));
   if (c > 0) return Mat3::identity();
   // opposite: half a turn about an axis normal to a
   Vec3 e{1, 0, 0};
   if (std::fabs(a[1]) < std::fabs(a[0]) && std::fabs(a[1]) <= std::fabs(a[2])) e = {0, 1, 0};
   if (std::fabs(a[2]) < std::fabs(a[0]) && std::fabs(a[2]) < std::fabs(a[1])) e = {0, 0, 1};
   Vec3 n = cross(a, e);
-  return turn_about(scaled(n, 1 / length(n)), kPi);
+  return turn_about(n * (1 / length(n)), kPi);
 }
 
 float reduced(float x) {
@@ -76,7 +69,7 @@ bool same_operation(const SymOp& x, const SymOp& y) {
 SymOp product(const SymOp& x, const SymOp& y) {
   SymOp p;
   const Mat3 w = x.rotation() * y.rotation();
-  Vec3 t = sum(x.rotation() * y.translation(), x.translation());
+  Vec3 t = x.rotation() * y.translation() + x.translation();
   for (float& v : t) v = reduced(v);
   p.set(w, t);
   return p;
@@ -193,7 +186,7 @@ bool set_attachment_distance(GeometryState& g, const Text4& a, const Text4& b, f
 }
 
 Vec3 RigidMotion::apply(const Vec3& x) const {
-  return sum(turn * x, shift);
+  return turn * x + shift;
 }
 
 std::optional<RigidMotion> attachment_motion(const Structure& s, const Vec3& cz1, const Vec3& cz2,
@@ -203,9 +196,9 @@ std::optional<RigidMotion> attachment_motion(const Structure& s, const Vec3& cz1
   const Vec3 fragment = difference(m * cz2, z1), bond = difference(m * cu2, u1);
   const float lf = length(fragment), lb = length(bond);
   if (!(lf > 1e-6f) || !(lb > 1e-6f)) return std::nullopt;
-  const Vec3 along = scaled(bond, 1 / lb);
-  const Mat3 r = turn_onto(scaled(fragment, 1 / lf), scaled(along, -1));
-  const Vec3 place = sum(u1, scaled(along, d));
+  const Vec3 along = bond * (1 / lb);
+  const Mat3 r = turn_onto(fragment * (1 / lf), along * -1);
+  const Vec3 place = u1 + along * d;
   const Mat3 back = to_fractional(s);
   RigidMotion motion;
   motion.turn = back * r * m;
@@ -222,7 +215,7 @@ std::optional<SymOp> element_operation(const Structure& s, int32_t kind, int32_t
   Vec3 axis = s.basis.column(direction - 1);
   const float l = length(axis);
   if (!(l > 0)) return std::nullopt;
-  Mat3 r = turn_about(scaled(axis, 1 / l), 2 * kPi / static_cast<float>(order));
+  Mat3 r = turn_about(axis * (1 / l), 2 * kPi / static_cast<float>(order));
   if (kind < 0)
     for (float& v : r.a) v = -v;
   Mat3 w = to_fractional(s) * r * s.basis;
@@ -232,7 +225,7 @@ std::optional<SymOp> element_operation(const Structure& s, int32_t kind, int32_t
     v = n == 0 ? 0 : n;
   }
   SymOp op;
-  Vec3 t = sum(difference(point, w * point), glide);
+  Vec3 t = difference(point, w * point) + glide;
   for (float& v : t) v = reduced(v);
   op.set(w, t);
   return op;
@@ -273,12 +266,12 @@ std::optional<std::vector<Vec3>> idealised_positions(const Structure& s,
       const int m = index.find(image, a.type, shift);
       if (m < 0) return std::nullopt;
       // the partner, at the image, carried back by the operation
-      const Vec3 partner = sum(s.atom(atoms[static_cast<size_t>(m)]).position(), shift);
+      const Vec3 partner = s.atom(atoms[static_cast<size_t>(m)]).position() + shift;
       Mat3 inverse;
       if (std::fabs(invert(g.rotation(), inverse)) < 1e-6f) return std::nullopt;
-      mean = sum(mean, inverse * difference(partner, g.translation()));
+      mean = mean + inverse * difference(partner, g.translation());
     }
-    out.push_back(scaled(mean, 1.0f / static_cast<float>(group.size())));
+    out.push_back(mean * (1.0f / static_cast<float>(group.size())));
   }
   return out;
 }

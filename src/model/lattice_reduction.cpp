@@ -13,12 +13,6 @@ Basis unit() {
   return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 }
 
-double det(const Basis& m) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
 // Metric of the basis change applied to g: G' = T^T G T.
 Metric6 transformed(const Metric6& g, const Basis& t) {
   const double m[3][3] = {{g[0], g[5], g[4]}, {g[5], g[1], g[3]}, {g[4], g[3], g[2]}};
@@ -41,7 +35,7 @@ Basis basis_product(const Basis& x, const Basis& y) {
 }
 
 std::optional<Basis> basis_inverse(const Basis& m) {
-  const double d = det(m);
+  const double d = determinant(m);
   if (std::fabs(d) < 1e-12) return std::nullopt;
   Basis r;
   for (int i = 0; i < 3; ++i)
@@ -201,7 +195,7 @@ std::optional<LatticeMatch> match_lattices(const Cell& from, char from_lattice, 
         u[i][j] = c % 3 - 1;
         c /= 3;
       }
-    if (std::fabs(det(u) - 1) > 1e-9) continue;
+    if (std::fabs(determinant(u) - 1) > 1e-9) continue;
     const Metric6 g = transformed(rf.metric, u);
     double residual = 0;
     for (int k = 0; k < 6; ++k) {

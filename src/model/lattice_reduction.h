@@ -6,13 +6,14 @@
 #include <array>
 #include <optional>
 
+#include "model/numeric.h"
 #include "model/structure.h"
 
 namespace latix {
 
 // A basis change in double precision: columns are the new basis vectors in old fractional
 // coordinates (row r, column c at m[r][c]).
-using Basis = std::array<std::array<double, 3>, 3>;
+using Basis = Mat3d;
 
 Basis basis_product(const Basis& x, const Basis& y);
 std::optional<Basis> basis_inverse(const Basis& m);

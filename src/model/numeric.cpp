@@ -24,20 +24,50 @@ Mat3 transpose(const Mat3& m) {
   return t;
 }
 
-float dot(const Vec3& x, const Vec3& y) {
-  return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+Mat3 operator*(const Mat3& m, float f) {
+  Mat3 r = m;
+  for (float& x : r.a) x *= f;
+  return r;
 }
 
-Vec3 difference(const Vec3& x, const Vec3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+float determinant(const Mat3& w) {
+  return w(0, 0) * (w(1, 1) * w(2, 2) - w(1, 2) * w(2, 1)) -
+         w(0, 1) * (w(1, 0) * w(2, 2) - w(1, 2) * w(2, 0)) +
+         w(0, 2) * (w(1, 0) * w(2, 1) - w(1, 1) * w(2, 0));
 }
 
-Vec3 cross(const Vec3& x, const Vec3& y) {
-  return {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+Mat3d to_double(const Mat3& m) {
+  Mat3d d{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) d[static_cast<size_t>(r)][static_cast<size_t>(c)] = m(r, c);
+  return d;
 }
 
-float length(const Vec3& v) {
-  return std::sqrt(dot(v, v));
+Mat3d operator*(const Mat3d& x, const Mat3d& y) {
+  Mat3d p{};
+  for (size_t r = 0; r < 3; ++r)
+    for (size_t c = 0; c < 3; ++c)
+      p[r][c] = x[r][0] * y[0][c] + x[r][1] * y[1][c] + x[r][2] * y[2][c];
+  return p;
+}
+
+Vec3d operator*(const Mat3d& m, const Vec3d& v) {
+  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+          m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+Mat3d transpose(const Mat3d& m) {
+  Mat3d t{};
+  for (size_t r = 0; r < 3; ++r)
+    for (size_t c = 0; c < 3; ++c) t[r][c] = m[c][r];
+  return t;
+}
+
+double determinant(const Mat3d& m) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
 float invert(const float* a, int n, float* inverse) {

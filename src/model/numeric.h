@@ -1,5 +1,9 @@
-// Small single-precision vector and matrix helpers shared by the structure model.
-// Matrices are 3x3, stored column by column; m(r, c) addresses row r, column c (0-based).
+// Small vector and matrix helpers shared by the structure model. The single-precision Mat3 is
+// stored column by column; m(r, c) addresses row r, column c (0-based). The double-precision
+// Mat3d is an array of rows: m[r][c].
+// Each operation keeps the order of its floating-point operations as written here: results are
+// compared and printed to the last bit, so a rewritten formula (another expansion of a
+// determinant, a sum taken in another order) is another operation, not this one.
 #pragma once
 
 #include <array>
@@ -9,6 +13,8 @@
 namespace latix {
 
 using Vec3 = std::array<float, 3>;
+using Vec3d = std::array<double, 3>;
+using Mat3d = std::array<Vec3d, 3>;
 
 // The program's single-precision angle constants.
 inline constexpr float kPi = 3.141593f;
@@ -48,11 +54,50 @@ struct Mat3 {
 Mat3 operator*(const Mat3& x, const Mat3& y);
 Vec3 operator*(const Mat3& m, const Vec3& v);
 Mat3 transpose(const Mat3& m);
-float dot(const Vec3& x, const Vec3& y);
+// Every element times f.
+Mat3 operator*(const Mat3& m, float f);
+// Expanded along the first row.
+float determinant(const Mat3& w);
+
+inline Vec3 operator+(const Vec3& x, const Vec3& y) {
+  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
+}
+inline Vec3 operator-(const Vec3& x, const Vec3& y) {
+  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+}
+inline Vec3 operator*(const Vec3& v, float f) {
+  return {v[0] * f, v[1] * f, v[2] * f};
+}
+inline Vec3 operator*(float f, const Vec3& v) {
+  return v * f;
+}
+inline float dot(const Vec3& x, const Vec3& y) {
+  return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+}
 // x - y
-Vec3 difference(const Vec3& x, const Vec3& y);
-Vec3 cross(const Vec3& x, const Vec3& y);
-float length(const Vec3& v);
+inline Vec3 difference(const Vec3& x, const Vec3& y) {
+  return x - y;
+}
+inline Vec3 cross(const Vec3& x, const Vec3& y) {
+  return {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+}
+inline float squared_length(const Vec3& v) {
+  return dot(v, v);
+}
+inline float length(const Vec3& v) {
+  return std::sqrt(dot(v, v));
+}
+// |x| + |y| + |z|
+inline float abs_sum(const Vec3& v) {
+  return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]);
+}
+
+Mat3d to_double(const Mat3& m);
+Mat3d operator*(const Mat3d& x, const Mat3d& y);
+Vec3d operator*(const Mat3d& m, const Vec3d& v);
+Mat3d transpose(const Mat3d& m);
+// Expanded along the first row.
+double determinant(const Mat3d& m);
 
 // Inverse of an n x n matrix (n <= 4, column by column in `a`) by LU decomposition with partial
 // pivoting. Returns the determinant; when its magnitude is below 1e-20 the matrix counts as

@@ -36,10 +36,6 @@ Word next_slot(Engine& e) {
   return Word::of_int(following(e.current().atom_count));
 }
 
-Vec3 scaled(const Vec3& v, float f) {
-  return {v[0] * f, v[1] * f, v[2] * f};
-}
-
 // The Cartesian position of a typed code, decoded in work slot `slot` (a code given as 0 takes
 // code `group_index` of the group of codes). False when the decoder refused it (its message is
 // written and the command ends).
@@ -258,7 +254,7 @@ void plane_foot_point(Engine& e) {
     return;
   }
   const Plane p = plane_of(std::as_const(e.current()).atom(n));
-  set_point_cartesian(e, scaled(p.normal, p.distance));
+  set_point_cartesian(e, p.normal * p.distance);
 }
 
 // Reads "No.,name,ext." for ESP and SKE; false when the command ends. `named` tells whether a
@@ -291,7 +287,7 @@ void plane_from_point(Engine& e) {
     e.fail(kRoutine, 481, kMsgCoplanar);
     return;
   }
-  Atom& a = write_plane(s, v[0].as_int(), {scaled(w, 1.0f / len), d});
+  Atom& a = write_plane(s, v[0].as_int(), {w * (1.0f / len), d});
   clear_style(a);
   if (named) write_label(a, v[1], v[2]);
 }
@@ -305,7 +301,7 @@ void plane_of_screen(Engine& e) {
   const Mat3& o = e.model.orientation;
   const Vec3 toward_viewer{o(2, 0), o(2, 1), o(2, 2)};
   Plane p{toward_viewer, -view_frame(s, {0, 0, 0})[2]};
-  if (p.distance < 0) p = {scaled(p.normal, -1.0f), -p.distance};
+  if (p.distance < 0) p = {p.normal * -1.0f, -p.distance};
   Atom& a = write_plane(s, v[0].as_int(), p);
   if (named) write_label(a, v[1], v[2]);
 }
@@ -343,7 +339,7 @@ void planes_to_points(Engine& e) {
   for (int32_t m = n1; m <= n2; ++m) {
     Atom& a = s.atom(m);
     const Plane p = plane_of(a);
-    a.set_position(to_fractional * scaled(p.normal, p.distance));
+    a.set_position(to_fractional * (p.normal * p.distance));
     a.r = kVertexRadius;
   }
   s.invalidate_positions();
@@ -365,7 +361,7 @@ void points_to_planes(Engine& e) {
     Atom& a = s.atom(m);
     const Vec3 w = s.basis * a.position();
     const float len = length(w);
-    a.set_position(scaled(w, 1.0f / len));
+    a.set_position(w * (1.0f / len));
     a.r = len;
   }
   s.invalidate_positions();
@@ -394,7 +390,7 @@ void perpendicular_plane(Engine& e) {
   const float f = v[2].as_real();
   const Vec3 q{(p1[0] + p2[0]) / 2 + f * w[0], (p1[1] + p2[1]) / 2 + f * w[1],
                (p1[2] + p2[2]) / 2 + f * w[2]};
-  Atom& a = write_plane(e.current(), slot, plane_through_point(scaled(w, 1.0f / len), q));
+  Atom& a = write_plane(e.current(), slot, plane_through_point(w * (1.0f / len), q));
   a.colour = 0;
   if (named) write_label(a, v[3], v[4]);
 }

@@ -7,10 +7,6 @@ namespace latix {
 
 namespace {
 
-Vec3 scaled(const Vec3& v, float f) {
-  return {v[0] * f, v[1] * f, v[2] * f};
-}
-
 bool is_zero(const Vec3& v) {
   return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
 }
@@ -23,7 +19,7 @@ float signed_distance(const Plane& p, const Vec3& x) {
 
 Plane plane_through_point(const Vec3& n, const Vec3& x) {
   Plane p{n, dot(n, x)};
-  if (p.distance < 0) p = {scaled(n, -1.0f), -p.distance};
+  if (p.distance < 0) p = {n * -1.0f, -p.distance};
   return p;
 }
 
@@ -31,14 +27,14 @@ std::optional<Plane> plane_through(const Vec3& p1, const Vec3& p2, const Vec3& p
   const Vec3 n = cross(difference(p2, p1), difference(p3, p1));
   const float n2 = dot(n, n);
   if (n2 == 0.0f || !std::isfinite(n2)) return std::nullopt;
-  return plane_through_point(scaled(n, 1.0f / std::sqrt(n2)), p1);
+  return plane_through_point(n * (1.0f / std::sqrt(n2)), p1);
 }
 
 std::optional<Vec3> miller_normal(const Mat3& reciprocal_basis, const Vec3& hkl) {
   const Vec3 g = reciprocal_basis * hkl;
   const float len = length(g);
   if (len == 0.0f || !std::isfinite(len)) return std::nullopt;
-  return scaled(g, 1.0f / len);
+  return g * (1.0f / len);
 }
 
 float common_point(const Plane& a, const Plane& b, const Plane& c, Vec3& x) {

@@ -40,24 +40,8 @@ const std::array<std::array<int, 3>, 145> kAxisCandidates = {{
     {3, 2, 3},   {3, 3, -2},  {3, 3, -1},  {3, 3, 1},   {3, 3, 2},
 }};
 
-float det3(const Mat3& w) {
-  return w(0, 0) * (w(1, 1) * w(2, 2) - w(1, 2) * w(2, 1)) -
-         w(0, 1) * (w(1, 0) * w(2, 2) - w(1, 2) * w(2, 0)) +
-         w(0, 2) * (w(1, 0) * w(2, 1) - w(1, 1) * w(2, 0));
-}
-
 Vec3 vec(const std::array<int, 3>& d) {
   return {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
-}
-
-Vec3 add(const Vec3& x, const Vec3& y) {
-  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
-}
-Vec3 scale(const Vec3& x, float f) {
-  return {x[0] * f, x[1] * f, x[2] * f};
-}
-float abs_sum(const Vec3& x) {
-  return std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2]);
 }
 
 // Deviation of W d from s d.
@@ -155,7 +139,7 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
   constexpr float eps = 0.01f;
   const Mat3& m = o.m;
   SymmetryElement el;
-  el.determinant = det3(w);
+  el.determinant = determinant(w);
   el.trace = w(0, 0) + w(1, 1) + w(2, 2);
   if (std::fabs(std::fabs(el.determinant) - 1.0f) > eps) {
     el.has_intrinsic = 1;
@@ -197,7 +181,7 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
     return el;
   }
   if (n == -1) {
-    el.location = scale(t, 0.5f);
+    el.location = t * 0.5f;
     return el;
   }
   if (n == -2) {
@@ -207,16 +191,16 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
         // A mirror, possibly only after the lattice shift: the element is the plane through
         // (t - l)/2, which the unshifted t/2 misses when l has a part along the normal.
         if (i == 0) {
-          el.location = scale(t, 0.5f);
+          el.location = t * 0.5f;
         } else {
-          Vec3 half = scale(difference(t, shift(i)), 0.5f);
+          Vec3 half = difference(t, shift(i)) * 0.5f;
           for (size_t c = 0; c < 3; ++c) el.location[c] = into_cell_open(half[c]);
         }
         return el;
       }
     }
     el.has_intrinsic = -1;
-    Vec3 u = scale(a, dot(m * t, a) / q);
+    Vec3 u = a * (dot(m * t, a) / q);
     Vec3 wf = o.m_inv * u;
     Vec3 glide = difference(t, wf);
     Vec3 reduced{0, 0, 0};
@@ -254,7 +238,7 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
       }
     }
     if (!exact) el.has_intrinsic = -1;
-    estimate = scale(d, best);
+    estimate = d * best;
   }
 
   // Location: centroid of the orbit of the origin. For rotations the orbit is taken under the
@@ -267,23 +251,23 @@ SymmetryElement analyse_operation(const Mat3& w, const Vec3& t, const Orthogonal
   Vec3 step = difference(difference(t, best_shift), estimate);
   for (int j = 2; j <= orbit; ++j) {
     if (n > -3) {
-      p = add(w * p, step);
+      p = w * p + step;
       Vec3 c = m * p;
       if (std::fabs(dot(c, a)) >= eps * std::sqrt(q)) {
         el.has_intrinsic = 4;
         el.type = 0;
         return el;
       }
-      sum = add(sum, c);
+      sum = sum + c;
     } else {
-      p = add(w * p, t);
-      sum = add(sum, m * p);
+      p = w * p + t;
+      sum = sum + m * p;
     }
   }
-  el.location = o.m_inv * scale(sum, 1.0f / static_cast<float>(orbit));
+  el.location = o.m_inv * (sum * (1.0f / static_cast<float>(orbit)));
   if (n > -3) {
-    Vec3 exact = difference(difference(add(w * el.location, t), el.location), best_shift);
-    Vec3 g = add(exact, best_shift);
+    Vec3 exact = difference(difference(w * el.location + t, el.location), best_shift);
+    Vec3 g = exact + best_shift;
     for (float& x : g) {
       if (x < -0.9999f)
         x += 1.0f;
@@ -322,7 +306,7 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
   constexpr float eps = 0.001f;
   Mat3 w = op.rotation();
   Vec3 t = op.translation();
-  float det = det3(w);
+  float det = determinant(w);
   if (std::fabs(std::fabs(det) - 1.0f) > eps)
     return fmt("(A,F12.5,A)", {"Determinant:", det, " invalid."});
   float tr = w(0, 0) + w(1, 1) + w(2, 2);
@@ -334,7 +318,7 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
     if (n == 1)
       gld = t;
     else
-      pt = scale(t, 0.5f);
+      pt = t * 0.5f;
   } else {
     float s = n > 0 ? 1.0f : -1.0f;
     bool found = false;
@@ -352,7 +336,7 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
     Vec3 e3 = basis * vec(axis);
     float len3 = length(e3);
     if (!(len3 > 0.0f)) return {};
-    e3 = scale(e3, 1.0f / len3);
+    e3 = e3 * (1.0f / len3);
     int mi = 0;
     for (int i = 1; i < 3; ++i)
       if (std::fabs(e3[static_cast<size_t>(i)]) < std::fabs(e3[static_cast<size_t>(mi)])) mi = i;
@@ -362,7 +346,7 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
     e1[k] = e3[j];
     float len1 = length(e1);
     if (!(len1 > 0.0f)) return {};
-    e1 = scale(e1, 1.0f / len1);
+    e1 = e1 * (1.0f / len1);
     Vec3 e2 = cross(e3, e1);
     Mat3 r;
     for (int c = 0; c < 3; ++c) {
@@ -378,22 +362,22 @@ std::string listing_analysis(const SymOp& op, const Mat3& basis) {
       Vec3 v = a * t;
       if (n == -2) {
         if (std::fabs(v[0]) + std::fabs(v[1]) >= eps) {
-          pt = scale(b3, v[2] / 2.0f);
-          gld = difference(t, scale(b3, v[2]));
+          pt = b3 * (v[2] / 2.0f);
+          gld = difference(t, b3 * v[2]);
         } else {
-          pt = scale(t, 0.5f);
+          pt = t * 0.5f;
         }
       } else {
-        if (n >= 2) gld = scale(b3, v[2]);
+        if (n >= 2) gld = b3 * v[2];
         int orbit = n == -3 ? 6 : std::abs(n);
         Vec3 p{0, 0, 0}, sum{0, 0, 0};
         for (int jj = 2; jj <= orbit; ++jj) {
-          p = add(w * p, t);
+          p = w * p + t;
           Vec3 f = a * p;
           if (n > 0) f[2] = 0.0f;
-          sum = add(sum, f);
+          sum = sum + f;
         }
-        pt = b * scale(sum, 1.0f / static_cast<float>(orbit));
+        pt = b * (sum * (1.0f / static_cast<float>(orbit)));
       }
     }
   }

@@ -14,7 +14,7 @@ using namespace determination_detail;
 
 // ---- transformations ----
 bool Determiner::transform(const Mat3& t) {
-  float d = det3(t);
+  float d = determinant(t);
   if (d < 0.0f) {
     out(" The transformation would generate a left-handed system.");
     return false;
@@ -139,7 +139,7 @@ Cell Determiner::transformed_cell(const Mat3& t) const {
 }
 
 void Determiner::shift_origin(const Vec3& sft) {
-  t_.origin = add(t_.origin, sft);
+  t_.origin = t_.origin + sft;
   for (int k = 1; k <= t_.count; ++k) {
     RgsOp& o = op(k);
     Vec3 ws = o.w * sft;
@@ -160,7 +160,7 @@ void Determiner::reduce_cell() {
     for (int l = 0; l < 8; ++l) {
       Vec3 sh{static_cast<float>((l >> 2) & 1), static_cast<float>((l >> 1) & 1),
               static_cast<float>(l & 1)};
-      Vec3 v = sub(o.t, sh);
+      Vec3 v = o.t - sh;
       if (v[0] <= -0.999f || v[1] <= -0.999f || v[2] <= -0.999f) continue;
       float lv = len(v);
       if (lv < 1e-4f) continue;
@@ -182,14 +182,15 @@ void Determiner::reduce_cell() {
         if (!(lv < len(basis.column(c)))) continue;
         Mat3 trial = basis;
         trial.set_column(c, v);
-        if (std::fabs(det3(trial)) >= 0.001f) {
+        if (std::fabs(determinant(trial)) >= 0.001f) {
           basis = trial;
           break;
         }
       }
     }
   }
-  if (det3(basis) < 0.0f) basis.set_column(2, Vec3{-basis(0, 2), -basis(1, 2), -basis(2, 2)});
+  if (determinant(basis) < 0.0f)
+    basis.set_column(2, Vec3{-basis(0, 2), -basis(1, 2), -basis(2, 2)});
   if (!same_matrix(basis, Mat3::identity(), 0.0001f)) transform(basis);
 }
 

@@ -24,7 +24,7 @@ int Determiner::product(int a, int b) {
   const RgsOp& x = op(a);
   const RgsOp& y = op(b);
   Mat3 w = x.w * y.w;
-  Vec3 t = add(x.w * y.t, x.t);
+  Vec3 t = x.w * y.t + x.t;
   for (float& c : t) {
     c = into_reach(c);
     while (c > 0.999f) c -= 1.0f;

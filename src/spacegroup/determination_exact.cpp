@@ -79,7 +79,7 @@ size_t group_order(const std::vector<std::pair<Mat3, Vec3>>& ops) {
   for (size_t i = 0; i < list.size(); ++i)
     for (const auto& [w, t] : gens) {
       Mat3 pw = w * list[i].first;
-      Vec3 pt = reduced(add(w * list[i].second, t));
+      Vec3 pt = reduced(w * list[i].second + t);
       bool known = false;
       for (const auto& [lw, lt] : list)
         if (same_matrix(lw, pw, 0.01f) && same_translation(lt, pt, kTol)) {
@@ -112,7 +112,7 @@ std::optional<std::set<spacegroup::IntOp>> standard_group(int n) {
 bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec3>>& ops,
                                     const Vec3& shift, const Mat3& p) {
   Mat3 pi;
-  if (std::fabs(det3(p)) < 1e-6f) return false;
+  if (std::fabs(determinant(p)) < 1e-6f) return false;
   invert(p, pi);
   std::vector<spacegroup::IntOp> gens;
   for (const auto& [w, t] : ops) {
@@ -134,7 +134,7 @@ bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec
   if (!got || !want || *got != *want) return false;
   // The new axes must span lattice translations of the group, not a finer lattice: the group
   // keeps its order per volume.
-  const double given = static_cast<double>(group_order(ops)) * std::fabs(det3(p));
+  const double given = static_cast<double>(group_order(ops)) * std::fabs(determinant(p));
   return std::fabs(given - static_cast<double>(want->size())) < 1e-3 * given;
 }
 

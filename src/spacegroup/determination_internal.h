@@ -18,22 +18,6 @@ namespace latix::determination_detail {
 inline constexpr int kGridSteps = spacegroup::kTranslationDenominator;
 inline constexpr float kGrid = static_cast<float>(kGridSteps);
 
-inline Vec3 sub(const Vec3& x, const Vec3& y) {
-  return {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
-}
-inline Vec3 add(const Vec3& x, const Vec3& y) {
-  return {x[0] + y[0], x[1] + y[1], x[2] + y[2]};
-}
-inline float abs_sum(const Vec3& v) {
-  return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]);
-}
-
-inline float det3(const Mat3& w) {
-  return w(0, 0) * (w(1, 1) * w(2, 2) - w(1, 2) * w(2, 1)) -
-         w(0, 1) * (w(1, 0) * w(2, 2) - w(1, 2) * w(2, 0)) +
-         w(0, 2) * (w(1, 0) * w(2, 1) - w(1, 1) * w(2, 0));
-}
-
 inline Mat3 columns(std::initializer_list<float> v) {
   Mat3 m;
   size_t i = 0;

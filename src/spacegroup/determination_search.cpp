@@ -115,8 +115,7 @@ bool Determiner::coordinate_search_inner() {
     for (int i = -range; i <= range; ++i)
       for (int j = -range; j <= range; ++j)
         for (int k = -range; k <= range; ++k) {
-          Vec3 v =
-              add(c, Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
+          Vec3 v = c + Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
           Vec3 vc = m * v;
           float lv = length(vc);
           if (lv < std::sqrt(0.001f)) continue;
@@ -145,14 +144,14 @@ bool Determiner::coordinate_search_inner() {
     return false;
   }
   Mat3 basis = Mat3::from_columns(xa, ya, d);
-  if (det3(basis) < 0.0f) basis = Mat3::from_columns(ya, xa, d);
+  if (determinant(basis) < 0.0f) basis = Mat3::from_columns(ya, xa, d);
   for (int k = 0; k < 3; ++k) {
     Vec3 c = basis.column(k);
     for (float& x : c) x = std::round(x * kGrid) / kGrid + 0.0f;
     basis.set_column(k, c);
   }
   if (same_matrix(basis, Mat3::identity(), 0.001f)) return false;
-  if (std::fabs(det3(basis)) < 0.01f) return false;
+  if (std::fabs(determinant(basis)) < 0.01f) return false;
   if (!transform(basis)) return false;
   auto& c = t_.cell;
   if (cubic) {

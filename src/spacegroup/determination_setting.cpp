@@ -30,7 +30,7 @@ void Determiner::take_snapshot() {
 // A candidate (offset sft, then axes q) verifies when it turns the operations the run started
 // from into the standard setting of n.
 bool Determiner::verifies(int n, const Vec3& sft, const Mat3& q) const {
-  Vec3 origin = sub(t_.origin, sft);
+  Vec3 origin = t_.origin - sft;
   return operations_in_standard_setting(n, snapshot_, t_.p * origin, t_.p * q);
 }
 
@@ -170,7 +170,7 @@ bool Determiner::setting_test(int n, int grid) {
 void Determiner::success(const Vec3& sft, const Mat3& q) {
   if (t_.more > 0) outf("(a,3f10.5)", {"Offset:", sft[0], sft[1], sft[2]});
   // The standard origin lies at -sft in the present axes.
-  t_.origin = sub(t_.origin, sft);
+  t_.origin = t_.origin - sft;
   if (t_.more > 1) outf("(a,3f10.6)", {"New origin ", t_.origin[0], t_.origin[1], t_.origin[2]});
   for (int k = 1; k <= t_.count; ++k) {
     RgsOp& o = op(k);
