@@ -59,6 +59,10 @@ std::string read_only_message(std::string_view name) {
   return " Cannot write file " + std::string(name) + ": it is read-only";
 }
 
+std::string cannot_write_message(std::string_view name, int err) {
+  return " Cannot write file " + std::string(name) + ": " + std::strerror(err ? err : EIO);
+}
+
 namespace {
 
 // The unit's writing failed: it is in write mode without a stream.
@@ -68,7 +72,7 @@ UnitFile* failed_unit(Engine& e, int unit) {
 }
 
 void cannot_write(Engine& e, const UnitFile& f, int err) {
-  e.fe.write_line(" Cannot write file " + f.name + ": " + std::strerror(err ? err : EIO));
+  e.fe.write_line(cannot_write_message(f.name, err));
 }
 
 }  // namespace

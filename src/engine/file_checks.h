@@ -31,6 +31,9 @@ bool read_only_file(const std::string& path);
 // " Cannot write file NAME: it is read-only"
 std::string read_only_message(std::string_view name);
 
+// " Cannot write file NAME: REASON", the reason of the error number err (an I/O error for 0).
+std::string cannot_write_message(std::string_view name, int err);
+
 // A command that writes lines to unit u begins with resume_unit_lines and ends with
 // finish_unit_lines, so that no line is dropped without a word. A unit whose writing failed
 // before (said then; it drops its lines) is opened again for appending, and when that fails

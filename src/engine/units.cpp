@@ -143,8 +143,7 @@ void Engine::close_unit_stream(UnitFile& f) {
   if (!f.fp) return;
   const bool writing = f.mode == UnitFile::kWrite;
   errno = 0;
-  if (std::fclose(f.fp) != 0 && writing)
-    fe.write_line(" Cannot write file " + f.name + ": " + std::strerror(errno ? errno : EIO));
+  if (std::fclose(f.fp) != 0 && writing) fe.write_line(cannot_write_message(f.name, errno));
   f.fp = nullptr;
 }
 
@@ -162,9 +161,7 @@ bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bo
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   auto failed = [this, f, &target](int err) {
-    fe.write_line(err == EROFS ? read_only_message(f->name)
-                               : " Cannot write file " + f->name + ": " +
-                                     std::strerror(err ? err : EIO));
+    fe.write_line(err == EROFS ? read_only_message(f->name) : cannot_write_message(f->name, err));
     // A file that only the open of this unit made, and that is still empty, goes again.
     struct stat now {};
     if (f->created_empty && ::stat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
@@ -240,7 +237,7 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
     }
     f->fp = std::fopen(f->name.c_str(), "w");
     if (!f->fp) {
-      fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
+      fe.write_line(cannot_write_message(f->name, errno));
       return;
     }
   }
@@ -250,7 +247,7 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   if (unit == units.log_unit || unit == reader.echo_unit) ok = ok && std::fflush(f->fp) == 0;
   if (!ok) {
     // A full disk or a broken device: said once, then the unit drops its lines.
-    fe.write_line(" Cannot write file " + f->name + ": " + std::strerror(errno));
+    fe.write_line(cannot_write_message(f->name, errno));
     std::fclose(f->fp);  // already reported
     f->fp = nullptr;
   }
