@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/command_table.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
+#include "formats/structure_file.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
 #include "model/distances.h"
 #include "model/generator.h"
-#include "model/structure_file.h"
 #include "model/symmetry_group.h"
 #include "model/symmetry_text.h"
 

@@ -10,7 +10,7 @@
 // Looking up the pair limit for every pair of atoms instead of once per type cost 123 ms CPU.
 #include <benchmark/benchmark.h>
 
-#include "engine/command_table.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/cell.h"

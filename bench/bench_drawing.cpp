@@ -5,9 +5,9 @@
 
 #include <random>
 
+#include "commands/calls.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
-#include "engine/calls.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"

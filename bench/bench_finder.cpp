@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
+#include "commands/command_table.h"
 #include "drawing/view.h"
-#include "engine/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/cell.h"

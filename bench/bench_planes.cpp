@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/calls.h"
+#include "commands/calls.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/cell.h"

@@ -1,6 +1,7 @@
 // libFuzzer target of the foreign-file readers: the input is a file. The judgement of its kind,
-// the CIF tokenizer and the block plans read it directly; then a program reads it with LCIF and, as an instruction file,
-// with SXL. The program works in a folder of its own (LATIX_FUZZ_DIR or a new one in /tmp).
+// the CIF tokenizer and the block plans read it directly; then a program reads it with LCIF and, as
+// an instruction file, with SXL. The program works in a folder of its own (LATIX_FUZZ_DIR or a new
+// one in /tmp).
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/command_table.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
+#include "formats/cif_import.h"
+#include "formats/cif_tokenizer.h"
+#include "formats/file_kind.h"
+#include "formats/shelx_reader.h"
 #include "frontend/script/script_frontend.h"
 #include "fuzz_folder.h"
-#include "import/cif_import.h"
-#include "import/cif_tokenizer.h"
-#include "import/file_kind.h"
-#include "import/shelx_reader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/model/bond_valence_table.cpp: the built-in bond-valence parameters, from
+"""Writes src/chemistry/bond_valence_table.cpp: the built-in bond-valence parameters, from
 tools/data/bv-table-a.tsv (cation, oxidation number, R0 to O, F, Cl) and
 tools/data/bv-table-b.tsv (cation, R0 to Br, I, S, Se, Te, N, P, As, H).
 
@@ -84,7 +84,7 @@ def main():
                 line = '//'
             line += ' ' + w
         out.append(line)
-    out.append('#include "model/bond_valence.h"')
+    out.append('#include "chemistry/bond_valence.h"')
     out.append('')
     out.append('namespace latix {')
     out.append('')

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "engine/format.h"
+#include "core/format.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
 

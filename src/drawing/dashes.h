@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/primitive.h"
+#include "core/primitive.h"
 
 namespace latix {
 

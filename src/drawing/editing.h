@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 #include "model/structure.h"
 
 namespace latix {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 
 namespace latix {
 

@@ -6,12 +6,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "commands/calls.h"
 #include "drawing/dashes.h"
 #include "drawing/ellipsoid.h"
 #include "drawing/entry_grid.h"
 #include "drawing/polyhedra.h"
 #include "drawing/stroke_font.h"
-#include "engine/calls.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
 
@@ -133,7 +133,8 @@ ViewEllipsoid entry_ellipsoid(const Structure& s, int32_t code, float factor) {
 // Whether an outline rule draws atom n.
 bool has_outline(const Structure& s, int32_t n) {
   for (const PlotRule& rule : s.group_list)
-    if (const auto* o = rule.as<OutlineRule>(); o && !rule.disabled() && in_range(n, o->from, o->to))
+    if (const auto* o = rule.as<OutlineRule>();
+        o && !rule.disabled() && in_range(n, o->from, o->to))
       return true;
   return false;
 }
@@ -532,7 +533,8 @@ void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnB
       const std::optional<float> q = page.perspective(v[2]);
       if (!q) continue;
       const float h = std::fabs(l->size) * *q;
-      const auto chars = static_cast<float>(bst_text(e.settings.bst, s.atom(code_atom(label.code))).size());
+      const auto chars =
+          static_cast<float>(bst_text(e.settings.bst, s.atom(code_atom(label.code))).size());
       const float x = *q * (v[0] + label.xoff), y = *q * (v[1] + label.yoff);
       box.add(x, x + chars * h, y - 0.3f * h, y + h);
     }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 
 namespace latix {
 

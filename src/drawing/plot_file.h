@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/primitive.h"
+#include "core/primitive.h"
 
 namespace latix {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/format.h"
 #include "engine/engine.h"
-#include "engine/format.h"
+#include "formats/structure_file.h"
 #include "model/atom_code.h"
-#include "model/structure_file.h"
 
 namespace latix {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/primitive.h"
-#include "model/numeric.h"
+#include "core/numeric.h"
+#include "core/primitive.h"
 
 namespace latix {
 

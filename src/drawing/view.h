@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 
 namespace latix {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/calls.h"
-#include "engine/command_table.h"
+#include "commands/calls.h"
+#include "commands/command_table.h"
+#include "commands/handlers.h"
 #include "engine/engine.h"
-#include "engine/handlers.h"
 
 namespace latix {
 

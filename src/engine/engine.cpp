@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "engine/calls.h"
-#include "engine/handlers.h"
+#include "commands/calls.h"
+#include "commands/handlers.h"
 
 namespace latix {
 

@@ -14,22 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "chemistry/bond_valence_state.h"
+#include "chemistry/geometry_state.h"
+#include "chemistry/min_overlap.h"
 #include "compare/comparison.h"
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/frontend.h"
+#include "core/primitive.h"
+#include "core/word.h"
 #include "drawing/drawing_state.h"
 #include "drawing/editing_state.h"
-#include "drawing/min_overlap.h"
 #include "drawing/plot_file.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
-#include "engine/errors.h"
-#include "engine/format.h"
-#include "engine/frontend.h"
 #include "engine/macros.h"
-#include "engine/primitive.h"
-#include "engine/record_file.h"
-#include "engine/word.h"
-#include "model/bond_valence_state.h"
-#include "model/geometry_state.h"
+#include "formats/record_file.h"
 #include "model/planes.h"
 #include "model/structure.h"
 #include "spacegroup/state.h"
@@ -140,7 +140,7 @@ struct ProgramExit {
   bool quit_from_front_end = false;
 };
 
-// A CIF reading in progress (src/import/import_session.h).
+// A CIF reading in progress (src/formats/import_session.h).
 struct CifSession;
 
 // What every plot-file device answers: a fill pattern is acknowledged with 0.
@@ -203,13 +203,13 @@ class Engine {
   // ---- front end ----
   int poll_interrupt();  // 27 when an interrupt is pending (error := -1)
   // Routes one plotting primitive to the screen, the plot-file device, both or neither, by its
-  // kind (src/drawing/device.cpp); answers are left in its record. Returns 0.
+  // kind (src/engine/device.cpp); answers are left in its record. Returns 0.
   int draw(PrimitiveCall& call);
   int draw(Primitive kind);  // a kind without data, or its record's defaults
   int draw(Primitive kind, Payload payload);
   // Pointer input: the page position of a click (key kPointerClick) or a cancel.
   PointerAnswer pointer_input();
-  // The plot-file device (src/drawing/device.cpp): writes the pictures that follow HPGL or PXLG
+  // The plot-file device (src/engine/device.cpp): writes the pictures that follow HPGL or PXLG
   // into the graphic file. finish_plot_file ends the document and closes the file (HEND, PXLE,
   // a new graphic file, the end of the program); nothing happens when none is open.
   void write_plot_file(PrimitiveCall& call);

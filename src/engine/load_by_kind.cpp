@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/command_table.h"
+#include "commands/command_table.h"
+#include "core/format.h"
 #include "engine/engine.h"
-#include "engine/format.h"
-#include "import/file_kind.h"
+#include "formats/file_kind.h"
 
 namespace latix {
 

@@ -1,9 +1,9 @@
-// GET and the program argument load a file by what it holds (src/import/file_kind.h).
+// GET and the program argument load a file by what it holds (src/formats/file_kind.h).
 #pragma once
 
 #include <string>
 
-#include "import/file_kind.h"
+#include "formats/file_kind.h"
 
 namespace latix {
 

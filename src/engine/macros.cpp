@@ -13,11 +13,11 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/calls.h"
+#include "commands/calls.h"
+#include "commands/handlers.h"
+#include "commands/module_rows.h"
+#include "commands/read_helpers.h"
 #include "engine/engine.h"
-#include "engine/handlers.h"
-#include "engine/module_rows.h"
-#include "engine/read_helpers.h"
 
 namespace latix {
 

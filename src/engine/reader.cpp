@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/format.h"
 #include "engine/engine.h"
-#include "engine/format.h"
 #include "model/atom_code.h"
 
 namespace latix {

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string>
 
+#include "commands/handlers.h"
+#include "commands/module_rows.h"
+#include "core/format.h"
 #include "engine/engine.h"
 #include "engine/file_checks.h"
-#include "engine/format.h"
-#include "engine/handlers.h"
 #include "engine/load_by_kind.h"
-#include "engine/module_rows.h"
 
 namespace latix {
 

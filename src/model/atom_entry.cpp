@@ -1,9 +1,9 @@
 // Deleting atoms: the atom table closes up and the code list follows the new numbers.
 #include <algorithm>
 
+#include "commands/model_commands.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
-#include "model/model_commands.h"
 
 namespace latix {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/format.h"
+#include "core/format.h"
 
 namespace latix {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 #include "model/structure.h"
 
 namespace latix {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/format.h"
+#include "core/format.h"
 #include "model/atom_code.h"
 
 namespace latix {

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 #include "model/structure.h"
 
 namespace latix {

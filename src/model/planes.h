@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 #include "model/structure.h"
 
 namespace latix {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/numeric.h"
 #include "drawing/plot_rules.h"
 #include "drawing/view.h"
-#include "model/numeric.h"
 
 namespace latix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/model_commands.h"
+#include "commands/model_commands.h"
 
 namespace latix {
 

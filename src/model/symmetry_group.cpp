@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/errors.h"
-#include "engine/format.h"
+#include "core/errors.h"
+#include "core/format.h"
 
 namespace latix {
 

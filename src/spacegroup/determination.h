@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/format.h"
-#include "model/numeric.h"
+#include "core/format.h"
+#include "core/numeric.h"
+#include "model/operation_analysis.h"
 #include "model/structure.h"
-#include "spacegroup/analysis.h"
 
 namespace latix {
 

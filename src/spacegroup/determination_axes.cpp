@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/format.h"
+#include "core/format.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_internal.h"
 

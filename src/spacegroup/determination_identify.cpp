@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/format.h"
+#include "core/format.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_internal.h"

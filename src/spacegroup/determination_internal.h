@@ -9,7 +9,7 @@
 #include <optional>
 #include <set>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 #include "spacegroup/tables.h"
 
 namespace latix::determination_detail {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/format.h"
+#include "core/format.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_internal.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/format.h"
+#include "core/format.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_internal.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/format.h"
+#include "core/format.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_internal.h"

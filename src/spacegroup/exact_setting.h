@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 
 namespace latix {
 

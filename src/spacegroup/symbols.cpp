@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "commands/model_commands.h"
 #include "engine/engine.h"
 #include "model/cell.h"
-#include "model/model_commands.h"
 #include "model/symmetry_group.h"
 #include "spacegroup/tables.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 
 namespace latix {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "engine/engine.h"
-#include "engine/errors.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 

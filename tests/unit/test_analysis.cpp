@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "model/cell.h"
+#include "model/operation_analysis.h"
 #include "model/symmetry_text.h"
-#include "spacegroup/analysis.h"
 
 namespace latix {
 namespace {

@@ -1,8 +1,8 @@
 // Deleting atoms: the atom table closes up, codes and chain records follow the new numbers.
 #include <gtest/gtest.h>
 
+#include "commands/model_commands.h"
 #include "model/atom_code.h"
-#include "model/model_commands.h"
 
 namespace latix {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/command_table.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "temp_dir.h"

@@ -8,10 +8,10 @@
 #include <map>
 #include <sstream>
 
+#include "chemistry/bond_valence.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
-#include "model/bond_valence.h"
 #include "model/distances.h"
 #include "temp_dir.h"
 

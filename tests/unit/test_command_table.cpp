@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "engine/command_table.h"
+#include "commands/command_table.h"
 
 namespace {
 

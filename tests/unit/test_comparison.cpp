@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/calls.h"
 #include "editing_program.h"
-#include "engine/calls.h"
 #include "temp_dir.h"
 
 namespace latix {

@@ -1,9 +1,9 @@
 // The decoder's modes on its work area: list entries, typed codes, positions and coordinates.
 #include <gtest/gtest.h>
 
+#include "commands/model_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
-#include "model/model_commands.h"
 
 namespace latix {
 namespace {

@@ -10,10 +10,10 @@
 #include <set>
 #include <sstream>
 
+#include "commands/determination_commands.h"
 #include "decimal_op.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/determination.h"
-#include "spacegroup/determination_commands.h"
 #include "spacegroup/tables.h"
 
 namespace latix {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/format.h"
 #include "drawing/ellipsoid.h"
 #include "drawing/plot_executor.h"
 #include "engine/engine.h"
-#include "engine/format.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 

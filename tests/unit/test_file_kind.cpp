@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/command_table.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
+#include "formats/file_kind.h"
 #include "frontend/script/script_frontend.h"
-#include "import/file_kind.h"
 #include "temp_dir.h"
 
 using latix::FileKind;

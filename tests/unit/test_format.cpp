@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/format.h"
+#include "core/format.h"
 
 using latix::fmt;
 using latix::format_lines;

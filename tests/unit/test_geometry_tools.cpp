@@ -5,11 +5,11 @@
 
 #include <cmath>
 
+#include "chemistry/geometry_tools.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"
-#include "model/geometry_tools.h"
 
 namespace latix {
 namespace {

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "formats/cif_import.h"
+#include "formats/cif_tokenizer.h"
+#include "formats/shelx_reader.h"
 #include "frontend/script/script_frontend.h"
-#include "import/cif_import.h"
-#include "import/cif_tokenizer.h"
-#include "import/shelx_reader.h"
 #include "model/displacement.h"
 #include "temp_dir.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/calls.h"
 #include "editing_program.h"
-#include "engine/calls.h"
 #include "model/lattice_reduction.h"
 #include "temp_dir.h"
 #include "triclinic_cell.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "drawing/min_overlap.h"
+#include "chemistry/min_overlap.h"
 
 namespace latix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/cell_outline.h"
+#include "chemistry/cell_outline.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
@@ -258,8 +258,8 @@ void expect_same_primitives(const std::vector<PrimitiveCall>& a,
   // lowest and highest x and y of the polygon starting at i
   auto extent = [](const std::vector<PrimitiveCall>& p, size_t i) {
     std::array<float, 4> e{1e30f, 1e30f, -1e30f, -1e30f};
-    for (; i < p.size() && (p[i].kind == Primitive::kStartPolygon ||
-                            p[i].kind == Primitive::kAddPolygonPoint);
+    for (; i < p.size() &&
+           (p[i].kind == Primitive::kStartPolygon || p[i].kind == Primitive::kAddPolygonPoint);
          ++i) {
       const Point2& q = std::get<Point2>(p[i].payload);
       e = {std::min(e[0], q.x), std::min(e[1], q.y), std::max(e[2], q.x), std::max(e[3], q.y)};

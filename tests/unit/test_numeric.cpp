@@ -2,7 +2,7 @@
 // precision by rows) must address the same elements, and the determinant keeps its sign.
 #include <gtest/gtest.h>
 
-#include "model/numeric.h"
+#include "core/numeric.h"
 
 namespace latix {
 namespace {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "formats/structure_file.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
-#include "model/structure_file.h"
 #include "temp_dir.h"
 
 namespace latix {
@@ -329,10 +329,10 @@ TEST_F(StructureFile, ExtremeTensorsSavedLoadedAndSavedAgainGiveTheSameFile) {
     std::snprintf(buf, sizeof buf, "%.7G", v);
     return std::string(buf);
   };
-  std::vector<std::string> tensors = {
-      "1000 1000 1000 999 0 0",  "1e5 1e5 1e5 0 0 99999",     "5e7 3e7 1e6 1e5 -2e6 0",
-      "99.99999 1 1 0 0 0",      "1.000001 1.000001 .1 0 0 0", ".5 .4 .3 .2 .1 .05",
-      ".000001 .000002 .000003 0 0 0"};
+  std::vector<std::string> tensors = {"1000 1000 1000 999 0 0",       "1e5 1e5 1e5 0 0 99999",
+                                      "5e7 3e7 1e6 1e5 -2e6 0",       "99.99999 1 1 0 0 0",
+                                      "1.000001 1.000001 .1 0 0 0",   ".5 .4 .3 .2 .1 .05",
+                                      ".000001 .000002 .000003 0 0 0"};
   for (int i = 0; i < 60; ++i) {
     // U = R diag(l) R^T: the largest principal value near 10^k (k from -6 to 7), the others down
     // to a thousandth of it, R a random rotation (from a random unit quaternion). In the layout
@@ -340,9 +340,8 @@ TEST_F(StructureFile, ExtremeTensorsSavedLoadedAndSavedAgainGiveTheSameFile) {
     // well above the last decimal: a flatter tensor is not held by any line of five decimals.
     const double largest = std::pow(10.0, real(-6, 7));
     const double least = largest > 1e-3 && largest <= 1 ? 2e-4 : 0;
-    const std::array<double, 3> l{
-        largest, std::max(least, largest * std::pow(10.0, -real(0, 3))),
-        std::max(least, largest * std::pow(10.0, -real(0, 3)))};
+    const std::array<double, 3> l{largest, std::max(least, largest * std::pow(10.0, -real(0, 3))),
+                                  std::max(least, largest * std::pow(10.0, -real(0, 3)))};
     std::array<double, 4> q{real(-1, 1), real(-1, 1), real(-1, 1), real(-1, 1)};
     const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     for (double& x : q) x /= norm;
@@ -374,8 +373,8 @@ TEST_F(StructureFile, ExtremeTensorsSavedLoadedAndSavedAgainGiveTheSameFile) {
     }
   }
   // the first tensor to the step of its largest value: U23 stays 0
-  const RoundTrip big = round_trip({"z 10 10 10", "at .1 .2 .3 .4 Si 1", "spst 1",
-                                    "tf Si 1 1000 1000 1000 999 0 0 8"});
+  const RoundTrip big = round_trip(
+      {"z 10 10 10", "at .1 .2 .3 .4 Si 1", "spst 1", "tf Si 1 1000 1000 1000 999 0 0 8"});
   EXPECT_NE(big.first.find("TF 'Si  '     '1   '     1000.00 1000.00 1000.00  999.00    0.00"
                            "    0.00 8."),
             std::string::npos)

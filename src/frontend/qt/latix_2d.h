@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/primitive.h"
+#include "core/primitive.h"
 
 class QPrinter;
 class QSaveFile;

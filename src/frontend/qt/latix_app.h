@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/primitive.h"
+#include "core/primitive.h"
 #include "frontend/qt/event_wait.h"
 #include "frontend/qt/styles.h"
 

@@ -1,8 +1,8 @@
-// QtFrontEnd: the engine's FrontEnd (src/engine/frontend.h) realised by the main window. The
+// QtFrontEnd: the engine's FrontEnd (src/core/frontend.h) realised by the main window. The
 // engine runs in the GUI thread; the window's event loop runs only inside read_line and poll.
 #pragma once
 
-#include "engine/frontend.h"
+#include "core/frontend.h"
 
 namespace latix::qt {
 

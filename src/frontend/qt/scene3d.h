@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/primitive.h"
+#include "core/primitive.h"
 
 namespace latix::qt {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "engine/primitive.h"
+#include "core/primitive.h"
 #include "frontend/qt/scene3d.h"
 
 namespace latix::qt {

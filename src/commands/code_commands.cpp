@@ -1,0 +1,349 @@
+// Module 3: direct editing of the code list (ACI, SCI, EN, ACIM, DCN, DCS, ACT, ACIZ), and the
+// decoder and generator glue shared by the commands that take atom codes.
+#include <algorithm>
+#include <unordered_set>
+
+#include "commands/handlers.h"
+#include "commands/model_commands.h"
+#include "commands/module_rows.h"
+#include "commands/read_helpers.h"
+#include "engine/engine.h"
+
+namespace latix {
+
+bool decode_code(Engine& e, int32_t typed, ResolvedCode& out) {
+  out = resolve_code(e.current(), typed);
+  switch (out.problem) {
+    case CodeProblem::kNone: return true;
+    case CodeProblem::kAtom:
+      e.displayf("(A,I10)", {"ZVDEK0061 - Illegal atom number:", out.bad_value});
+      break;
+    case CodeProblem::kOperation:
+      e.display("ZVDEK0088 - Illegal code (no. of symmetry):" + format_code(out.bad_value));
+      break;
+  }
+  e.abort_silently();
+  return false;
+}
+
+bool decode(Engine& e, int mode, int slot, int32_t list_index) {
+  Structure& s = e.current();
+  DecoderSlots& d = e.model.decoder;
+  const size_t j = static_cast<size_t>(std::clamp(slot, 1, 5) - 1);
+  auto fail = [&d, j] {
+    d.atom = 1;
+    d.digit = {5, 5, 5};
+    d.op = 1;
+    d.code[j] = identity_code(1);
+    return false;
+  };
+  if ((mode & kDecodeListEntry) != 0) {
+    if (list_index < 1 || list_index > static_cast<int32_t>(s.codes.size())) {
+      e.displayf("(A,I10)", {"ZVDEK0061 - Illegal atom number:", list_index});
+      e.abort_silently();
+      return fail();
+    }
+    d.code[j] = s.codes[static_cast<size_t>(list_index - 1)];
+  } else if ((mode & kDecodeTyped) != 0) {
+    ResolvedCode r;
+    if (!decode_code(e, d.code[j], r)) return fail();
+    d.code[j] = r.code;
+  }
+  if ((mode & (kDecodeListEntry | kDecodeTyped)) != 0) {
+    const CodeParts p = split_code(d.code[j]);
+    d.atom = p.atom;
+    d.digit = {p.digit[0], p.digit[1], p.digit[2]};
+    d.op = p.op;
+  }
+  CodeParts p;
+  p.atom = d.atom;
+  for (size_t i = 0; i < 3; ++i) p.digit[i] = d.digit[i];
+  p.op = d.op;
+  if ((mode & kDecodePosition) != 0) d.position[j] = code_position(s, p);
+  if ((mode & kDecodeView) != 0) d.view = view_frame(s, d.position[j]);
+  if ((mode & kDecodeCartesian) != 0) d.cartesian = cartesian(s, d.position[j]);
+  if ((mode & kDecodeEncode) != 0) d.code[j] = make_code(p);
+  return true;
+}
+
+int32_t group_code(const Engine& e, int n) {
+  if (n < 1 || n > static_cast<int>(e.group_codes.size())) return 0;
+  return e.group_codes[static_cast<size_t>(n - 1)];
+}
+
+GeneratorHooks generator_hooks(Engine& e) {
+  GeneratorHooks h;
+  h.line = [&e](const std::string& line) { e.display(line); };
+  h.interrupted = [&e] { return e.poll_interrupt() == kInterruptCode; };
+  return h;
+}
+
+bool report_generation(Engine& e, const GenerateResult& r) {
+  if (r.error == 0) return true;
+  if (r.error < 0) {
+    e.abort_silently();
+  } else {
+    e.fail(Routine::ADD, r.error_line, r.error);
+  }
+  return false;
+}
+
+GenerateRequest generator_request(const Engine& e) {
+  GenerateRequest r;
+  r.glp_mode = e.settings.glp_mode;
+  r.glp_tolerance = e.settings.glp_tol;
+  r.announce = e.settings.ao != 0;
+  return r;
+}
+
+GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& centre,
+                               int32_t from, int32_t to, float dmin, float dmax) {
+  return sphere_around(generator_request(e), s, centre, from, to, dmin, dmax);
+}
+
+namespace {
+
+// Codes already in the list from the first code of the set.
+std::unordered_set<int32_t> codes_of_set(const Structure& s) {
+  std::unordered_set<int32_t> set;
+  for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size();
+       ++i)
+    set.insert(s.codes[i]);
+  return set;
+}
+
+// Appends every code whose five parts lie between those of c1 and c2; with `alternate` the
+// atom is that of c1 when t1 + t2 + t3 is odd and that of c2 otherwise. False when the list
+// filled up.
+bool add_code_range(Structure& s, const CodeParts& a, const CodeParts& b, bool alternate,
+                    std::unordered_set<int32_t>& present) {
+  const int32_t n_from = alternate ? 0 : a.atom, n_to = alternate ? 0 : b.atom;
+  for (int32_t n = n_from; n <= n_to; ++n)
+    for (int32_t d1 = a.digit[0]; d1 <= b.digit[0]; ++d1)
+      for (int32_t d2 = a.digit[1]; d2 <= b.digit[1]; ++d2)
+        for (int32_t d3 = a.digit[2]; d3 <= b.digit[2]; ++d3)
+          for (int32_t k = a.op; k <= b.op; ++k) {
+            int32_t atom = n;
+            if (alternate) atom = ((d1 + d2 + d3 - 15) % 2 != 0) ? a.atom : b.atom;
+            int32_t code = make_code(atom, d1, d2, d3, k);
+            if (present.count(code) != 0) continue;
+            if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) return false;
+            s.codes.push_back(code);
+            present.insert(code);
+          }
+  return true;
+}
+
+// Reads "c1 <,c2>" (c2 defaults to c1); the number of codes given, 0 when the command failed.
+int read_code_pair(Engine& e, int32_t& c1, int32_t& c2) {
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "2CE", "c1 <,c2>?$");
+  if (read_failed(e, n)) return 0;
+  if (n < 1) {
+    e.fail(Routine::ASCI, 43, kMsgParams);
+    return 0;
+  }
+  c1 = v[0].as_int();
+  c2 = n >= 2 ? v[1].as_int() : c1;
+  return n;
+}
+
+void add_codes(Engine& e, bool alternate) {
+  Structure& s = e.current();
+  int32_t c1 = 0, c2 = 0;
+  int n = read_code_pair(e, c1, c2);
+  if (n == 0) return;
+  if (c1 == 0) c1 = group_code(e, 1);
+  if (c2 == 0) c2 = n >= 2 ? group_code(e, 2) : c1;
+  ResolvedCode a, b;
+  if (!decode_code(e, c1, a) || !decode_code(e, c2, b)) return;
+  auto present = codes_of_set(s);
+  if (!add_code_range(s, a.parts, b.parts, alternate, present))
+    e.fail(Routine::ASCI, alternate ? 290 : 78, kMsgCodesFull);
+}
+
+void subtract_codes(Engine& e) {
+  Structure& s = e.current();
+  int32_t c1 = 0, c2 = 0;
+  if (read_code_pair(e, c1, c2) == 0) return;
+  ResolvedCode a, b;
+  if (!decode_code(e, c1, a) || !decode_code(e, c2, b)) return;
+  auto inside = [&](int32_t code) {
+    CodeParts p = split_code(code);
+    if (p.atom < a.parts.atom || p.atom > b.parts.atom || p.op < a.parts.op || p.op > b.parts.op)
+      return false;
+    for (int i = 0; i < 3; ++i)
+      if (p.digit[i] < a.parts.digit[i] || p.digit[i] > b.parts.digit[i]) return false;
+    return true;
+  };
+  s.codes.erase(std::remove_if(s.codes.begin(), s.codes.end(), inside), s.codes.end());
+  s.invalidate_positions();
+}
+
+void add_code_list(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 72> v;
+  for (Word& w : v) w = Word::of_int(0);
+  int n = e.read(v, "72CE", "codes?$");
+  if (read_failed(e, n)) return;
+  if (n < 1) {
+    e.fail(Routine::ASCI, 138, kMsgParams);
+    return;
+  }
+  // The duplicate check of single codes scans the set; lines of a structure file hold few
+  // codes, so a scan per code stays cheaper than building a set per line.
+  const auto set_offset = static_cast<std::ptrdiff_t>(std::max(s.first_code_of_set, 1) - 1);
+  for (int i = 0; i < n; ++i) {
+    int32_t typed = v[static_cast<size_t>(i)].as_int();
+    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0 && typed > 0) {
+      ResolvedCode a, b;
+      if (!decode_code(e, typed, a) ||
+          !decode_code(e, negated(v[static_cast<size_t>(i + 1)].as_int()), b))
+        return;
+      auto present = codes_of_set(s);
+      if (!add_code_range(s, a.parts, b.parts, false, present)) {
+        e.fail(Routine::ASCI, 163, kMsgCodesFull);
+        return;
+      }
+      ++i;
+      continue;
+    }
+    ResolvedCode a;
+    if (!decode_code(e, typed, a)) return;
+    const auto begin =
+        s.codes.begin() + std::min(set_offset, static_cast<std::ptrdiff_t>(s.codes.size()));
+    if (std::find(begin, s.codes.end(), a.code) != s.codes.end()) continue;
+    if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
+      e.fail(Routine::ASCI, 163, kMsgCodesFull);
+      return;
+    }
+    s.codes.push_back(a.code);
+  }
+}
+
+void erase_entries(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "2IE", "n1 <,n2>?$");
+  if (read_failed(e, n)) return;
+  int32_t n1 = v[0].as_int(), n2 = n >= 2 ? v[1].as_int() : n1;
+  const int32_t count = static_cast<int32_t>(s.codes.size());
+  if (n2 > count) n2 = count;
+  if (n < 1 || n1 < 1 || n2 < n1) {
+    e.fail(Routine::ASCI, 114, kMsgParams);
+    return;
+  }
+  s.codes.erase(s.codes.begin() + n1 - 1, s.codes.begin() + n2);
+  s.invalidate_positions();
+}
+
+void delete_codes_of_atoms(Engine& e, bool by_symbol) {
+  Structure& s = e.current();
+  std::array<Word, 3> v{Word::of_text(""), Word::of_int(1), Word::of_int(s.atom_count)};
+  int n;
+  if (by_symbol) {
+    n = e.read(v, "A2IE", "symbol <,n1,n2>?$");
+  } else {
+    v[1] = Word::of_int(0);
+    n = e.read(std::span<Word>(v).subspan(1), "2IE", "n1 <,n2>?$");
+    if (n == 1) v[2] = v[1];
+  }
+  if (read_failed(e, n)) return;
+  int32_t n1 = v[1].as_int(), n2 = v[2].as_int();
+  if (n1 > n2) std::swap(n1, n2);
+  if (n2 > s.atom_count) n2 = s.atom_count;
+  if (n1 < 1 || (!by_symbol && n < 1)) {
+    e.fail(Routine::ASCI, 189, kMsgParams);
+    return;
+  }
+  const Text4 symbol = upper(text4(v[0].as_text()));
+  auto doomed = [&](int32_t code) {
+    int32_t atom = code_atom(code);
+    if (atom < n1 || atom > n2) return false;
+    return !by_symbol || s.atom(atom).type == symbol;
+  };
+  s.codes.erase(std::remove_if(s.codes.begin(), s.codes.end(), doomed), s.codes.end());
+  s.invalidate_positions();
+}
+
+void translate_codes(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_int(0),
+                        Word::of_int(0), Word::of_int(0)};
+  int n = e.read(v, "5IE", "from,to,ta,tb,tc?$");
+  if (read_failed(e, n)) return;
+  int32_t from = v[0].as_int(), to = v[1].as_int();
+  if (from < 1 || to < from || to > s.atom_count) {
+    e.fail(Routine::ASCI, 227, kMsgParams);
+    return;
+  }
+  const int32_t shift[3] = {v[2].as_int(), v[3].as_int(), v[4].as_int()};
+  auto present = codes_of_set(s);
+  const size_t count = s.codes.size();
+  bool overflow = false;
+  for (size_t i = 0; i < count; ++i) {
+    CodeParts p = split_code(s.codes[i]);
+    if (p.atom < from || p.atom > to) continue;
+    bool out = false;
+    for (int j = 0; j < 3; ++j) {
+      const int64_t d = int64_t{p.digit[j]} + shift[j];
+      if (d < 0 || d > 9)
+        out = true;
+      else
+        p.digit[j] = static_cast<int32_t>(d);
+    }
+    if (out) {
+      overflow = true;
+      continue;
+    }
+    int32_t code = make_code(p);
+    if (present.count(code) != 0) continue;
+    if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
+      e.fail(Routine::ASCI, 254, kMsgCodesFull);
+      return;
+    }
+    s.codes.push_back(code);
+    present.insert(code);
+  }
+  if (overflow) e.display("ZVASCI0780 - Overflows ignored.");
+}
+
+}  // namespace
+
+namespace {
+
+void aci(Engine& e) {
+  add_codes(e, false);
+}
+void aciz(Engine& e) {
+  add_codes(e, true);
+}
+void dcn(Engine& e) {
+  delete_codes_of_atoms(e, false);
+}
+void dcs(Engine& e) {
+  delete_codes_of_atoms(e, true);
+}
+
+constexpr CommandRow kRows[] = {
+    {"ACI", 301, aci, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2) to the code list"}},
+    {"SCI",
+     302,
+     subtract_codes,
+     {"2CE", "c1 <,c2>?$", "remove codes c1 (to c2) from the code list"}},
+    {"EN", 303, erase_entries, {"2IE", "n1 <,n2>?$", "erase entries n1 to n2 of the code list"}},
+    {"ACIM", 304, add_code_list, {"72CE", "codes?$", "add a list of codes"}},
+    {"DCN", 305, dcn, {"2IE", "n1 <,n2>?$", "delete the codes of atoms n1 to n2"}},
+    {"DCS", 306, dcs, {"A2IE", "symbol <,n1,n2>?$", "delete the codes of atoms of a symbol"}},
+    {"ACT",
+     307,
+     translate_codes,
+     {"5IE", "from,to,ta,tb,tc?$", "translate the codes of entries from..to"}},
+    {"ACIZ", 308, aciz, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2), alternating"}},
+};
+
+}  // namespace
+
+extern const ModuleRows kCodeListModule{3, kRows};
+
+}  // namespace latix

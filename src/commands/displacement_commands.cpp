@@ -1,0 +1,189 @@
+// Module 55: displacement parameters. TF and TL set ellipsoids from parameters in one of the
+// conventions of model/displacement.h, LTF removes them, OTF lists them as U components, GTF
+// sets one along the screen axes and CVRT gives atoms without one a sphere from their radius.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "commands/handlers.h"
+#include "commands/module_rows.h"
+#include "commands/read_helpers.h"
+#include "engine/engine.h"
+#include "model/displacement.h"
+
+namespace latix {
+
+namespace {
+
+// Name and ext as one 8-byte key, so that a file of thousands of TF lines compares one word per
+// atom.
+uint64_t name_key(const Text4& name, const Text4& ext) {
+  uint32_t n = 0, x = 0;
+  std::memcpy(&n, name.data(), 4);
+  std::memcpy(&x, ext.data(), 4);
+  return (uint64_t{n} << 32) | x;
+}
+
+void no_matching_atom(Engine& e, const Text4& name, const Text4& ext) {
+  e.display("ZVTFHN0098 - No matching atom found for " + to_string(name) + to_string(ext));
+}
+
+// The six values and the type of TF and TL.
+struct Parameters {
+  std::array<double, 6> p{};
+  double type = 0;
+};
+
+// Reads the items of TF or TL into v (the last seven are the values and the type). False when the
+// reader failed, or with error 16 when nothing at all was given or the type is not one of 0..10.
+template <size_t N>
+bool read_parameters(Engine& e, std::array<Word, N>& v, std::string_view types,
+                     std::string_view prompt, Parameters& out) {
+  for (size_t i = N - 7; i < N; ++i) v[i] = Word::of_real(0.0f);
+  if (read_failed(e, e.read(v, types, prompt))) return false;
+  int given = 0;
+  for (size_t k = 0; k <= N - 7; ++k) given += std::max(e.reader.counts[k], 0);
+  if (given == 0) {
+    e.fail(Routine::TFHN, 54, kMsgParams);
+    return false;
+  }
+  for (size_t k = 0; k < 6; ++k) out.p[k] = v[N - 7 + k].as_real();
+  out.type = v[N - 1].as_real();
+  if (!displacement_type(out.type)) {
+    e.fail(Routine::TFHN, 54, kMsgParams);
+    return false;
+  }
+  return true;
+}
+
+// TF: the ellipsoid of every atom with this Name and ext.
+void set_by_name(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 9> v;
+  v[0] = Word::of_text("    ");
+  v[1] = Word::of_text("    ");
+  Parameters q;
+  if (!read_parameters(e, v, "AA7FE", "Name,ext.,u11,u22,u33,u12,u13,u23,type?$", q)) return;
+  const Text4 name = text4(v[0].as_text()), ext = text4(v[1].as_text());
+  // one conversion for all the atoms of this name
+  const int type = *displacement_type(q.type);
+  auto& axes = e.model.last_displacement_axes;
+  axes = axes_from_parameters(s, q.p, type, axes);
+  bool found = false;
+  const int32_t first = std::max(e.settings.spst, 1);
+  if (first <= s.atom_count) {
+    s.atom(s.atom_count);  // every slot up to the count is stored
+    const uint64_t key = name_key(name, ext);
+    const auto end = s.atoms.begin() + s.atom_count;
+    for (auto a = s.atoms.begin() + (first - 1); a != end; ++a) {
+      if (name_key(a->name, a->ext) != key) continue;
+      a->displacement.kind = kDisplacementAxesHeld;
+      a->displacement.axes = axes;
+      found = true;
+    }
+  }
+  if (!found) no_matching_atom(e, name, ext);
+}
+
+// TL: the ellipsoid of the last atom entered.
+void set_last(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 7> v;
+  Parameters q;
+  if (!read_parameters(e, v, "7FE", "u11,u22,u33,u12,u13,u23,type?$", q)) return;
+  if (!set_displacement_from_parameters(e, s, s.atom_count, q.p, q.type))
+    no_matching_atom(e, text4(""), text4(""));
+}
+
+// LTF: removes the ellipsoids of the atoms of a name (and ext), or of all ("ALLE").
+void remove(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_text("    "), Word::of_text("    ")};
+  if (read_failed(e, e.read(v, "AAE", "Name,ext.?$"))) return;
+  const Text4 name = text4(v[0].as_text()), ext = text4(v[1].as_text());
+  const bool all = upper(name) == text4("ALLE");
+  const bool any_ext = ext == text4("");
+  for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
+    Atom& a = s.atom(n);
+    if (all || (a.name == name && (any_ext || a.ext == ext))) a.displacement.kind = 0;
+  }
+}
+
+// OTF: the ellipsoids of from..to as U components.
+void list(Engine& e) {
+  int32_t from = 0, to = 0;
+  if (!read_atom_range(e, from, to)) return;
+  const Structure& s = e.current();
+  e.display(" No   Name      U11      U22      U33      U12      U13      U23    Type");
+  from = std::max(from, 1);
+  to = std::min(to, s.atom_count);
+  for (int32_t n = from; n <= to; ++n) {
+    const Atom& a = s.atom(n);
+    if (a.displacement.kind < 1) continue;
+    const auto u = displacement_components(s, n);
+    e.displayf("(I4,A,2A4,6F9.6,I3)", {n, ") ", to_string(a.name), to_string(a.ext), u[0], u[1],
+                                       u[2], u[3], u[4], u[5], a.displacement.kind});
+  }
+}
+
+// GTF: one atom gets axes of lengths d1, d2, d3 along the screen axes.
+void set_along_screen(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 5> v{Word::of_text("    "), Word::of_text("    "), Word::of_real(0.0f),
+                        Word::of_real(0.0f), Word::of_real(0.0f)};
+  if (read_failed(e, e.read(v, "AA3FE", "Name,ext.,d1,d2,d3?$"))) return;
+  const Text4 name = text4(v[0].as_text()), ext = text4(v[1].as_text());
+  for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
+    Atom& a = s.atom(n);
+    if (a.name != name || a.ext != ext) continue;
+    a.displacement.kind = kDisplacementAxesHeld;
+    a.displacement.axes = screen_axes(s, {v[2].as_real(), v[3].as_real(), v[4].as_real()});
+    return;
+  }
+  no_matching_atom(e, name, ext);
+}
+
+// CVRT: atoms of from..to without an ellipsoid get a sphere of their radius / WFKT.
+void spheres_from_radii(Engine& e) {
+  int32_t from = 0, to = 0;
+  if (!read_atom_range(e, from, to)) return;
+  Structure& s = e.current();
+  if (from <= 0 || to > s.atom_count || from > to) {
+    e.fail(Routine::FNIN, 258, kMsgParams);
+    return;
+  }
+  for (int32_t n = from; n <= to; ++n) {
+    if (s.atom(n).displacement.kind != 0) continue;
+    const double rms = static_cast<double>(s.atom(n).r) / e.settings.wfkt;
+    set_displacement_from_parameters(e, s, n, {rms, 0, 0, 0, 0, 0}, 7);
+  }
+}
+
+constexpr CommandRow kRows[] = {
+    {"TF",
+     5501,
+     set_by_name,
+     {"AA7FE", "Name,ext.,u11,u22,u33,u12,u13,u23,type?$",
+      "set the ellipsoid of every atom with this Name and ext"}},
+    {"LTF", 5502, remove, {"AAE", "Name,ext.?$", "remove ellipsoids"}},
+    {"OTF", 5503, list, {"2IE", "from,to?$", "list ellipsoids as U components"}},
+    {"GTF",
+     5504,
+     set_along_screen,
+     {"AA3FE", "Name,ext.,d1,d2,d3?$", "give one atom an ellipsoid along the screen axes"}},
+    {"CVRT",
+     5506,
+     spheres_from_radii,
+     {"2IE", "from,to?$", "give atoms without an ellipsoid a sphere made from their radius"}},
+    {"TL",
+     5507,
+     set_last,
+     {"7FE", "u11,u22,u33,u12,u13,u23,type?$", "set the ellipsoid of the last atom entered"}},
+};
+
+}  // namespace
+
+extern const ModuleRows kDisplacementModule{55, kRows};
+
+}  // namespace latix

@@ -1,0 +1,237 @@
+// Module 37: the structure-file writer (PUT, PUTC, PUKC, SRGS, QK and the section commands).
+#include <cstdio>
+
+#include "commands/handlers.h"
+#include "commands/model_commands.h"
+#include "commands/module_rows.h"
+#include "commands/read_helpers.h"
+#include "drawing/plot_file_lines.h"
+#include "engine/engine.h"
+#include "formats/structure_file.h"
+
+namespace latix {
+
+namespace {
+
+void write_lines(Engine& e, int unit, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) e.output_line(unit, line);
+}
+
+// Closes the unit when open and opens it again through the unit routine (which asks for the
+// file name). False when the command must stop.
+bool reopen(Engine& e, int unit) {
+  if (e.unit_is_open(unit)) e.close_unit(unit);
+  e.error = 0;
+  e.open_unit_number(unit);
+  return e.error == 0 && e.unit_is_open(unit);
+}
+
+void close(Engine& e, int unit) {
+  if (e.unit_is_open(unit)) e.close_unit(unit);
+}
+
+// A file that replaces another is written whole before it takes the old one's place; a failed
+// write leaves the old file as it was and the structures unsaved.
+void put(Engine& e, bool new_file) {
+  const int unit = e.model.file_unit;
+  if (new_file || !e.unit_is_open(unit)) {
+    if (!(new_file ? reopen(e, unit) : (e.open_unit_number(unit), e.error == 0))) return;
+  }
+  const bool written = e.write_unit_file(
+      unit, structure_file(e, new_file ? "CLSE ; DLG" : "EAE 5 ; DLG"), !new_file);
+  if (new_file) close(e, unit);
+  if (written) e.mark_saved();
+}
+
+void space_group_input(Engine& e) {
+  const int unit = e.settings.ntpch;
+  if (!reopen(e, unit)) return;
+  const Structure& s = e.current();
+  const Cell& c = s.cell;
+  std::vector<std::string> lines{
+      fmt("(A,3F10.5,3F10.4,A)", {"Z", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, "; ES 1 192"})};
+  for (std::string& line : operation_lines(s)) lines.push_back(std::move(line));
+  lines.emplace_back("EOF");
+  e.write_unit_file(unit, lines, false);
+  close(e, unit);
+}
+
+void cartesian_file(Engine& e) {
+  const int unit = e.model.file_unit;
+  if (!reopen(e, unit)) return;
+  std::vector<std::string> lines;
+  for (int k = 0; k < 2; ++k) {
+    Structure& s = e.structures[static_cast<size_t>(k)];
+    if (k == 1 && s.op_count == 0 && s.atom_count == 0) break;
+    lines.emplace_back(k == 0 ? "NDLG" : "NS;");
+    lines.emplace_back("NPCK");
+    refresh_positions(s);
+    for (size_t i = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1); i < s.codes.size();
+         ++i) {
+      const int32_t code = s.codes[i];
+      const int32_t atom = std::clamp(code_atom(code), 1, kMaxAtoms);
+      const Atom& a = s.atom(atom);
+      const Vec3 v = view_frame(s, s.code_positions[i]);
+      lines.push_back("AKRT (" + format_int(static_cast<int32_t>(i + 1), 4) + ") " + name_field(a) +
+                      fmt("(3F10.5,F10.4,I5)", {v[0], v[1], v[2], a.r, a.colour}));
+    }
+  }
+  lines.emplace_back("CLSE ; DLG");
+  e.write_unit_file(unit, lines, false);
+  close(e, unit);
+}
+
+void command_line(Engine& e) {
+  std::array<Word, 19> v;
+  int n = e.read(v, "19AE", "Command(s)?$");
+  if (read_failed(e, n)) return;
+  e.output_line(e.model.file_unit, words_text(v.data(), 19));
+}
+
+void output_unit(Engine& e) {
+  int32_t u = e.model.file_unit;
+  if (read_failed(e, e.read_int(u, "IE", "No?$"))) return;
+  if (u < 1 || u > 99) {
+    e.displayf("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."});
+    e.abort_silently();
+    return;
+  }
+  e.model.file_unit = u;
+}
+
+// QRW: the output unit starts again from its first line.
+void rewind_output(Engine& e) {
+  e.rewind_unit(e.model.file_unit);
+}
+
+// QBS: the last lines written to the output unit are taken back.
+void step_back(Engine& e) {
+  int32_t count = 1;
+  if (read_failed(e, e.read_int(count, "IE", "Number?$"))) return;
+  UnitFile* f = e.find_unit_file(e.model.file_unit);
+  if (!f || f->mode != UnitFile::kWrite || !f->fp || count <= 0) return;
+  std::fflush(f->fp);
+  std::vector<std::string> lines;
+  if (std::FILE* in = std::fopen(f->name.c_str(), "r")) {
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += static_cast<char>(c);
+      }
+    }
+    if (!line.empty()) lines.push_back(line);
+    std::fclose(in);
+  }
+  lines.resize(lines.size() > static_cast<size_t>(count) ? lines.size() - static_cast<size_t>(count)
+                                                         : 0);
+  std::fclose(f->fp);
+  f->fp = std::fopen(f->name.c_str(), "w");
+  if (!f->fp) return;
+  for (const std::string& line : lines) {
+    std::fputs(line.c_str(), f->fp);
+    std::fputc('\n', f->fp);
+  }
+}
+
+void code_coordinates(Engine& e) {
+  Structure& s = e.current();
+  std::array<Word, 2> v{Word::of_int(s.first_code_of_set),
+                        Word::of_int(static_cast<int32_t>(s.codes.size()))};
+  if (read_failed(e, e.read(v, "2JR", "from,to (Nos in code list)?$"))) return;
+  const int32_t from = std::max(v[0].as_int(), 1);
+  const int32_t to = std::min(v[1].as_int(), static_cast<int32_t>(s.codes.size()));
+  refresh_positions(s);
+  for (int32_t i = from; i <= to; ++i) {
+    const int32_t code = s.codes[static_cast<size_t>(i - 1)];
+    const Atom& a = s.atom(std::clamp(code_atom(code), 1, kMaxAtoms));
+    const Vec3 p = view_frame(s, s.code_positions[static_cast<size_t>(i - 1)]);
+    e.output_line(e.model.file_unit,
+                  fmt("(3F15.6,A,A)", {p[0], p[1], p[2], "    ", atom_label(a)}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The section commands write one section of the current structure to the file unit.
+template <std::vector<std::string> (*Section)(const Structure&)>
+void section(Engine& e) {
+  write_lines(e, e.model.file_unit, Section(e.current()));
+}
+void atoms(Engine& e) {
+  write_lines(e, e.model.file_unit, atom_section(e, e.current(), e.cur == 1));
+}
+void drawing_area(Engine& e) {
+  write_lines(e, e.model.file_unit, drawing_area_section(e));
+}
+void cell(Engine& e) {
+  write_lines(e, e.model.file_unit, cell_section(e.current(), e.other()));
+}
+void view_centre(Engine& e) {
+  write_lines(e, e.model.file_unit, view_centre_section(e.current(), e.settings.glp_tol));
+}
+void orientation(Engine& e) {
+  write_lines(e, e.model.file_unit, orientation_section(e.model.orientation));
+}
+void displacements(Engine& e) {
+  write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
+}
+void plot_rules(Engine& e) {
+  write_lines(e, e.model.file_unit, plot_rule_lines(e.current()));
+}
+void put_append(Engine& e) {
+  put(e, false);
+}
+void put_new(Engine& e) {
+  put(e, true);
+}
+
+constexpr CommandRow kRows[] = {
+    {"QK",
+     3701,
+     command_line,
+     {"19AE", "Command(s)?$", "write a command line to the structure file"}},
+    {"QPK", 3702, plot_rules, {"", "", "write the drawing rules"}},
+    {"QORT", 3703, orientation, {"", "", "write the view orientation"}},
+    {"QC", 3704, section<code_section>, {"", "", "write the code list"}},
+    {"QT", 3705, section<title_section>, {"", "", "write the title"}},
+    {"QZB", 3706, drawing_area, {"", "", "write the drawing area"}},
+    {"QRW", 3707, rewind_output, {"", "", "rewind the structure-file unit"}},
+    {"QA", 3708, atoms, {"", "", "write the atoms"}},
+    {"QSY", 3709, section<symmetry_section>, {"", "", "write the symmetry"}},
+    {"QAE", 3710, output_unit, {"IE", "No?$", "set the structure-file unit"}},
+    {"QBS", 3711, step_back, {"IE", "Number?$", "step back in the structure file"}},
+    {"QFK",
+     3712,
+     code_coordinates,
+     {"2JR", "from,to (Nos in code list)?$", "write the view coordinates of code-list entries"}},
+    {"QZ", 3713, cell, {"", "", "write the cell"}},
+    {"QUP", 3714, view_centre, {"", "", "write the view centre"}},
+    {"QTF", 3715, displacements, {"", "", "write the displacement parameters"}},
+    {"PUT",
+     3720,
+     put_append,
+     {"20AR", "Name for unit   12  ?$", "append both structures to the structure file"}},
+    {"PUTC",
+     3721,
+     put_new,
+     {"20AR", "Name for unit   12  ?$", "write both structures to a new structure file"}},
+    {"SRGS",
+     3722,
+     space_group_input,
+     {"20AR", "Name for unit   7   ?$", "write the symmetry for the space-group determination"}},
+    {"PUKC",
+     3723,
+     cartesian_file,
+     {"20AR", "Name for unit   12  ?$", "write a file of Cartesian coordinates"}},
+};
+
+}  // namespace
+
+extern const ModuleRows kStructureFileModule{37, kRows};
+
+}  // namespace latix

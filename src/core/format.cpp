@@ -1,0 +1,402 @@
+#include "core/format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace latix {
+
+namespace {
+
+// One parsed element of a format.
+struct Item {
+  enum Kind { kA, kI, kF, kE, kX, kLiteral, kSlash, kGroup } kind = kLiteral;
+  int repeat = 1;
+  int w = 0, d = 0, e = 2;  // kA: w = 0 means the value's own length
+  std::string literal;
+  std::vector<Item> group;
+};
+
+Item make(Item::Kind kind) {
+  Item it;
+  it.kind = kind;
+  return it;
+}
+
+struct Parsed {
+  std::vector<Item> items;
+  size_t reversion = 0;  // index of the last top-level group (restart point)
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view f) : f_(f) {}
+
+  Parsed parse() {
+    Parsed p;
+    skip_blanks();
+    bool outer = pos_ < f_.size() && f_[pos_] == '(';
+    if (outer) ++pos_;
+    p.items = parse_list(outer);
+    for (size_t i = 0; i < p.items.size(); ++i)
+      if (p.items[i].kind == Item::kGroup) p.reversion = i;
+    return p;
+  }
+
+ private:
+  std::string_view f_;
+  size_t pos_ = 0;
+
+  void skip_blanks() {
+    while (pos_ < f_.size() && f_[pos_] == ' ') ++pos_;
+  }
+  int number() {
+    int n = 0;
+    while (pos_ < f_.size() && f_[pos_] >= '0' && f_[pos_] <= '9') n = n * 10 + (f_[pos_++] - '0');
+    return n;
+  }
+  bool digit() const { return pos_ < f_.size() && f_[pos_] >= '0' && f_[pos_] <= '9'; }
+
+  std::vector<Item> parse_list(bool until_paren) {
+    std::vector<Item> items;
+    while (true) {
+      skip_blanks();
+      if (pos_ >= f_.size()) break;
+      char c = f_[pos_];
+      if (c == ')') {
+        ++pos_;
+        if (until_paren) break;
+        continue;
+      }
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
+      if (c == '/') {
+        ++pos_;
+        items.push_back(make(Item::kSlash));
+        continue;
+      }
+      if (c == '\'' || c == '"') {
+        char q = c;
+        ++pos_;
+        Item it = make(Item::kLiteral);
+        while (pos_ < f_.size()) {
+          if (f_[pos_] == q) {
+            if (pos_ + 1 < f_.size() && f_[pos_ + 1] == q) {
+              it.literal += q;
+              pos_ += 2;
+              continue;
+            }
+            ++pos_;
+            break;
+          }
+          it.literal += f_[pos_++];
+        }
+        items.push_back(std::move(it));
+        continue;
+      }
+      int rep = digit() ? number() : 1;
+      skip_blanks();
+      if (pos_ >= f_.size()) break;
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(f_[pos_])));
+      if (c == '(') {
+        ++pos_;
+        Item it = make(Item::kGroup);
+        it.repeat = rep;
+        it.group = parse_list(true);
+        items.push_back(std::move(it));
+        continue;
+      }
+      ++pos_;
+      Item it = make(Item::kLiteral);
+      it.repeat = rep;
+      switch (c) {
+        case 'X':
+          it.kind = Item::kX;
+          it.w = rep;
+          it.repeat = 1;
+          break;
+        case 'A':
+          it.kind = Item::kA;
+          it.w = digit() ? number() : 0;
+          break;
+        case 'I':
+          it.kind = Item::kI;
+          it.w = number();
+          break;
+        case 'F':
+        case 'E':
+          it.kind = c == 'F' ? Item::kF : Item::kE;
+          it.w = number();
+          if (pos_ < f_.size() && f_[pos_] == '.') {
+            ++pos_;
+            it.d = number();
+          }
+          if (c == 'E' && pos_ < f_.size() && (f_[pos_] == 'E' || f_[pos_] == 'e')) {
+            ++pos_;
+            it.e = number();
+          }
+          break;
+        default: continue;  // unknown descriptor: ignored
+      }
+      items.push_back(std::move(it));
+    }
+    return items;
+  }
+};
+
+const Parsed& parsed(std::string_view format) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::unique_ptr<Parsed>> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = cache.find(std::string(format));
+  if (it != cache.end()) return *it->second;
+  auto p = std::make_unique<Parsed>(Parser(format).parse());
+  const Parsed& ref = *p;
+  cache.emplace(std::string(format), std::move(p));
+  return ref;
+}
+
+// Whether the parameter reader takes every digit of a number: it stops adding digits once its
+// integer mantissa has reached 16777215, so a longer digit string loses its last digits.
+bool reader_keeps_digits(std::string_view number) {
+  int64_t mantissa = 0;
+  for (char c : number) {
+    if (c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (mantissa >= 16777215) {
+      if (c != '0') return false;
+    } else {
+      mantissa = mantissa * 10 + (c - '0');
+    }
+  }
+  return true;
+}
+
+// A number of a line that is read back: where the field would be filled (so that it ran into
+// the text before it) or overflow into asterisks, the number gets a blank before it and the
+// room it needs. A real that does not fit, or whose digits the reader would not all take, is
+// written in exponent form with six digits, which reads back as the value that writes it again.
+std::string readable_number(std::string field, const std::string& other_form, bool keeps) {
+  if (!keeps || field.find('*') != std::string::npos) return " " + other_form;
+  if (field.empty() || field[0] == ' ') return field;
+  return " " + field;
+}
+
+class Writer {
+ public:
+  Writer(const std::vector<FmtArg>& args, bool readable = false)
+      : args_(args), readable_(readable) {}
+
+  std::vector<std::string> run(const Parsed& p) {
+    lines_.emplace_back();
+    // First pass over the whole format, then reversion while values remain.
+    bool stop = false;
+    walk(p.items, 0, stop);
+    while (!stop && next_ < args_.size()) {
+      if (!consumed_any_) break;  // a format without data descriptors cannot consume values
+      pending_blanks_ = 0;
+      lines_.emplace_back();
+      walk(p.items, p.reversion, stop);
+    }
+    return std::move(lines_);
+  }
+
+ private:
+  const std::vector<FmtArg>& args_;
+  bool readable_ = false;
+  size_t next_ = 0;
+  bool consumed_any_ = false;
+  std::vector<std::string> lines_;
+
+  size_t pending_blanks_ = 0;
+
+  std::string& line() {
+    if (pending_blanks_ > 0) {
+      lines_.back().append(pending_blanks_, ' ');
+      pending_blanks_ = 0;
+    }
+    return lines_.back();
+  }
+
+  void walk(const std::vector<Item>& items, size_t from, bool& stop) {
+    for (size_t k = from; k < items.size() && !stop; ++k) {
+      const Item& it = items[k];
+      switch (it.kind) {
+        case Item::kLiteral:
+          for (int r = 0; r < it.repeat; ++r) line() += it.literal;
+          break;
+        case Item::kX:
+          pending_blanks_ += static_cast<size_t>(it.w);  // position editing: blanks appear
+          break;                                         // only before later characters
+        case Item::kSlash:
+          pending_blanks_ = 0;
+          lines_.emplace_back();
+          break;
+        case Item::kGroup:
+          for (int r = 0; r < it.repeat && !stop; ++r) walk(it.group, 0, stop);
+          break;
+        default:
+          for (int r = 0; r < it.repeat; ++r) {
+            if (next_ >= args_.size()) {
+              stop = true;
+              return;
+            }
+            consumed_any_ = true;
+            data(it, args_[next_++]);
+          }
+      }
+    }
+  }
+
+  void data(const Item& it, const FmtArg& a) {
+    switch (it.kind) {
+      case Item::kA: {
+        std::string_view s = a.kind == FmtArg::kText ? a.s : std::string_view();
+        std::string num;
+        if (a.kind == FmtArg::kInt) num = std::to_string(a.i);
+        if (a.kind == FmtArg::kReal) num = format_fixed(a.f, 12, 5);
+        if (a.kind != FmtArg::kText) s = num;
+        if (it.w == 0) {
+          line() += s;
+        } else if (static_cast<int>(s.size()) >= it.w) {
+          line() += s.substr(0, static_cast<size_t>(it.w));
+        } else {
+          line().append(static_cast<size_t>(it.w) - s.size(), ' ');
+          line() += s;
+        }
+        break;
+      }
+      case Item::kI: {
+        int32_t v = a.kind == FmtArg::kInt ? a.i : static_cast<int32_t>(a.f);
+        line() += readable_ && it.w > 0
+                      ? readable_number(format_int(v, it.w), std::to_string(v), true)
+                      : format_int(v, it.w);
+        break;
+      }
+      case Item::kF: {
+        float v = a.kind == FmtArg::kReal ? a.f : static_cast<float>(a.i);
+        if (readable_ && std::isfinite(v)) {
+          char wide[32];
+          std::snprintf(wide, sizeof wide, "%.5E", static_cast<double>(v));
+          const std::string fixed = format_fixed(v, it.w, it.d);
+          line() += readable_number(fixed, wide, reader_keeps_digits(fixed));
+        } else {
+          line() += format_fixed(v, it.w, it.d);
+        }
+        break;
+      }
+      case Item::kE: {
+        float v = a.kind == FmtArg::kReal ? a.f : static_cast<float>(a.i);
+        line() += format_exp(v, it.w, it.d, it.e);
+        break;
+      }
+      default: break;
+    }
+  }
+};
+
+}  // namespace
+
+std::string format_int(int32_t v, int w) {
+  char buf[16];
+  int n = std::snprintf(buf, sizeof buf, "%d", v);
+  if (w <= 0) return std::string(buf, static_cast<size_t>(n));
+  if (n > w) return std::string(static_cast<size_t>(w), '*');
+  return std::string(static_cast<size_t>(w - n), ' ') + std::string(buf, static_cast<size_t>(n));
+}
+
+// Fixed-point output: the value rounded to d decimals; the leading zero of a value below 1 is
+// written only where the field has room for it; a value that rounds to zero has no sign.
+std::string format_fixed(float value, int w, int d) {
+  if (std::isnan(value) || std::isinf(value)) return std::string(static_cast<size_t>(w), '*');
+  double x = value;
+  bool negative = x < 0;
+  x = std::fabs(x);  // also turns a negative zero into zero
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", d, x);
+  if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(static_cast<size_t>(w), '*');
+  std::string digits(buf, static_cast<size_t>(n));
+  if (d == 0) digits += '.';
+  if (negative && digits.find_first_not_of("0.") == std::string::npos) negative = false;
+  size_t len = digits.size() + (negative ? 1 : 0);
+  if (len > static_cast<size_t>(w)) {
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.' &&
+        len - 1 == static_cast<size_t>(w)) {
+      digits.erase(0, 1);
+      len -= 1;
+    } else {
+      return std::string(static_cast<size_t>(w), '*');
+    }
+  }
+  std::string out(static_cast<size_t>(w) - len, ' ');
+  if (negative) out += '-';
+  out += digits;
+  return out;
+}
+
+std::string format_exp(float value, int w, int d, int e) {
+  if (std::isnan(value) || std::isinf(value)) return std::string(static_cast<size_t>(w), '*');
+  double x = value;
+  bool negative = x < 0;
+  x = std::fabs(x);
+  int exponent = 0;
+  std::string mant;
+  if (x != 0.0) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", d > 0 ? d - 1 : 0, x);  // d.ddde+xx
+    std::string s(buf);
+    size_t epos = s.find('e');
+    exponent = std::stoi(s.substr(epos + 1)) + 1;
+    std::string dig;
+    for (size_t i = 0; i < epos; ++i)
+      if (s[i] != '.') dig += s[i];
+    dig.resize(static_cast<size_t>(d), '0');
+    mant = "." + dig;
+  } else {
+    mant = "." + std::string(static_cast<size_t>(d), '0');
+  }
+  char ebuf[16];
+  int ae = exponent < 0 ? -exponent : exponent;
+  std::snprintf(ebuf, sizeof ebuf, "%0*d", e, ae);
+  std::string exp_text = std::string("E") + (exponent < 0 ? "-" : "+") + ebuf;
+  if (static_cast<int>(std::string(ebuf).size()) > e)
+    return std::string(static_cast<size_t>(w), '*');
+  std::string body = mant + exp_text;
+  size_t len = body.size() + (negative ? 1 : 0);
+  if (len > static_cast<size_t>(w)) return std::string(static_cast<size_t>(w), '*');
+  bool lead_zero = len + 1 <= static_cast<size_t>(w);
+  if (lead_zero) ++len;
+  std::string out(static_cast<size_t>(w) - len, ' ');
+  if (negative) out += '-';
+  if (lead_zero) out += '0';
+  out += body;
+  return out;
+}
+
+std::vector<std::string> format_lines(std::string_view format, const std::vector<FmtArg>& args) {
+  return Writer(args).run(parsed(format));
+}
+
+std::vector<std::string> format_lines(std::string_view format, std::initializer_list<FmtArg> args) {
+  return format_lines(format, std::vector<FmtArg>(args));
+}
+
+std::string fmt(std::string_view format, const std::vector<FmtArg>& args) {
+  return format_lines(format, args).front();
+}
+
+std::string fmt(std::string_view format, std::initializer_list<FmtArg> args) {
+  return fmt(format, std::vector<FmtArg>(args));
+}
+
+std::string fmt_readable(std::string_view format, std::initializer_list<FmtArg> args) {
+  const std::vector<FmtArg> values(args);
+  return Writer(values, true).run(parsed(format)).front();
+}
+
+}  // namespace latix
