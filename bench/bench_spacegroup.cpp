@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../tests/unit/decimal_op.h"
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/symmetry_text.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/format.h"
-#include "formats/structure_file.h"
+#include "model/quoting.h"
 
 namespace latix {
 

@@ -13,6 +13,7 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/read_helpers.h"
+#include "commands/symbol_commands.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -21,7 +22,6 @@
 #include "model/lattice_reduction.h"
 #include "model/measure.h"
 #include "model/symmetry_group.h"
-#include "spacegroup/symbols.h"
 
 namespace latix {
 

@@ -7,7 +7,7 @@
 #include "commands/read_helpers.h"
 #include "drawing/plot_file_lines.h"
 #include "engine/engine.h"
-#include "formats/structure_file.h"
+#include "engine/session_file.h"
 
 namespace latix {
 
@@ -163,7 +163,9 @@ void section(Engine& e) {
   write_lines(e, e.model.file_unit, Section(e.current()));
 }
 void atoms(Engine& e) {
-  write_lines(e, e.model.file_unit, atom_section(e, e.current(), e.cur == 1));
+  write_lines(e, e.model.file_unit, atom_section(e.current(), e.settings.tfl != 0));
+  if (e.cur == 1)
+    write_lines(e, e.model.file_unit, style_block_section(e.structures, e.style_blocks));
 }
 void drawing_area(Engine& e) {
   write_lines(e, e.model.file_unit, drawing_area_section(e));
@@ -178,7 +180,7 @@ void orientation(Engine& e) {
   write_lines(e, e.model.file_unit, orientation_section(e.model.orientation));
 }
 void displacements(Engine& e) {
-  write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
+  write_lines(e, e.model.file_unit, displacement_section(e.current(), e.settings.spst));
 }
 void plot_rules(Engine& e) {
   write_lines(e, e.model.file_unit, plot_rule_lines(e.current()));

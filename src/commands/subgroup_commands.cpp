@@ -12,6 +12,7 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/read_helpers.h"
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
 #include "model/cell.h"

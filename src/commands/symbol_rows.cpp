@@ -2,8 +2,8 @@
 #include "commands/calls.h"
 #include "commands/determination_commands.h"
 #include "commands/module_rows.h"
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
-#include "spacegroup/symbols.h"
 
 namespace latix {
 

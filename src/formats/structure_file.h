@@ -2,24 +2,31 @@
 // file is executed again. Each function returns the lines of one section.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "chemistry/geometry_state.h"
+#include "drawing/style.h"
 #include "model/displacement.h"
+#include "model/quoting.h"
 #include "model/structure.h"
 
 namespace latix {
 
-class Engine;
-
-// Text in apostrophes, an apostrophe inside doubled.
-std::string quote_text(std::string_view text);
 // The 21-column name field of ATOM and AKRT lines: quoted Name, five blanks, quoted ext.
 std::string name_field(const Atom& a);
 
-// Section 15: TF lines of the atoms holding displacement axes, one per Name and ext.
-std::vector<std::string> displacement_section(const Engine& e, const Structure& s);
+// Style blocks 1..20 used as colour numbers by atoms of the structures or referred to by bond
+// rules (kinds 2..4) or chains (kinds 12..14) of their group lists.
+std::array<bool, kStyleBlocks + 1> style_blocks_in_use(std::span<const Structure> structures);
+
+// Section 15: TF lines of the atoms holding displacement axes, one per Name and ext, from atom
+// `spst` (at least 1) on.
+std::vector<std::string> displacement_section(const Structure& s, int32_t spst);
 
 std::vector<std::string> title_section(const Structure& s);
 std::vector<std::string> cell_section(const Structure& s, const Structure& other);
@@ -27,14 +34,36 @@ std::vector<std::string> cell_section(const Structure& s, const Structure& other
 std::vector<std::string> symmetry_section(const Structure& s);
 // One line per operation (two for an operation without symbolic form).
 std::vector<std::string> operation_lines(const Structure& s);
-// Atoms; with `style_blocks` (structure 1) the ATF lines of the blocks in use follow.
-std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool style_blocks);
+// Atoms; with `tensor_lines` (TFL) each atom holding axes is followed by its TL line.
+std::vector<std::string> atom_section(const Structure& s, bool tensor_lines);
+// The ATF lines of the style blocks that either structure uses (written with structure 1).
+std::vector<std::string> style_block_section(std::span<const Structure> structures,
+                                             std::span<const StyleBlock> blocks);
 std::vector<std::string> code_section(const Structure& s);
-std::vector<std::string> drawing_area_section(const Engine& e);
 std::vector<std::string> view_centre_section(const Structure& s, float tolerance);
-// Settings written once, with structure 1.
-std::vector<std::string> settings_section(const Engine& e);
+
+// The second structure goes into the file only when it holds operations or atoms.
+bool second_structure_written(const Structure& s);
+
+// What the whole file holds besides the structures: the settings that shape its sections, and
+// the lines of the session's modules whose state it saves (assembled by the engine).
+struct StructureFileContent {
+  const std::array<Structure, 2>& structures;
+  std::span<const StyleBlock> style_blocks;
+  const Mat3& orientation;
+  const GeometryState& geometry;
+  int32_t spst = 3;           // first atom of the TF lines
+  bool tensor_lines = false;  // TFL: TL lines after the atoms instead of TF lines
+  float view_tolerance = 0.01f;
+  // ZF, UR, F, H, SW, KF, BST: after the code list of structure 1
+  std::vector<std::string> drawing_area;
+  // per structure: line and polyhedron styles (structure 1) and the exclusion list
+  std::array<std::vector<std::string>, 2> plot_list_settings;
+  // the run-wide settings, at the end of structure 1
+  std::vector<std::string> settings;
+};
+
 // The whole file; `last` is its closing line.
-std::vector<std::string> structure_file(const Engine& e, std::string_view last);
+std::vector<std::string> structure_file_lines(const StructureFileContent& c, std::string_view last);
 
 }  // namespace latix

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chemistry/cell_outline.h"
+#include "commands/chemistry_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "spacegroup/symbols.h"
