@@ -14,11 +14,11 @@ namespace {
 
 constexpr int kMaxTypes = 12;
 
-}  // namespace
-
 bool is_hydrogen(const Atom& a) {
   return a.type == text4("H");
 }
+
+}  // namespace
 
 TypeList type_list(const Structure& s, int32_t n1, int32_t n2, bool with_h) {
   TypeList t;

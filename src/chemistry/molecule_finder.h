@@ -12,8 +12,6 @@
 
 namespace latix {
 
-bool is_hydrogen(const Atom& a);
-
 // The first two characters of the types of atoms n1..n2 in order of first appearance (at most
 // 12; hydrogen only when it takes part), and whether the types are interleaved.
 struct TypeList {

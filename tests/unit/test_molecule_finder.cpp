@@ -62,6 +62,23 @@ TEST(CellOutline, WindowsSplitOffTheEdgeLengthsThatDiagonalsFallBetween) {
   EXPECT_TRUE(edge_windows({5, 5, 5}, {5.01f}).empty());
 }
 
+TEST(CellOutline, RefusalsComeBackAsErrorCodesWithTheStructureKept) {
+  Structure s;
+  s.atom_count = 3;
+  const int32_t range = error_code(Routine::GNZL, 38, kMsgAtomRange);
+  EXPECT_EQ(add_cell_outline(s, 1, 4), range);
+  EXPECT_EQ(add_cell_outline(s, 0, 1), range);
+  EXPECT_TRUE(s.codes.empty());
+  // room for seven corners only
+  s.codes.assign(kMaxCodes - 7, make_code(3, 5, 5, 5, 1));
+  EXPECT_EQ(add_cell_outline(s, 1, 2), error_code(Routine::GNZL, 44, kMsgParamsFull));
+  EXPECT_EQ(s.codes.size(), static_cast<size_t>(kMaxCodes - 7));
+  s.codes.clear();
+  ASSERT_EQ(add_cell_outline(s, 1, 2), 0);
+  EXPECT_EQ(s.codes.size(), 8u);
+  EXPECT_FALSE(s.group_list.empty());
+}
+
 TEST_F(InTempDir, GnzlOnCubicAndRhombohedralCells) {
   auto lines = cubic(4);
   lines.insert(lines.end(), {"at 0 0 0 .1 A 1", "at .5 .5 .5 .1 B 1"});
