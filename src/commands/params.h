@@ -107,6 +107,37 @@ constexpr size_t words_of() {
 
 }  // namespace params_detail
 
+namespace params_detail {
+
+// Copies the typed values into the words (to_words) or back (from_words), in order; a run
+// of raw words takes no place here.
+template <class... T>
+void to_words(Word* w, T&... values) {
+  size_t at = 0;
+  (
+      [&] {
+        if constexpr (!kIsRun<T>) {
+          Binding<std::remove_cvref_t<T>>::put(w + at, values);
+          at += Binding<std::remove_cvref_t<T>>::kWords;
+        }
+      }(),
+      ...);
+}
+template <class... T>
+void from_words(const Word* w, T&... values) {
+  size_t at = 0;
+  (
+      [&] {
+        if constexpr (!kIsRun<T>) {
+          Binding<std::remove_cvref_t<T>>::get(w + at, values);
+          at += Binding<std::remove_cvref_t<T>>::kWords;
+        }
+      }(),
+      ...);
+}
+
+}  // namespace params_detail
+
 // Reads the command's parameters into `values` (which hold the defaults) and returns the
 // reader's count: how many items of the first type were given, -1 when the reader failed (end
 // of input or an error already set). A std::span<Word> must come last: it takes the words that
@@ -116,51 +147,24 @@ int read_params(Engine& e, const Params& p, T&&... values) {
   using namespace params_detail;
   constexpr size_t kFixed = (words_of<T>() + ... + 0);
   std::span<Word> tail;
-  (([&] {
-     if constexpr (kIsRun<T>) tail = values;
-   }()),
-   ...);
+  (
+      [&] {
+        if constexpr (kIsRun<T>) tail = values;
+      }(),
+      ...);
   if (tail.empty()) {
     std::array<Word, kFixed> w;
-    size_t at = 0;
-    (([&] {
-       if constexpr (!kIsRun<T>) {
-         Binding<std::remove_cvref_t<T>>::put(w.data() + at, values);
-         at += Binding<std::remove_cvref_t<T>>::kWords;
-       }
-     }()),
-     ...);
+    to_words(w.data(), values...);
     const int n = e.read(std::span<Word>(w), p.types, p.prompt);
-    at = 0;
-    (([&] {
-       if constexpr (!kIsRun<T>) {
-         Binding<std::remove_cvref_t<T>>::get(w.data() + at, values);
-         at += Binding<std::remove_cvref_t<T>>::kWords;
-       }
-     }()),
-     ...);
+    from_words(w.data(), values...);
     return n;
   }
   // Typed values first, then the raw run: read into one buffer and copy back.
   std::vector<Word> w(kFixed + tail.size());
-  size_t at = 0;
-  (([&] {
-     if constexpr (!kIsRun<T>) {
-       Binding<std::remove_cvref_t<T>>::put(w.data() + at, values);
-       at += Binding<std::remove_cvref_t<T>>::kWords;
-     }
-   }()),
-   ...);
+  to_words(w.data(), values...);
   std::copy(tail.begin(), tail.end(), w.begin() + static_cast<std::ptrdiff_t>(kFixed));
   const int n = e.read(std::span<Word>(w), p.types, p.prompt);
-  at = 0;
-  (([&] {
-     if constexpr (!kIsRun<T>) {
-       Binding<std::remove_cvref_t<T>>::get(w.data() + at, values);
-       at += Binding<std::remove_cvref_t<T>>::kWords;
-     }
-   }()),
-   ...);
+  from_words(w.data(), values...);
   std::copy(w.begin() + static_cast<std::ptrdiff_t>(kFixed), w.end(), tail.begin());
   return n;
 }
