@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/params.h"
 #include "engine/engine.h"
@@ -836,7 +837,9 @@ std::vector<std::string> result_file_lines(const Determination& d, const ResultF
   return lines;
 }
 
-void rgs_command(Engine& e, int option) {
+// RGS with its option: <= 0 interactive, >= 1 batch on FOR007.DAT, >= 2 also the monoclinic
+// permutation. A batch run that wrote its result file has the main program execute it next.
+void run_determination(Engine& e, int option) {
   int saved_unit = e.reader.in_unit;
   Session session(e, e.spacegroup.rgs);
   session.run(option);
