@@ -41,4 +41,17 @@ TEST(Params, RawRunTakesWhatFollowsTheTypedValues) {
   EXPECT_EQ(rest[2].as_int(), -1);
 }
 
+TEST(Params, ReadingNoValuePassesTheDeclarationToTheReader) {
+  ScriptFrontEnd fe;
+  Engine e(fe);
+  std::string seen;
+  e.read_observer = [&seen](std::string_view t, std::string_view p) {
+    seen = std::string(t) + "|" + std::string(p);
+  };
+  constexpr Params kAnswer{"E", "?$"};
+  EXPECT_EQ(latix::read_params(e, kAnswer), 0);
+  EXPECT_EQ(seen, "E|?$");
+  EXPECT_TRUE(latix::read_or_stop(e, kAnswer));
+}
+
 }  // namespace
