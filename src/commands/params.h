@@ -169,6 +169,11 @@ int read_params(Engine& e, const Params& p, T&&... values) {
   return n;
 }
 
+// A read that takes no values (the end of the command, "E"): returns the reader's count.
+inline int read_params(Engine& e, const Params& p) {
+  return e.read(std::span<Word>(), p.types, p.prompt);
+}
+
 // As read_params; false when the reader failed, after which the command ends silently.
 template <class... T>
 bool read_or_stop(Engine& e, const Params& p, T&&... values) {
