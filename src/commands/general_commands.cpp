@@ -62,7 +62,7 @@ constexpr Params kSystemSwitch{"IE", "[0]/1: No/Yes?$"};
 constexpr Params kLogUnit{"JR", "Nr.?$"};
 constexpr Params kStructure{"IE", "1/2?$"};
 
-// ---- settings read with the current value as default; a failed read leaves them ----
+// ---- settings read with the current value as default ----
 
 template <auto Member, const Params& P>
 void read_setting(Engine& e) {
