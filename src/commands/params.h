@@ -169,7 +169,7 @@ int read_params(Engine& e, const Params& p, T&&... values) {
   return n;
 }
 
-// A command that reads no value, only the end of its answer (types "E").
+// A read that takes no values (the end of the command, "E"): returns the reader's count.
 inline int read_params(Engine& e, const Params& p) {
   return e.read(std::span<Word>(), p.types, p.prompt);
 }
