@@ -48,7 +48,7 @@ void set_view(Engine& e, const Vec3& centre, const std::optional<Mat3>& o) {
 }
 
 // K: centre on a code; with three or five codes also turn the view.
-void view_from_codes(Engine& e) {
+void centre_view_on_codes(Engine& e) {
   std::array<int32_t, 5> v{};
   const int n = read_params(e, kViewCodes, v);
   if (read_failed(e, n)) return;
@@ -114,7 +114,7 @@ void cycle_axes(Engine& e) {
 
 // KEE: centre cur, the screen x axis toward e1, the y axis in the plane of cur, e1 and e2 on
 // the side of e2.
-void view_from_three_atoms(Engine& e) {
+void orient_view_by_three_atoms(Engine& e) {
   std::array<int32_t, 3> v{0, 0, 0};
   const int n = read_params(e, kThreeAtoms, v);
   if (read_failed(e, n)) return;
@@ -343,7 +343,7 @@ void set_standard_view(Engine& e) {
 constexpr CommandRow kViewRows[] = {
     {"K",
      1101,
-     view_from_codes,
+     centre_view_on_codes,
      {kViewCodes, "centre the view on a code; with 3 or 5 codes turn it"}},
     {"DK", 1102, turn_view, 0, {kTurn, "turn the view about a screen axis"}},
     {"SK", 1104, save_view, After::kEndCheck, {"", "", "save the view"}},
@@ -353,7 +353,7 @@ constexpr CommandRow kViewRows[] = {
     {"WK", 1108, cycle_axes, After::kEndCheck, {"", "", "exchange the screen axes cyclically"}},
     {"KEE",
      1109,
-     view_from_three_atoms,
+     orient_view_by_three_atoms,
      {kThreeAtoms, "view centred at cur, x toward e1, y in the plane of e2"}},
     {"KTG",
      1110,
