@@ -251,6 +251,7 @@ void delete_atom_range(Engine& e) {
     return;
   }
   delete_atoms(s, from, to);
+  follow_deleted_atoms(e.current_drawing().group_list, from, to);
 }
 
 // Bounds of the colour and renaming commands: from < 1 counts as 1, to above the count as the

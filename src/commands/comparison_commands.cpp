@@ -7,6 +7,7 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "compare/comparison.h"
 #include "drawing/view.h"
 #include "engine/engine.h"

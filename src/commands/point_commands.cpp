@@ -10,7 +10,9 @@
 
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/editing.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -499,7 +501,7 @@ void shift_group_by_pointer(Engine& e) {
 // EGCB: the labels of the group's codes leave the label rules.
 void remove_group_labels(Engine& e) {
   invalidate(e);
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   const std::unordered_set<int32_t> group(e.group_codes.begin(), e.group_codes.end());
   for (auto it = list.begin(); it != list.end();) {
     if (LabelRule* l = it->as<LabelRule>()) {
@@ -572,7 +574,7 @@ void move_label(Engine& e) {
   invalidate(e);
   std::array<Word, 2> v{Word::of_int(0), Word::of_int(1)};
   if (read_failed(e, e.read(v, "2IE", "No.,position?$"))) return;
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   int32_t number = v[0].as_int();
   const int32_t position = v[1].as_int();
   if (number == 0) {

@@ -32,7 +32,7 @@ int items_read(const Engine& e, int groups) {
 }
 
 bool add_rule(Engine& e, PlotRule rule, int line) {
-  if (e.current().group_list.add(std::move(rule))) return true;
+  if (e.current_drawing().group_list.add(std::move(rule))) return true;
   e.fail(Routine::LPK, line, kMsgPlotFull);
   return false;
 }
@@ -169,7 +169,7 @@ void label_rule(Engine& e) {
                         Word::of_real(d.label_size)};
   if (read_failed(e, e.read(v, "2IFR", "color,thickness,char-size?$"))) return;
   d.label_size = v[2].as_real();
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   if (!add_rule(e, {5, LabelRule{v[0].as_int(), v[1].as_int(), d.label_size, {}}}, 500)) return;
   const size_t at = list.size() - 1;
   int next_group = 1;
@@ -390,7 +390,7 @@ void rule_style(Engine& e) {
   std::array<Word, 3> v{Word::of_int(0), Word::of_int(1), Word::of_int(999)};
   if (read_failed(e, e.read(v, "3IE", "no,from,to?$"))) return;
   const int32_t block = v[0].as_int();
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   const int64_t from = std::max<int64_t>(v[1].as_int(), 1);
   const int64_t to = std::min<int64_t>(v[2].as_int(), static_cast<int64_t>(list.size()));
   for (int64_t i = from; i <= to; ++i) {

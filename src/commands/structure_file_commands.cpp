@@ -181,7 +181,7 @@ void displacements(Engine& e) {
   write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
 }
 void plot_rules(Engine& e) {
-  write_lines(e, e.model.file_unit, plot_rule_lines(e.current()));
+  write_lines(e, e.model.file_unit, plot_rule_lines(e.current_drawing().group_list));
 }
 void put_append(Engine& e) {
   put(e, false);

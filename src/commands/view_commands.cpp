@@ -7,6 +7,7 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -82,14 +83,14 @@ void turn_view_for_plot(Engine& e) {
 
 // SK, RK, XK: the saved view (orientation and the current structure's centre).
 void save_view(Engine& e) {
-  e.model.view.saved_orientation = e.model.orientation;
-  e.model.view.saved_centre = e.current().view_centre;
+  e.drawing.view.saved_orientation = e.model.orientation;
+  e.drawing.view.saved_centre = e.current().view_centre;
 }
 void restore_view(Engine& e) {
-  set_view(e, e.model.view.saved_centre, e.model.view.saved_orientation);
+  set_view(e, e.drawing.view.saved_centre, e.drawing.view.saved_orientation);
 }
 void exchange_view(Engine& e) {
-  ViewState& v = e.model.view;
+  ViewState& v = e.drawing.view;
   std::swap(v.saved_orientation, e.model.orientation);
   std::swap(v.saved_centre, e.current().view_centre);
   update_views(e);
@@ -242,7 +243,7 @@ bool view_along_plane(Engine& e, const Vec3& hkl, std::span<const Word> codes) {
 
 // KML: h, k, l (default: the current indices of the plane walk), then cur, cx1, cx2.
 void view_along_lattice_plane(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
+  PlaneWalk& w = e.drawing.view.walk;
   std::array<Word, 6> v{Word::of_real(w.index[0][0]),
                         Word::of_real(w.index[1][0]),
                         Word::of_real(w.index[2][0]),
@@ -258,7 +259,7 @@ void view_along_lattice_plane(Engine& e) {
 }
 
 void list_walk(Engine& e) {
-  const PlaneWalk& w = e.model.view.walk;
+  const PlaneWalk& w = e.drawing.view.walk;
   e.display("            act       min       max       inc");
   constexpr const char* kIndex[3] = {"    h", "    k", "    l"};
   for (size_t i = 0; i < 3; ++i) {
@@ -269,7 +270,7 @@ void list_walk(Engine& e) {
 
 // DKML: the plane walk, for each of h, k, l the current value, minimum, maximum, increment.
 void define_walk(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
+  PlaneWalk& w = e.drawing.view.walk;
   std::array<Word, 12> v;
   for (size_t i = 0; i < 12; ++i) v[i] = Word::of_real(w.index[i / 4][i % 4]);
   if (read_failed(e, e.read(v, "12FE", "h,k,l - act,min,max,inc?$"))) return;
@@ -295,7 +296,7 @@ bool step_walk(PlaneWalk& w) {
 // NKML: the next plane of the walk (0 0 0 is passed over), viewed as KML views it with the
 // codes of the last KML.
 void next_plane(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
+  PlaneWalk& w = e.drawing.view.walk;
   PlaneWalk next = w;
   do {
     if (!step_walk(next)) {

@@ -47,6 +47,7 @@ void Engine::startup() {
 
 void Engine::structure_reset() {
   current().reset();
+  current_drawing().reset();
   group_codes.clear();
   Settings& s = settings;
   static_cast<StructureSettings&>(s) = StructureSettings{};
