@@ -90,6 +90,8 @@ bool Engine::command_loop() {
           after = row->flow(*this);
         } else if (row->run) {
           row->run(*this);
+        } else if (row->run_with) {
+          row->run_with(*this, row->arg);
         } else {
           not_available(*this);
         }
