@@ -74,19 +74,26 @@ template <class E, size_t N>
 struct Binding<std::array<E, N>> {
   static constexpr bool kText = std::is_same_v<E, char>;
   static_assert(!kText || N == 4, "text parameters are four characters (Text4)");
-  static constexpr size_t kWords = kText ? 1 : N;
+  static constexpr size_t words() {
+    if constexpr (kText) {
+      return 1;
+    } else {
+      return N * Binding<E>::kWords;
+    }
+  }
+  static constexpr size_t kWords = words();
   static void put(Word* w, const std::array<E, N>& v) {
     if constexpr (kText) {
       w->set_text(std::string_view(v.data(), N));
     } else {
-      for (size_t i = 0; i < N; ++i) Binding<E>::put(w + i, v[i]);
+      for (size_t i = 0; i < N; ++i) Binding<E>::put(w + i * Binding<E>::kWords, v[i]);
     }
   }
   static void get(const Word* w, std::array<E, N>& v) {
     if constexpr (kText) {
       for (size_t i = 0; i < N; ++i) v[i] = w->char_at(static_cast<int>(i));
     } else {
-      for (size_t i = 0; i < N; ++i) Binding<E>::get(w + i, v[i]);
+      for (size_t i = 0; i < N; ++i) Binding<E>::get(w + i * Binding<E>::kWords, v[i]);
     }
   }
 };

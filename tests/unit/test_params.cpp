@@ -27,6 +27,16 @@ TEST(Params, BindTypedValuesInOrderAndKeepDefaults) {
   EXPECT_EQ(untyped, 42);
 }
 
+TEST(Params, NestedArraysTakeAllTheirWords) {
+  ScriptFrontEnd fe({"1 2 3 4 5 6 7"});
+  Engine e(fe);
+  std::array<latix::Vec3, 2> rows{};
+  float after = 0;
+  EXPECT_EQ(latix::read_params(e, Params{"7FE", "v?$"}, rows, after), 7);
+  EXPECT_EQ(rows[1], (latix::Vec3{4, 5, 6}));
+  EXPECT_FLOAT_EQ(after, 7);
+}
+
 TEST(Params, RawRunTakesWhatFollowsTheTypedValues) {
   ScriptFrontEnd fe({"5 11 12"});
   Engine e(fe);
