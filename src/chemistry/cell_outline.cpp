@@ -32,10 +32,10 @@ int32_t corner_atom(int corner, int32_t n1, int32_t n2) {
   return corner == 1 || corner >= 6 ? n1 : n2;
 }
 
-int32_t write_chain(Structure& s, int32_t n1) {
+int32_t write_chain(GroupList& list, int32_t n1) {
   ChainRule r{kEdgeRadius, kEdgeBlock, 0, 0, 0, {}};
   for (int32_t k : kEdgePath) r.codes.push_back(k == 0 ? 0 : corner_code(n1, k));
-  if (!s.group_list.add({12, r})) return error_code(Routine::GNZL, 196, kMsgPlotFull);
+  if (!list.add({12, r})) return error_code(Routine::GNZL, 196, kMsgPlotFull);
   return 0;
 }
 
@@ -73,7 +73,7 @@ std::vector<std::array<float, 2>> edge_windows(const Vec3& edges,
   return w;
 }
 
-int32_t add_cell_outline(Structure& s, int32_t n1, int32_t n2) {
+int32_t add_cell_outline(Structure& s, GroupList& list, int32_t n1, int32_t n2) {
   const int32_t a1 = atom_of(n1), a2 = atom_of(n2);
   remove_atoms_from_codes(s, a1, a2);
   // Without corners (n1 negative) the diagonals are still measured on the corner positions.
@@ -85,7 +85,7 @@ int32_t add_cell_outline(Structure& s, int32_t n1, int32_t n2) {
       return error_code(Routine::GNZL, 44, kMsgParamsFull);
     for (int k = 1; k <= 8; ++k) s.codes.push_back(corner_code(corner_atom(k, a1, a2), k));
   }
-  if (n2 < 0) return write_chain(s, a1);
+  if (n2 < 0) return write_chain(list, a1);
   std::array<Vec3, 8> at;
   for (int k = 1; k <= 8; ++k)
     at[static_cast<size_t>(k - 1)] = code_position(s, corner_code(corner_atom(k, a1, a2), k));
@@ -98,8 +98,7 @@ int32_t add_cell_outline(Structure& s, int32_t n1, int32_t n2) {
         diagonals.push_back(length(s.basis * difference(at[j], at[i])));
     }
   const auto windows = edge_windows({s.cell.a, s.cell.b, s.cell.c}, diagonals);
-  if (windows.empty()) return write_chain(s, a1);
-  GroupList& list = s.group_list;
+  if (windows.empty()) return write_chain(list, a1);
   const BondRule base{a1, a1, a2, a2, 0, 0, kEdgeRadius, kEdgeBlock, 0, 0, 0};
   if (!list.has_room(static_cast<int32_t>(windows.size()) * rule_words(base))) {
     remove_atoms_from_codes(s, a1, a2);  // the corners are all their entries

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/numeric.h"
+#include "drawing/plot_rules.h"
 
 namespace latix {
 
@@ -18,9 +19,9 @@ std::vector<std::array<float, 2>> edge_windows(const Vec3& edges,
                                                const std::vector<float>& diagonals);
 
 // GNZL on s: the corners of atoms n1 (corners 1, 6, 7, 8) and n2 (the others) join the code
-// list (none for a negative n1), and the rules that draw the edges join the group list (a chain
-// for a negative n2, or when a diagonal is as long as an edge). Returns 0, or the error code
-// when refused.
-int32_t add_cell_outline(Structure& s, int32_t n1, int32_t n2);
+// list (none for a negative n1), and the rules that draw the edges join the structure's group
+// list `list` (a chain for a negative n2, or when a diagonal is as long as an edge). Returns 0,
+// or the error code when refused.
+int32_t add_cell_outline(Structure& s, GroupList& list, int32_t n1, int32_t n2);
 
 }  // namespace latix

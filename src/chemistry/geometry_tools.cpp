@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "core/format.h"
-#include "model/quoting.h"
 
 namespace latix {
 

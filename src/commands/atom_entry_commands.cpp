@@ -249,6 +249,7 @@ void delete_atom_range(Engine& e) {
     return;
   }
   delete_atoms(s, from, to);
+  follow_deleted_atoms(e.current_drawing().group_list, from, to);
 }
 
 // Bounds of the colour and renaming commands: from < 1 counts as 1, to above the count as the
@@ -330,7 +331,7 @@ void assign_block(Engine& e) {
   const int32_t label_colour = value < 0 ? 0 : 15;
   value = value < 0 ? negated(value) : value;
   if (block < 1 || block > kStyleBlocks) {
-    auto used = style_blocks_in_use(e.structures);
+    auto used = style_blocks_in_use(e.structures, e.structure_drawings);
     block = 0;
     for (int b = 1; b <= kStyleBlocks && block == 0; ++b)
       if (!used[static_cast<size_t>(b)]) block = b;

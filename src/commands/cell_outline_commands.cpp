@@ -26,7 +26,7 @@ constexpr CommandRow kRows[] = {
 }  // namespace
 
 bool outline_cell(Engine& e, int32_t n1, int32_t n2) {
-  const int32_t error = add_cell_outline(e.current(), n1, n2);
+  const int32_t error = add_cell_outline(e.current(), e.current_drawing().group_list, n1, n2);
   if (error != 0) e.fail(error);
   return error == 0;
 }

@@ -27,9 +27,8 @@ bool decode_code(Engine& e, int32_t typed, ResolvedCode& out) {
   return false;
 }
 
-bool decode(Engine& e, int mode, int slot, int32_t list_index) {
+bool decode(Engine& e, DecoderSlots& d, int mode, int slot, int32_t list_index) {
   Structure& s = e.current();
-  DecoderSlots& d = e.model.decoder;
   const size_t j = static_cast<size_t>(std::clamp(slot, 1, 5) - 1);
   auto fail = [&d, j] {
     d.atom = 1;

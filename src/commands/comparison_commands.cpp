@@ -8,6 +8,7 @@
 #include "commands/module_rows.h"
 #include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "compare/comparison.h"
 #include "drawing/view.h"
 #include "engine/engine.h"

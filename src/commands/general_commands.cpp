@@ -104,7 +104,7 @@ void clear_codes(Engine& e) {
 }
 
 void clear_group_list(Engine& e) {
-  e.current().group_list.clear();
+  e.current_drawing().group_list.clear();
 }
 
 void clear_screen(Engine& e) {

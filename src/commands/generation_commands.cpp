@@ -301,6 +301,7 @@ void expand_to_p1(Engine& e) {
     }
   }
   delete_atoms(s, from, to);
+  follow_deleted_atoms(e.current_drawing().group_list, from, to);
   // The expanded atoms stand for the whole cell: P1 keeps the identity only.
   s.op_count = 1;
   s.op(1) = SymOp::identity();

@@ -10,7 +10,9 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/editing.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -156,7 +158,10 @@ void attach_fragment(Engine& e) {
   std::sort(doomed.begin(), doomed.end(), std::greater<>());
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
   for (int32_t n : doomed)
-    if (n >= 1 && n <= s.atom_count) delete_atoms(s, n, n);
+    if (n >= 1 && n <= s.atom_count) {
+      delete_atoms(s, n, n);
+      follow_deleted_atoms(e.current_drawing().group_list, n, n);
+    }
 }
 
 // GOMX: the view coordinates of atoms n, n+1 and n+2 on the punch unit.

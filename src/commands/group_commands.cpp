@@ -12,7 +12,9 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/editing.h"
 #include "drawing/group_of_codes.h"
 #include "drawing/plot_executor.h"
@@ -372,7 +374,10 @@ void delete_group_atoms(Engine& e) {
   }
   std::sort(atoms.begin(), atoms.end(), std::greater<>());
   atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
-  for (int32_t n : atoms) delete_atoms(s, n, n);
+  for (int32_t n : atoms) {
+    delete_atoms(s, n, n);
+    follow_deleted_atoms(e.current_drawing().group_list, n, n);
+  }
   e.group_codes.clear();
 }
 
@@ -392,7 +397,8 @@ void set_group_along_bonds(Engine& e) {
   if (!decode_code(e, typed[0], c1) || !decode_code(e, typed[1], c2)) return;
   Structure& s = e.current();
   refresh_positions(s);
-  const FollowedBonds f = follow_bonds(s, c1.code, c2.code, static_cast<size_t>(kMaxGroupCodes));
+  const FollowedBonds f =
+      follow_bonds(s, e.current_drawing(), c1.code, c2.code, static_cast<size_t>(kMaxGroupCodes));
   s.frame_positions_valid = static_cast<int32_t>(s.codes.size());
   e.group_codes = f.group;
   if (f.met_start) {

@@ -5,6 +5,7 @@
 #include "commands/chemistry_commands.h"
 #include "commands/module_rows.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"

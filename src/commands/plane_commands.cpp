@@ -16,6 +16,7 @@
 #include "commands/module_rows.h"
 #include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -54,9 +55,10 @@ int32_t next_slot(Engine& e) {
 // written and the command ends).
 bool code_cartesian(Engine& e, int32_t typed, int group_index, int slot, Vec3& out) {
   if (typed == 0) typed = group_code(e, group_index);
-  e.model.decoder.code[static_cast<size_t>(slot - 1)] = typed;
-  if (!decode(e, kDecodeTyped | kDecodePosition | kDecodeCartesian, slot)) return false;
-  out = e.model.decoder.cartesian;
+  DecoderSlots d;
+  d.code[static_cast<size_t>(slot - 1)] = typed;
+  if (!decode(e, d, kDecodeTyped | kDecodePosition | kDecodeCartesian, slot)) return false;
+  out = d.cartesian;
   return true;
 }
 

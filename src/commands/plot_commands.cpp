@@ -10,7 +10,9 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -54,22 +56,24 @@ void refuse_small_area(Engine& e) {
 // option 2): what is drawn, outlines, ellipsoids and labels included, fills the area inside its
 // border. False when the command stopped with an error.
 bool best_fit(Engine& e) {
-  const Page page = current_page(e);
+  const PlotSettings settings = plot_settings(e);
+  const Page& page = settings.page;
   DrawnBox box;
-  auto extend = [&](const Structure& s) {
+  auto extend = [&](const Structure& s, const StructureDrawing& d) {
     if (s.first_code_of_set >= static_cast<int32_t>(s.codes.size())) {
       e.fail(Routine::FKTR, 60, kMsgScale);
       return false;
     }
-    add_drawn_extent(e, s, s.first_code_of_set, box);
+    add_drawn_extent(settings, s, d, s.first_code_of_set, box);
     return true;
   };
-  if (!extend(e.current())) return false;
-  if (e.settings.plt == 2 && !e.other().codes.empty() && !extend(e.other())) return false;
+  if (!extend(e.current(), e.current_drawing())) return false;
+  if (e.settings.plt == 2 && !e.other().codes.empty() && !extend(e.other(), e.other_drawing()))
+    return false;
   float xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
   // Texts placed above their atoms widen the range upward.
   const Structure& s = e.current();
-  for (const PlotRule& rule : s.group_list) {
+  for (const PlotRule& rule : e.current_drawing().group_list) {
     const auto* t = rule.as<TextRule>();
     if (t == nullptr || rule.disabled()) continue;
     const ResolvedCode r = resolve_code(s, t->c1);

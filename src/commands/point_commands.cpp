@@ -11,7 +11,9 @@
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/editing.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -487,7 +489,7 @@ void shift_group_by_pointer(Engine& e) {
 // EGCB: the labels of the group's codes leave the label rules.
 void remove_group_labels(Engine& e) {
   invalidate(e);
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   const std::unordered_set<int32_t> group(e.group_codes.begin(), e.group_codes.end());
   for (auto it = list.begin(); it != list.end();) {
     if (LabelRule* l = it->as<LabelRule>()) {
@@ -561,7 +563,7 @@ void move_label(Engine& e) {
   invalidate(e);
   int32_t number = 0, position = 1;
   if (!read_or_stop(e, kLabel, number, position)) return;
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   if (number == 0) {
     for (size_t i = 0; i < list.size() && number == 0; ++i)
       if (list[i].as<TextRule>() && !list[i].disabled()) number = static_cast<int32_t>(i + 1);

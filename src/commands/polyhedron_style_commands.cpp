@@ -28,7 +28,7 @@ void set_polyhedron_style(Engine& e) {
     return;
   }
   PolyhedronStyle& p = e.drawing.polyhedron_styles[static_cast<size_t>(number - 1)];
-  PolyhedronStyle t = effective_polyhedron_style(e, number);
+  PolyhedronStyle t = effective_polyhedron_style(p, e.settings.npen);
   if (!read_or_stop(e, kStyleValues, t.cr, t.sr, t.cs, t.ss, t.cf, t.nf, t.dist, t.v1, t.v2, t.v3,
                     t.w, t.nz, t.ns))
     return;
@@ -40,29 +40,17 @@ void set_polyhedron_style(Engine& e) {
 
 }  // namespace
 
-PolyhedronStyle effective_polyhedron_style(const Engine& e, int number) {
-  PolyhedronStyle p = e.drawing.polyhedron_styles[static_cast<size_t>(number - 1)];
-  for (int32_t* c : {&p.cr, &p.cs, &p.cf})
-    if (*c < 0) *c = e.settings.npen;
-  return p;
-}
-
-std::vector<std::string> polyhedron_style_lines(const Engine& e) {
-  std::vector<std::string> out;
-  for (int i = 1; i <= kPolyhedronStyles; ++i)
-    if (e.drawing.polyhedron_styles[static_cast<size_t>(i - 1)].draws())
-      out.push_back(polyhedron_style_line(effective_polyhedron_style(e, i), i));
-  return out;
-}
-
 std::optional<bool> polyhedron_entry(Engine& e, int entry) {
   switch (entry) {
     case -1: set_polyhedron_style(e); break;
     case -2:
-      for (const std::string& line : polyhedron_style_lines(e)) e.display(line);
+      for (const std::string& line :
+           polyhedron_style_lines(e.drawing.polyhedron_styles, e.settings.npen))
+        e.display(line);
       break;
     case -3:
-      for (const std::string& line : polyhedron_style_lines(e))
+      for (const std::string& line :
+           polyhedron_style_lines(e.drawing.polyhedron_styles, e.settings.npen))
         e.output_line(e.model.file_unit, line);
       break;
     default: return std::nullopt;

@@ -48,7 +48,7 @@ int items_read(const Engine& e, int groups) {
 }
 
 bool add_rule(Engine& e, PlotRule rule, int line) {
-  if (e.current().group_list.add(std::move(rule))) return true;
+  if (e.current_drawing().group_list.add(std::move(rule))) return true;
   e.fail(Routine::LPK, line, kMsgPlotFull);
   return false;
 }
@@ -142,7 +142,7 @@ void add_label_rule(Engine& e) {
   float size = d.label_size;
   if (!read_or_stop(e, kLabelStyle, colour, thickness, size)) return;
   d.label_size = size;
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   if (!add_rule(e, {5, LabelRule{colour, thickness, d.label_size, {}}}, 500)) return;
   const size_t at = list.size() - 1;
   int next_group = 1;
@@ -327,7 +327,7 @@ void add_polyhedron_of_codes(Engine& e) {
 void set_rule_style_block(Engine& e) {
   int32_t block = 0, first = 1, last = 999;
   if (!read_or_stop(e, kStyleBlock, block, first, last)) return;
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   const int64_t from = std::max<int64_t>(first, 1);
   const int64_t to = std::min<int64_t>(last, static_cast<int64_t>(list.size()));
   for (int64_t i = from; i <= to; ++i) {

@@ -172,7 +172,8 @@ void write_section(Engine& e) {
 void write_atoms(Engine& e) {
   write_lines(e, e.model.file_unit, atom_section(e.current(), e.settings.tfl != 0));
   if (e.cur == 1)
-    write_lines(e, e.model.file_unit, style_block_section(e.structures, e.style_blocks));
+    write_lines(e, e.model.file_unit,
+                style_block_section(e.structures, e.structure_drawings, e.style_blocks));
 }
 void write_drawing_area(Engine& e) {
   write_lines(e, e.model.file_unit, drawing_area_section(e));
@@ -190,7 +191,7 @@ void write_displacements(Engine& e) {
   write_lines(e, e.model.file_unit, displacement_section(e.current(), e.settings.spst));
 }
 void write_plot_rules(Engine& e) {
-  write_lines(e, e.model.file_unit, plot_rule_lines(e.current()));
+  write_lines(e, e.model.file_unit, plot_rule_lines(e.current_drawing().group_list));
 }
 
 constexpr CommandRow kRows[] = {

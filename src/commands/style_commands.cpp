@@ -56,12 +56,12 @@ void list_style_blocks(Engine& e) {
 
 // LNP: the exclusion list of the current structure is emptied.
 void clear_exclusions(Engine& e) {
-  e.current().exclusions.clear();
+  e.current_drawing().exclusions.clear();
 }
 
 // Appends values to the exclusion list; false (with the message) when it is full.
 bool exclude(Engine& e, std::initializer_list<int32_t> values) {
-  std::vector<int32_t>& list = e.current().exclusions;
+  std::vector<int32_t>& list = e.current_drawing().exclusions;
   if (list.size() + values.size() > static_cast<size_t>(kMaxExclusions)) {
     e.display(" LXEXPU0593 - Table NPLST full.");
     e.abort_silently();

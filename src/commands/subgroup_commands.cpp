@@ -185,6 +185,7 @@ bool move_into_group(Engine& e, const Mat3& matrix, const Vec3& shift, int code)
          symmetry_duplicates(s, first, s.atom_count, kCopyDistance, DuplicateMatch::kLabel))
       copies.push_back(c.atom);
     remove_atoms(s, copies);
+    follow_removed_atoms(e.current_drawing().group_list, copies);
     positions_into_cell(s, first, s.atom_count);
   }
   // Codes name operations of the old group.

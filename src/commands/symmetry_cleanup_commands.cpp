@@ -51,6 +51,7 @@ void remove_symmetry_copies(Engine& e) {
     numbers.push_back(c.atom);
   }
   remove_atoms(s, numbers);
+  follow_removed_atoms(e.current_drawing().group_list, numbers);
   e.displayf("(I5,A)", {static_cast<int32_t>(numbers.size()), " atoms removed."});
 }
 

@@ -8,6 +8,7 @@
 #include "commands/module_rows.h"
 #include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -87,14 +88,14 @@ void turn_view(Engine& e, int32_t for_plot) {
 
 // SK, RK, XK: the saved view (orientation and the current structure's centre).
 void save_view(Engine& e) {
-  e.model.view.saved_orientation = e.model.orientation;
-  e.model.view.saved_centre = e.current().view_centre;
+  e.drawing.view.saved_orientation = e.model.orientation;
+  e.drawing.view.saved_centre = e.current().view_centre;
 }
 void restore_view(Engine& e) {
-  set_view(e, e.model.view.saved_centre, e.model.view.saved_orientation);
+  set_view(e, e.drawing.view.saved_centre, e.drawing.view.saved_orientation);
 }
 void exchange_view(Engine& e) {
-  ViewState& v = e.model.view;
+  ViewState& v = e.drawing.view;
   std::swap(v.saved_orientation, e.model.orientation);
   std::swap(v.saved_centre, e.current().view_centre);
   update_views(e);
@@ -243,7 +244,7 @@ bool view_along_plane(Engine& e, const Vec3& hkl, std::span<const int32_t> codes
 
 // KML: h, k, l (default: the current indices of the plane walk), then cur, cx1, cx2.
 void view_along_lattice_plane(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
+  PlaneWalk& w = e.drawing.view.walk;
   Vec3 hkl{w.index[0][0], w.index[1][0], w.index[2][0]};
   std::array<int32_t, 3> codes{0, 0, 0};
   if (!read_or_stop(e, kLatticePlane, hkl, codes)) return;
@@ -254,7 +255,7 @@ void view_along_lattice_plane(Engine& e) {
 }
 
 void list_walk(Engine& e) {
-  const PlaneWalk& w = e.model.view.walk;
+  const PlaneWalk& w = e.drawing.view.walk;
   e.display("            act       min       max       inc");
   constexpr const char* kIndex[3] = {"    h", "    k", "    l"};
   for (size_t i = 0; i < 3; ++i) {
@@ -265,7 +266,7 @@ void list_walk(Engine& e) {
 
 // DKML: the plane walk, for each of h, k, l the current value, minimum, maximum, increment.
 void define_walk(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
+  PlaneWalk& w = e.drawing.view.walk;
   std::array<float, 12> v;  // act, min, max, inc of h, then of k, then of l
   for (size_t i = 0; i < 12; ++i) v[i] = w.index[i / 4][i % 4];
   if (!read_or_stop(e, kWalk, v)) return;
@@ -291,7 +292,7 @@ bool step_walk(PlaneWalk& w) {
 // NKML: the next plane of the walk (0 0 0 is passed over), viewed as KML views it with the
 // codes of the last KML.
 void view_next_plane(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
+  PlaneWalk& w = e.drawing.view.walk;
   PlaneWalk next = w;
   do {
     if (!step_walk(next)) {

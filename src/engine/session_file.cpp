@@ -8,8 +8,10 @@
 namespace latix {
 
 std::vector<std::string> drawing_area_section(const Engine& e) {
-  std::vector<std::string> lines = drawing_area_lines(e);
   const Settings& s = e.settings;
+  std::vector<std::string> lines =
+      drawing_area_lines({s.field_width, s.field_height, e.drawing.border, s.origin_x, s.origin_y,
+                          s.field_centre_x, s.field_centre_y, s.f_factor, s.viewing_distance});
   if (s.sw != 6.0f) lines.push_back(fmt_readable("(A,F10.4)", {"SW ", s.sw}));
   if (s.kf != 1.0f) lines.push_back(fmt_readable("(A,F10.4)", {"KF ", s.kf}));
   if (s.bst != 0) lines.push_back(fmt_readable("(A,I5)", {"BST ", s.bst}));
@@ -49,38 +51,13 @@ std::vector<std::string> settings_section(const Engine& e) {
   return lines;
 }
 
-// Both structures as the writer would put them in a file, one text (empty before the set-up).
-std::string Engine::structures_fingerprint() const {
-  if (cur == 0) return {};
-  std::string text;
-  auto add = [&text](const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      text += line;
-      text += '\n';
-    }
-  };
-  add(structure_file(*this, ""));
-  // The file leaves out a second structure without atoms and operations; its cell and title
-  // are work all the same.
-  add(title_section(structures[1]));
-  add(cell_section(structures[1], structures[0]));
-  return text;
-}
-
-bool Engine::changed_since_saved() const {
-  const std::string now = structures_fingerprint();
-  return now != saved_fingerprint_ && now != fresh_fingerprint_;
-}
-
 std::vector<std::string> structure_file(const Engine& e, std::string_view last) {
-  StructureFileContent c{e.structures, e.style_blocks, e.model.orientation, e.geometry};
+  StructureFileContent c{e.structures,   e.structure_drawings, e.drawing, e.settings.npen,
+                         e.style_blocks, e.model.orientation,  e.geometry};
   c.spst = e.settings.spst;
   c.tensor_lines = e.settings.tfl != 0;
   c.view_tolerance = e.settings.glp_tol;
   c.drawing_area = drawing_area_section(e);
-  c.plot_list_settings[0] = plot_list_settings_lines(e, e.structures[0], true);
-  if (second_structure_written(e.structures[1]))
-    c.plot_list_settings[1] = plot_list_settings_lines(e, e.structures[1], false);
   c.settings = settings_section(e);
   return structure_file_lines(c, last);
 }

@@ -103,14 +103,16 @@ std::string tensor_fields(const std::array<float, 6>& u, int width, int decimals
 
 }  // namespace
 
-std::array<bool, kStyleBlocks + 1> style_blocks_in_use(std::span<const Structure> structures) {
+std::array<bool, kStyleBlocks + 1> style_blocks_in_use(std::span<const Structure> structures,
+                                                       std::span<const StructureDrawing> drawings) {
   std::array<bool, kStyleBlocks + 1> used{};
   auto mark = [&used](int32_t block) {
     if (block >= 1 && block <= kStyleBlocks) used[static_cast<size_t>(block)] = true;
   };
-  for (const Structure& s : structures) {
+  for (size_t k = 0; k < structures.size(); ++k) {
+    const Structure& s = structures[k];
     for (int32_t n = 1; n <= s.atom_count; ++n) mark(s.atom(n).colour);
-    for (const PlotRule& rule : s.group_list) {
+    for (const PlotRule& rule : drawings[k].group_list) {
       if (rule.disabled()) continue;
       if (const BondRule* bond = rule.as<BondRule>()) mark(bond->colp);
       if (const ChainRule* chain = rule.as<ChainRule>()) mark(chain->colp);
@@ -228,9 +230,10 @@ std::vector<std::string> atom_section(const Structure& s, bool tensor_lines) {
 }
 
 std::vector<std::string> style_block_section(std::span<const Structure> structures,
+                                             std::span<const StructureDrawing> drawings,
                                              std::span<const StyleBlock> blocks) {
   std::vector<std::string> lines;
-  const auto used = style_blocks_in_use(structures);
+  const auto used = style_blocks_in_use(structures, drawings);
   for (int b = 1; b <= kStyleBlocks; ++b) {
     if (!used[static_cast<size_t>(b)]) continue;
     add_line(lines, style_block_line(blocks[static_cast<size_t>(b - 1)], b));
@@ -267,10 +270,6 @@ std::vector<std::string> view_centre_section(const Structure& s, float tol) {
   return {fmt_readable("(A,3F10.5,A)", {"PT ", c[0], c[1], c[2], " ; KUP"})};
 }
 
-bool second_structure_written(const Structure& s) {
-  return !empty_structure(s);
-}
-
 std::vector<std::string> structure_file_lines(const StructureFileContent& c,
                                               std::string_view last) {
   std::vector<std::string> lines;
@@ -289,7 +288,7 @@ std::vector<std::string> structure_file_lines(const StructureFileContent& c,
     add(cell_section(s, other));
     add(symmetry_section(s));
     add(atom_section(s, c.tensor_lines));
-    if (k == 0) add(style_block_section(c.structures, c.style_blocks));
+    if (k == 0) add(style_block_section(c.structures, c.drawings, c.style_blocks));
     if (!c.tensor_lines) {
       std::vector<std::string> by_name = displacement_section(s, c.spst);
       // TF lines reach the atoms from the first atom number on, and the file's own SPST line
@@ -301,8 +300,9 @@ std::vector<std::string> structure_file_lines(const StructureFileContent& c,
     if (k == 0) copy(c.drawing_area);
     add(view_centre_section(s, c.view_tolerance));
     if (k == 0) add(orientation_section(c.orientation));
-    add(plot_rule_lines(s));
-    copy(c.plot_list_settings[static_cast<size_t>(k)]);
+    const StructureDrawing& drawing = c.drawings[static_cast<size_t>(k)];
+    add(plot_rule_lines(drawing.group_list));
+    add(plot_list_settings_lines(c.drawing, c.pen, drawing, k == 0));
     add(attachment_lines(c.geometry));
     if (k == 0) copy(c.settings);
   }

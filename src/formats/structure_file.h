@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "chemistry/geometry_state.h"
+#include "core/format.h"
+#include "drawing/drawing_state.h"
+#include "drawing/plot_rules.h"
 #include "drawing/style.h"
 #include "model/displacement.h"
-#include "model/quoting.h"
 #include "model/structure.h"
 
 namespace latix {
@@ -21,8 +23,10 @@ namespace latix {
 std::string name_field(const Atom& a);
 
 // Style blocks 1..20 used as colour numbers by atoms of the structures or referred to by bond
-// rules (kinds 2..4) or chains (kinds 12..14) of their group lists.
-std::array<bool, kStyleBlocks + 1> style_blocks_in_use(std::span<const Structure> structures);
+// rules (kinds 2..4) or chains (kinds 12..14) of their group lists (`drawings`, one per
+// structure).
+std::array<bool, kStyleBlocks + 1> style_blocks_in_use(std::span<const Structure> structures,
+                                                       std::span<const StructureDrawing> drawings);
 
 // Section 15: TF lines of the atoms holding displacement axes, one per Name and ext, from atom
 // `spst` (at least 1) on.
@@ -38,17 +42,18 @@ std::vector<std::string> operation_lines(const Structure& s);
 std::vector<std::string> atom_section(const Structure& s, bool tensor_lines);
 // The ATF lines of the style blocks that either structure uses (written with structure 1).
 std::vector<std::string> style_block_section(std::span<const Structure> structures,
+                                             std::span<const StructureDrawing> drawings,
                                              std::span<const StyleBlock> blocks);
 std::vector<std::string> code_section(const Structure& s);
 std::vector<std::string> view_centre_section(const Structure& s, float tolerance);
-
-// The second structure goes into the file only when it holds operations or atoms.
-bool second_structure_written(const Structure& s);
 
 // What the whole file holds besides the structures: the settings that shape its sections, and
 // the lines of the session's modules whose state it saves (assembled by the engine).
 struct StructureFileContent {
   const std::array<Structure, 2>& structures;
+  const std::array<StructureDrawing, 2>& drawings;  // the drawing rules of each structure
+  const DrawingState& drawing;                      // line and polyhedron styles
+  int32_t pen = 0;                                  // the current pen
   std::span<const StyleBlock> style_blocks;
   const Mat3& orientation;
   const GeometryState& geometry;
@@ -57,8 +62,6 @@ struct StructureFileContent {
   float view_tolerance = 0.01f;
   // ZF, UR, F, H, SW, KF, BST: after the code list of structure 1
   std::vector<std::string> drawing_area;
-  // per structure: line and polyhedron styles (structure 1) and the exclusion list
-  std::array<std::vector<std::string>, 2> plot_list_settings;
   // the run-wide settings, at the end of structure 1
   std::vector<std::string> settings;
 };

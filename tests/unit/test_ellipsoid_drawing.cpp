@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/plot_execution.h"
 #include "core/format.h"
 #include "drawing/ellipsoid.h"
 #include "drawing/plot_executor.h"

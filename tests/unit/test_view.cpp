@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
