@@ -341,10 +341,10 @@ void assign_block(Engine& e) {
     }
   }
   StyleBlock& style = e.style_blocks[static_cast<size_t>(block - 1)];
-  style.fr = value;
-  style.fm = value;
-  style.nm = 1;
-  style.fs = label_colour;
+  style.outline_colour = value;
+  style.fill_colour = value;
+  style.fill_pattern = 1;
+  style.label_colour = label_colour;
   const int32_t from = std::max(typed_from, 1), to = std::min(typed_to, s.atom_count);
   const Text4 symbol = upper(typed_symbol);
   for (int32_t a = from; a <= to; ++a)

@@ -59,10 +59,10 @@ bool exchange_colour(Engine& e, int32_t c1, int32_t c2) {
     if (c == c1) c = c2;
   };
   for (StyleBlock& b : e.style_blocks) {
-    swap(b.fr);
-    swap(b.fm);
-    swap(b.fs);
-    swap(b.fi);
+    swap(b.outline_colour);
+    swap(b.fill_colour);
+    swap(b.label_colour);
+    swap(b.inner_colour);
   }
   for (LineStyle& l : e.drawing.line_styles) swap(l.colour);
   for (PolyhedronStyle& p : e.drawing.polyhedron_styles) {

@@ -38,8 +38,10 @@ void set_style_block(Engine& e) {
   }
   StyleBlock& block = e.style_blocks[static_cast<size_t>(number - 1)];
   StyleBlock b = block;
-  if (!read_or_stop(e, kStyleBlockValues, b.fr, b.sr, b.fm, b.nm, b.fs, b.ss, b.ns, b.nl, b.fi,
-                    b.si, b.n1, b.n2, b.n3, b.n4, b.a0, b.a1, b.z))
+  if (!read_or_stop(e, kStyleBlockValues, b.outline_colour, b.outline_thickness, b.fill_colour,
+                    b.fill_pattern, b.label_colour, b.label_thickness, b.ns, b.octant_pattern,
+                    b.inner_colour, b.inner_thickness, b.n1, b.n2, b.n3, b.n4, b.a0, b.a1,
+                    b.start_angle))
     return;
   block = b;
 }

@@ -66,15 +66,15 @@ void closed_line(Canvas& canvas, const std::vector<Point2>& c) {
 // only outlined in fr (colour and thickness may come from a line style instead).
 void styled_polygon(Canvas& canvas, const std::vector<Point2>& c, const StyleBlock& b, bool fill,
                     const LineStyle* style) {
-  const int32_t outline = style ? style->colour : b.fr;
-  const int32_t thickness = style ? style->thickness : b.sr;
-  if (fill && b.nm >= 0) {
-    canvas.draw(Primitive::kColour, PenColour{b.fm});
+  const int32_t outline = style ? style->colour : b.outline_colour;
+  const int32_t thickness = style ? style->thickness : b.outline_thickness;
+  if (fill && b.fill_pattern >= 0) {
+    canvas.draw(Primitive::kColour, PenColour{b.fill_colour});
     canvas.draw(Primitive::kLineThickness, LineThickness{thickness});
     canvas.draw(Primitive::kStartPolygon, c.front());
     for (size_t k = 1; k < c.size(); ++k) canvas.draw(Primitive::kAddPolygonPoint, c[k]);
-    canvas.draw(Primitive::kFillPolygon, FillPolygon{b.nm});
-    if (outline == b.fm) return;
+    canvas.draw(Primitive::kFillPolygon, FillPolygon{b.fill_pattern});
+    if (outline == b.fill_colour) return;
     canvas.draw(Primitive::kColour, PenColour{outline});
   } else {
     canvas.draw(Primitive::kColour, PenColour{outline});
@@ -278,8 +278,8 @@ class Executor {
     }
     const StyleBlock& b = block_of(p_, colp);
     if (scene_) {
-      c_.draw(Primitive::kStick,
-              Stick{pair.i, pair.j, r, std::abs(rule.kind), b.fr, b.sr, b.fm, b.nm});
+      c_.draw(Primitive::kStick, Stick{pair.i, pair.j, r, std::abs(rule.kind), b.outline_colour,
+                                       b.outline_thickness, b.fill_colour, b.fill_pattern});
       return;
     }
     const EntryDraw& di = draws_[i];
@@ -311,8 +311,9 @@ class Executor {
     const StyleBlock& b = block_of(p_, a.colour);
     if (scene_) {
       if (has_outline(d_.group_list, n))
-        c_.draw(Primitive::kSphere, Sphere{static_cast<int32_t>(i + 1), p_.kf * a.r, b.fr, b.sr,
-                                           b.fm, b.nm, b.fs, b.ss});
+        c_.draw(Primitive::kSphere, Sphere{static_cast<int32_t>(i + 1), p_.kf * a.r,
+                                           b.outline_colour, b.outline_thickness, b.fill_colour,
+                                           b.fill_pattern, b.label_colour, b.label_thickness});
       return;
     }
     const EntryDraw& d = draws_[i];
@@ -330,17 +331,17 @@ class Executor {
       if (const ViewEllipsoid* el = ellipsoid(i))
         thermal_ellipsoid(d, *el, corners, b, style);
       else
-        styled_polygon(c_, polygon_corners(d.x, d.y, d.rho, corners, b.z), b, p_.drawing.fill,
-                       style);
+        styled_polygon(c_, polygon_corners(d.x, d.y, d.rho, corners, b.start_angle), b,
+                       p_.drawing.fill, style);
       label_points = o->points;
     }
-    if (!label_points || b.ss < 1 || (p_.bsf < 1 && *label_points > 0)) return;
+    if (!label_points || b.label_thickness < 1 || (p_.bsf < 1 && *label_points > 0)) return;
     std::string text = atom_label_text(p_.bsf, a, s_.codes[i]);
     if (text.empty()) return;
     const float rho = stick_limit(i);
     const float r = std::abs(*label_points) < 6 ? rho * 0.8f : rho;
-    c_.draw(Primitive::kColour, PenColour{b.fs});
-    c_.draw(Primitive::kLineThickness, LineThickness{b.ss});
+    c_.draw(Primitive::kColour, PenColour{b.label_colour});
+    c_.draw(Primitive::kLineThickness, LineThickness{b.label_thickness});
     if (text.size() > 1 && text[1] != ' ') {
       const float h = 0.8f * r;
       if (p_.bsf <= 1)
@@ -367,18 +368,18 @@ class Executor {
     for (const Offset2& o : el.outline(std::max(corners, kEllipseCorners)))
       c.push_back(page(o[0], o[1]));
     styled_polygon(c_, c, b, p_.drawing.fill, style);
-    if (b.si < 1) return;
-    if (p_.drawing.fill && b.nl > 0) {
+    if (b.inner_thickness < 1) return;
+    if (p_.drawing.fill && b.octant_pattern > 0) {
       const std::vector<Offset3> octant = el.front_octant(kArcSteps / 2);
-      c_.draw(Primitive::kColour, PenColour{b.fi});
-      c_.draw(Primitive::kLineThickness, LineThickness{b.si});
+      c_.draw(Primitive::kColour, PenColour{b.inner_colour});
+      c_.draw(Primitive::kLineThickness, LineThickness{b.inner_thickness});
       c_.draw(Primitive::kStartPolygon, page(octant[0][0], octant[0][1]));
       for (size_t q = 1; q < octant.size(); ++q)
         c_.draw(Primitive::kAddPolygonPoint, page(octant[q][0], octant[q][1]));
-      c_.draw(Primitive::kFillPolygon, FillPolygon{b.nl});
+      c_.draw(Primitive::kFillPolygon, FillPolygon{b.octant_pattern});
     }
-    c_.draw(Primitive::kColour, PenColour{b.fi});
-    c_.draw(Primitive::kLineThickness, LineThickness{b.si});
+    c_.draw(Primitive::kColour, PenColour{b.inner_colour});
+    c_.draw(Primitive::kLineThickness, LineThickness{b.inner_thickness});
     for (const std::vector<Offset3>& arc : el.principal_arcs(kArcSteps)) {
       c_.draw(Primitive::kMoveTo, page(arc[0][0], arc[0][1]));
       for (size_t q = 1; q < arc.size(); ++q)

@@ -80,9 +80,26 @@ const char* chain_command(int32_t kind) {
 }  // namespace
 
 std::string style_block_line(const StyleBlock& k, int number) {
-  return fmt_readable("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)",
-                      {"ATF", number, "   ", k.fr, k.sr, k.fm, k.nm, k.fs, k.ss, k.ns,
-                       k.nl,  k.fi,   k.si,  k.n1, k.n2, k.n3, k.n4, k.a0, k.a1, k.z});
+  return fmt_readable("(A,I3,A,6I3,2I5,6I3,2F8.4,F7.2)", {"ATF",
+                                                          number,
+                                                          "   ",
+                                                          k.outline_colour,
+                                                          k.outline_thickness,
+                                                          k.fill_colour,
+                                                          k.fill_pattern,
+                                                          k.label_colour,
+                                                          k.label_thickness,
+                                                          k.ns,
+                                                          k.octant_pattern,
+                                                          k.inner_colour,
+                                                          k.inner_thickness,
+                                                          k.n1,
+                                                          k.n2,
+                                                          k.n3,
+                                                          k.n4,
+                                                          k.a0,
+                                                          k.a1,
+                                                          k.start_angle});
 }
 
 std::string line_style_line(const LineStyle& l, int number) {

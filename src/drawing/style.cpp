@@ -4,12 +4,22 @@ namespace latix {
 
 namespace {
 
-constexpr std::array<int32_t StyleBlock::*, 14> kIntFields{
-    &StyleBlock::fr, &StyleBlock::sr, &StyleBlock::fm, &StyleBlock::nm, &StyleBlock::fs,
-    &StyleBlock::ss, &StyleBlock::ns, &StyleBlock::nl, &StyleBlock::fi, &StyleBlock::si,
-    &StyleBlock::n1, &StyleBlock::n2, &StyleBlock::n3, &StyleBlock::n4};
+constexpr std::array<int32_t StyleBlock::*, 14> kIntFields{&StyleBlock::outline_colour,
+                                                           &StyleBlock::outline_thickness,
+                                                           &StyleBlock::fill_colour,
+                                                           &StyleBlock::fill_pattern,
+                                                           &StyleBlock::label_colour,
+                                                           &StyleBlock::label_thickness,
+                                                           &StyleBlock::ns,
+                                                           &StyleBlock::octant_pattern,
+                                                           &StyleBlock::inner_colour,
+                                                           &StyleBlock::inner_thickness,
+                                                           &StyleBlock::n1,
+                                                           &StyleBlock::n2,
+                                                           &StyleBlock::n3,
+                                                           &StyleBlock::n4};
 constexpr std::array<float StyleBlock::*, 3> kRealFields{&StyleBlock::a0, &StyleBlock::a1,
-                                                         &StyleBlock::z};
+                                                         &StyleBlock::start_angle};
 
 }  // namespace
 
@@ -32,8 +42,8 @@ StyleBlock from_words(const StyleWords& w) {
 StyleBlock default_style_block(int number) {
   constexpr int32_t kPen = 15, kThickness = 3;
   StyleBlock b;
-  b.fr = b.fm = b.fs = b.fi = kPen;
-  b.sr = b.ss = b.si = kThickness;
+  b.outline_colour = b.fill_colour = b.label_colour = b.inner_colour = kPen;
+  b.outline_thickness = b.label_thickness = b.inner_thickness = kThickness;
   b.ns = 1000;
   b.n1 = number <= 10 ? 4 : 1;
   b.n3 = 8;

@@ -174,7 +174,7 @@ TEST_F(InTempDir, RestartResetsSettingsButNotProgramWideValues) {
   EXPECT_EQ(e.settings.bsn, 2);
   EXPECT_EQ(e.cur, 2);
   EXPECT_FLOAT_EQ(e.settings.field_width, 24.0f);
-  EXPECT_EQ(e.style_blocks[0].fr, 15);
+  EXPECT_EQ(e.style_blocks[0].outline_colour, 15);
 }
 
 TEST_F(InTempDir, TooManyOpenUnitsAndNoFreeCommandUnit) {

@@ -7,23 +7,23 @@ namespace latix {
 namespace {
 
 TEST(StyleBlock, WordViewHoldsTheFieldsInPromptOrder) {
-  const StyleBlock b{.fr = 1,
-                     .sr = -2,
-                     .fm = 3,
-                     .nm = -4,
-                     .fs = 5,
-                     .ss = 6,
+  const StyleBlock b{.outline_colour = 1,
+                     .outline_thickness = -2,
+                     .fill_colour = 3,
+                     .fill_pattern = -4,
+                     .label_colour = 5,
+                     .label_thickness = 6,
                      .ns = 1000,
-                     .nl = 8,
-                     .fi = 9,
-                     .si = 10,
+                     .octant_pattern = 8,
+                     .inner_colour = 9,
+                     .inner_thickness = 10,
                      .n1 = 11,
                      .n2 = 12,
                      .n3 = 13,
                      .n4 = -14,
                      .a0 = 0.25f,
                      .a1 = -1.5f,
-                     .z = 30.0f};
+                     .start_angle = 30.0f};
   const int32_t ints[14] = {1, -2, 3, -4, 5, 6, 1000, 8, 9, 10, 11, 12, 13, -14};
   const StyleWords w = to_words(b);
   for (size_t i = 0; i < 14; ++i) EXPECT_EQ(w[i].as_int(), ints[i]) << i;
