@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/calls.h"
-#include "commands/command_table.h"
-#include "commands/handlers.h"
 #include "engine/engine.h"
 
 namespace latix {
@@ -77,7 +74,7 @@ bool Engine::command_loop() {
           break;
         }
         command_name = upper(name.as_text());
-        const CommandRow* row = find_command(command_name);
+        const CommandRow* row = commands.find(command_name);
         if (!row) {
           show_error_marker();
           display(" No such command '" + command_name + "'.");
@@ -91,7 +88,7 @@ bool Engine::command_loop() {
         } else if (row->run) {
           row->run(*this);
         } else {
-          not_available(*this);
+          commands.not_available(*this);
         }
         switch (after) {
           case After::kEndCheck: at = L::kE; break;
@@ -122,11 +119,11 @@ bool Engine::command_loop() {
         break;
       case L::kReset:
         error = 0;
-        if (pending_record_load > 0 && continue_record_load(*this)) {
+        if (pending_record_load > 0 && commands.continue_record_load(*this)) {
           at = L::kNext;
           break;
         }
-        if (continue_import(*this)) {
+        if (commands.continue_import(*this)) {
           at = L::kRead2;
           break;
         }

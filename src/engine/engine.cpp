@@ -6,12 +6,10 @@
 
 #include <cmath>
 
-#include "commands/calls.h"
-#include "commands/handlers.h"
-
 namespace latix {
 
-Engine::Engine(FrontEnd& front_end, std::string argument) : fe(front_end) {
+Engine::Engine(FrontEnd& front_end, const CommandSet& command_set, std::string argument)
+    : fe(front_end), commands(command_set) {
   units.argument = std::move(argument);
   plot_file_device = [this](PrimitiveCall& call) { write_plot_file(call); };
 }
@@ -25,11 +23,6 @@ int Engine::poll_interrupt() {
   int v = fe.poll();
   if (v == kInterruptCode) error = -1;
   return v;
-}
-
-void not_available(Engine& e) {
-  e.display(" Command '" + std::string(rtrim(e.command_name)) + "' not available in this version.");
-  e.abort_silently();
 }
 
 // Program-wide values, set once.
@@ -61,13 +54,7 @@ void Engine::structure_reset() {
 // per-structure tables.
 void Engine::set_up_structure() {
   structure_reset();
-  set_up_polyhedra(*this);
-  set_up_plot_lists(*this);
-  model.init_cell_state();
-  set_up_structure_search(*this);
-  set_up_direction_list(*this);
-  set_up_program_inputs(*this);
-  set_up_geometry(*this);
+  commands.set_up_structure(*this);
   error = 0;
 }
 

@@ -28,6 +28,7 @@
 #include "drawing/plot_file.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
+#include "engine/command_set.h"
 #include "engine/macros.h"
 #include "formats/record_file.h"
 #include "model/planes.h"
@@ -148,7 +149,9 @@ void plot_file_hook(PrimitiveCall& call);
 
 class Engine {
  public:
-  explicit Engine(FrontEnd& front_end, std::string argument = {});
+  // `commands` is the command table and the command modules' passes (all_commands() of
+  // src/commands); it must outlive the engine.
+  Engine(FrontEnd& front_end, const CommandSet& commands, std::string argument = {});
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
   ~Engine();
@@ -275,6 +278,7 @@ class Engine {
 
   // ---- state (plain records, read and written by every handler) ----
   FrontEnd& fe;
+  const CommandSet& commands;
   Settings settings;
   ReaderState reader;
   Units units;

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "commands/handlers.h"
-#include "commands/module_rows.h"
 #include "core/format.h"
 #include "engine/engine.h"
 #include "engine/file_checks.h"
@@ -616,17 +614,5 @@ void Engine::rewind_unit(int u) {
     f->mode = UnitFile::kClosed;
   }
 }
-
-namespace {
-
-void ofn(Engine& e) {
-  e.show_current_name();
-}
-constexpr CommandRow kUnitNameRows[] = {
-    {"OFN", 6401, ofn, {"", "", "show the name of the current file"}}};
-
-}  // namespace
-
-extern const ModuleRows kUnitNameModule{64, kUnitNameRows};
 
 }  // namespace latix

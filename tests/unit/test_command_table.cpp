@@ -55,7 +55,7 @@ TEST_F(InTempDir, HelpOfEveryBuiltCommandMatchesItsFirstReaderCall) {
     if (!row->available()) continue;
     // HELP reads a name only when one follows it.
     latix::ScriptFrontEnd fe({std::string(row->name) + (row->name == "HELP" ? " cc" : "")});
-    latix::Engine e(fe);
+    latix::Engine e(fe, latix::all_commands());
     bool name_read = false, seen = false;
     std::string types, prompt;
     e.read_observer = [&](std::string_view t, std::string_view p) {
