@@ -73,14 +73,14 @@ void no_action(Engine&) {}
 // (the desktop program asks before unsaved work is lost); input then returns to the command
 // line.
 After end_program_command(Engine& e) {
-  if (e.settings.ntin == 5 || e.fe.end_from_file()) return After::kExit;
+  if (e.settings.unit_numbers.input == 5 || e.fe.end_from_file()) return After::kExit;
   e.leave_command_files();
   return After::kReadOptions;
 }
 
 void set_kd(Engine& e, int32_t value) {
   e.settings.kd = value;
-  e.options[4] = value;
+  e.options.trace = value;
   e.reader_options(e.options);
 }
 void kd_on(Engine& e) {
@@ -111,8 +111,9 @@ void clear_screen(Engine& e) {
 
 void show_viewing_distance(Engine& e) {
   const Settings& s = e.settings;
-  e.output_line(s.ntout, fmt("(A,F10.1,A,F10.1,A)", {" Viewing distance:", s.viewing_distance, " (",
-                                                     s.viewing_distance * s.f_factor, ")"}));
+  e.output_line(s.unit_numbers.output,
+                fmt("(A,F10.1,A,F10.1,A)", {" Viewing distance:", s.viewing_distance, " (",
+                                            s.viewing_distance * s.f_factor, ")"}));
 }
 
 void set_sns(Engine& e, int32_t value) {
@@ -403,7 +404,7 @@ After prot(Engine& e) {
   if (e.read_int(u, "IE", "No.?$") < 0) return After::kNext;
   if (u != 0 && u != 5 && u != 6 && !e.open_unit(u, Engine::OpenKind::kPlain, "", false))
     return After::kNext;
-  e.options[2] = u;
+  e.options.echo_unit = u;
   e.reader.echo_unit = u;
   return After::kReadOptions;
 }
@@ -429,14 +430,14 @@ void sys(Engine& e) {
 }
 
 void rewind_unit(Engine& e) {
-  int32_t u = e.settings.ntscr;
+  int32_t u = e.settings.unit_numbers.scratch;
   if (e.read_int(u, "IE", "Unit-No.?$") < 0) return;
   e.rewind_unit(u);
 }
 
 void set_dialog(Engine& e, int32_t value) {
   e.settings.dlg = value;
-  e.options[3] = value;
+  e.options.dialog = value;
   e.end_of_command();
 }
 void dlg(Engine& e) {
@@ -507,7 +508,7 @@ After exp(Engine& e) {
 }
 
 void open_or_close(Engine& e, bool close) {
-  int32_t u = e.settings.ntin;
+  int32_t u = e.settings.unit_numbers.input;
   if (e.read_int(u, "IR", "Unit-No?$") < 0) return;
   if (u < 1 || u > 99) {
     e.display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."}));
@@ -621,8 +622,8 @@ After restart(Engine& e) {
   if (e.read_int(opt, "IE", "Opt?$") < 0) return After::kNext;
   if (opt <= 0) {
     e.close_units_for_restart();
-    e.settings.ntin = 5;
-    e.options[0] = 5;
+    e.settings.unit_numbers.input = 5;
+    e.options.input_unit = 5;
     e.reader_options(e.options);
   }
   if (opt < 0) e.cur = 0;
@@ -669,7 +670,7 @@ void rgs(Engine& e) {
 }
 
 void log(Engine& e) {
-  int32_t u = e.settings.ntdtei;
+  int32_t u = e.settings.unit_numbers.log;
   if (e.read_int(u, "JR", "Nr.?$") < 0) return;
   if (u < 0 || u > 99 || u == 5 || u == 6) {
     e.fail(Routine::MAIN, 1288, kMsgRange);

@@ -79,7 +79,7 @@ bool is_endm(std::string_view line) {
 // The command file ended inside a definition: reading goes on from the unit before it.
 void definition_ends_with_file(Engine& e) {
   e.display("ZVEXMC0173 - End of file.");
-  if (e.reader.in_unit != 5) e.unit_switch(e.settings.ntin, true);
+  if (e.reader.in_unit != 5) e.unit_switch(e.settings.unit_numbers.input, true);
 }
 
 void skip_definition(Engine& e) {

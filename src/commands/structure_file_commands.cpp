@@ -44,7 +44,7 @@ void put(Engine& e, bool new_file) {
 }
 
 void space_group_input(Engine& e) {
-  const int unit = e.settings.ntpch;
+  const int unit = e.settings.unit_numbers.punch;
   if (!reopen(e, unit)) return;
   const Structure& s = e.current();
   const Cell& c = s.cell;

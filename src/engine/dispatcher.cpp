@@ -17,8 +17,8 @@ void Engine::unit_switch(int u, bool close) {
   }
   if (error != 0) return;
   if (next != 0) {
-    settings.ntin = next;
-    options[0] = next;
+    settings.unit_numbers.input = next;
+    options.input_unit = next;
     reader_options(options);
   }
 }
@@ -29,8 +29,8 @@ void Engine::leave_command_files() {
     units.stack.pop_back();
     close_unit_file(u);
   }
-  input_changed(settings.ntin, 5);
-  options[0] = 5;
+  input_changed(settings.unit_numbers.input, 5);
+  options.input_unit = 5;
   discard_line();
 }
 
@@ -40,15 +40,15 @@ bool Engine::command_loop() {
   while (true) {
     switch (at) {
       case L::kRead1:
-        settings.ntin = options[0];
-        settings.ntdisp = options[1];
-        reader.echo_unit = options[2];
+        settings.unit_numbers.input = options.input_unit;
+        settings.unit_numbers.display = options.display_unit;
+        reader.echo_unit = options.echo_unit;
         pending_record_load = -1;
         reader_options(options);
         [[fallthrough]];
       case L::kRead2: blank_budget = 100; [[fallthrough]];
       case L::kRead3: {
-        if (settings.ntin != 5 && poll_interrupt() == kInterruptCode) {
+        if (settings.unit_numbers.input != 5 && poll_interrupt() == kInterruptCode) {
           error = 0;
           leave_command_files();
           display(" Interrupted.");
@@ -65,7 +65,7 @@ bool Engine::command_loop() {
           break;
         }
         if (n < 0) {
-          unit_switch(settings.ntin, true);
+          unit_switch(settings.unit_numbers.input, true);
           at = L::kNext;
           break;
         }

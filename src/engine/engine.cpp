@@ -42,10 +42,13 @@ void Engine::structure_reset() {
   current().reset();
   group_codes.clear();
   Settings& s = settings;
+  const UnitNumbers kept = s.unit_numbers;
   static_cast<StructureSettings&>(s) = StructureSettings{};
+  s.unit_numbers.input = kept.input;
+  s.unit_numbers.output = kept.output;
   s.origin_x = s.field_centre_x;
   s.origin_y = s.field_centre_y;
-  options[3] = s.dlg;
+  options.dialog = s.dlg;
   error_budget = 100;
   location_word = 0;
 }
@@ -89,13 +92,13 @@ void Engine::end_program() {
 // The set-up part of the main routine, run at start and on restart. `option` is the restart
 // option (0 at start).
 void Engine::main_loop() {
-  options[0] = settings.ntin;
-  options[1] = settings.ntout;
-  settings.ntdisp = settings.ntout;
+  options.input_unit = settings.unit_numbers.input;
+  options.display_unit = settings.unit_numbers.output;
+  settings.unit_numbers.display = settings.unit_numbers.output;
   draw(Primitive::kDeviceStart, DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0});
   // A file named on the program's command line is loaded by its kind, as GET loads it.
   if (!rtrim(units.argument).empty()) open_command_file(CommandFile::kArgument);
-  if (settings.ntin != 5) reader_options(options);
+  if (settings.unit_numbers.input != 5) reader_options(options);
   restart_option = 0;
   while (true) {
     // structure set-up

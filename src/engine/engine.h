@@ -42,11 +42,24 @@ inline constexpr int kLineLength = 80;
 inline constexpr int kOutputLength = 120;
 inline constexpr int kMaxGroupCodes = 120;
 
+// The numbered units the commands read and write by default (EAE edits them all).
+struct UnitNumbers {
+  int32_t input = 5;     // commands are read from it
+  int32_t output = 6;    // listings
+  int32_t punch = 7;     // files written for other programs, and structure-file lines
+  int32_t scratch = 8;   // the unit RW rewinds by default
+  int32_t data = 1;      // data files (a CIF or SHELX file read by GET)
+  int32_t record = 2;    // the record file that SCFF writes
+  int32_t picture = 12;  // a file opened here becomes the current file name
+  int32_t log = 4;       // the log (LOG); kept open across a restart
+  int32_t display = 6;   // messages and answers
+};
+
 // The run-wide words that the per-structure reset restores: their start values are written
 // here once, and the reset assigns a fresh copy.
 struct StructureSettings {
-  // unit table (not the input and output units)
-  int32_t ntpch = 7, ntscr = 8, ntxr1 = 1, ntxr2 = 2, ntbilf = 12, ntdtei = 4, ntdisp = 6;
+  // the unit table; the reset keeps its input and output units
+  UnitNumbers unit_numbers;
   int32_t dlg = 1, plt = 1, oi = 1, stpo = 0, npen = 15, last_pen = -1;
   int32_t veo_option = 1;
   float veo_tol = 0.1f;
@@ -78,7 +91,6 @@ struct Settings : StructureSettings {
   int32_t fmop = 31, fmmc = 150;
   int32_t draw_flag1 = 1, draw_flag2 = 1;
   int32_t msav = 1;
-  int32_t ntin = 5, ntout = 6;  // input and output units
   float veo_st_code = 0.0f;
   int32_t veo_veu = 0;
 
@@ -107,6 +119,18 @@ struct ReaderState {
   // the last A or B item read is kept in `long_text`.
   bool keep_long_text = false;
   std::string long_text;
+};
+
+// What the reader is told by its 'O' call (reader_options): where lines come from, where its
+// messages and the copy of the lines read go, and which columns are read.
+struct ReaderOptions {
+  int32_t input_unit = 5;    // unit the lines are read from (0: unchanged)
+  int32_t display_unit = 6;  // unit of the reader's messages (0: unchanged)
+  int32_t echo_unit = 0;     // unit every line read is copied to (0: none; negative: unchanged)
+  int32_t dialog = 1;        // prompts are written, and a faulty line is discarded
+  int32_t trace = 0;         // every line read is shown with its number
+  int32_t first_column = 1;  // the columns read (0: unchanged; the last at most kLineLength)
+  int32_t last_column = kLineLength;
 };
 
 // One numbered text file.
@@ -171,7 +195,7 @@ class Engine {
   int read_real(float& v, std::string_view type, std::string_view prompt);
   // Sees the type string and prompt of every reader call (the help table's check uses it).
   std::function<void(std::string_view type, std::string_view prompt)> read_observer;
-  void reader_options(const std::array<int32_t, 8>& options);  // the 'O' call
+  void reader_options(const ReaderOptions& options);  // the 'O' call
   void show_error_marker();       // the 'K' call: line display, then (dialog) discard the line
   void show_error_marker_only();  // the line display with the error marker
   bool end_of_command() { return read(std::span<Word>(), "E", "$") >= 0; }
@@ -193,8 +217,8 @@ class Engine {
   // Writes one line through the output routine (unit <= 0: prompt). Text beyond 120
   // characters is cut.
   void output_line(int unit, std::string_view text);
-  void display(std::string_view text) { output_line(settings.ntdisp, text); }
-  void out(std::string_view text) { output_line(settings.ntout, text); }
+  void display(std::string_view text) { output_line(settings.unit_numbers.display, text); }
+  void out(std::string_view text) { output_line(settings.unit_numbers.output, text); }
   // Formats and displays (format of the system's edit descriptors).
   void displayf(std::string_view format, std::initializer_list<FmtArg> args = {});
 
@@ -306,7 +330,7 @@ class Engine {
   int32_t pending_record_load = -1;
   RecordFileState record_file;  // the record file being loaded (LCFF, Y)
   int32_t location_word = 0;
-  std::array<int32_t, 8> options{5, 6, 0, 1, 0, 0, 1, 80};
+  ReaderOptions options;  // what the command loop gives the reader before each command
   int32_t macro_depth = 0, macro_level = 0, saved_macro_depth = 0;
   MacroState macros;       // the numbered macros, their parameters and the running levels
   bool plot_file = false;  // a plot file (HPGL or PXLG) is open

@@ -37,7 +37,7 @@ bool reads_as_commands(Engine& e, int u, const std::string& name_before) {
   }
 
   // The reader takes the file on the data-file unit; an earlier file there is finished with.
-  const int data = e.settings.ntxr1;
+  const int data = e.settings.unit_numbers.data;
   const std::vector<int>& stack = e.units.stack;
   if (data == 6 || std::find(stack.begin(), stack.end(), data) != stack.end()) {
     e.display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", data, " not allowed."}));

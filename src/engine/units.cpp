@@ -433,7 +433,7 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
   // takes over the unit.
   detach_unit_file(u);
   units.files.push_back(f);
-  if (remember || u == settings.ntbilf) units.current_name = name;
+  if (remember || u == settings.unit_numbers.picture) units.current_name = name;
   return true;
 }
 
@@ -516,51 +516,53 @@ void Engine::open_command_file(CommandFile kind, std::string name) {
     return;
   }
   if (kind == CommandFile::kArgument) name = units.argument;
-  const int from = settings.ntin;
+  const int from = settings.unit_numbers.input;
   const bool remember = kind == CommandFile::kGet || kind == CommandFile::kArgument;
   const std::string name_before = units.current_name;
   if (!open_unit(u, OpenKind::kCommandFile, name, remember)) return;
   if (remember && !reads_as_commands(*this, u, name_before)) return;
-  settings.ntin = u;
-  options[0] = u;
+  settings.unit_numbers.input = u;
+  options.input_unit = u;
   input_changed(from, u);
 }
 
 void Engine::edit_units() {
   Settings& s = settings;
-  std::array<Word, 9> v = {Word::of_int(s.ntin),   Word::of_int(s.ntout),  Word::of_int(s.ntpch),
-                           Word::of_int(s.ntscr),  Word::of_int(s.ntxr1),  Word::of_int(s.ntxr2),
-                           Word::of_int(s.ntbilf), Word::of_int(s.ntdtei), Word::of_int(s.ntdisp)};
+  UnitNumbers& n = s.unit_numbers;
+  // In the order of the prompt.
+  int32_t* fields[9] = {&n.input,  &n.output,  &n.punch, &n.scratch, &n.data,
+                        &n.record, &n.picture, &n.log,   &n.display};
+  std::array<Word, 9> v;
+  for (size_t i = 0; i < v.size(); ++i) v[i] = Word::of_int(*fields[i]);
   if (read(v, "9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$") < 0) return;
-  const int old_in = s.ntin;
-  int32_t* fields[9] = {&s.ntin,  &s.ntout,  &s.ntpch,  &s.ntscr, &s.ntxr1,
-                        &s.ntxr2, &s.ntbilf, &s.ntdtei, &s.ntdisp};
+  const int old_in = n.input;
   for (int i = 0; i < 9; ++i) *fields[i] = v[static_cast<size_t>(i)].as_int();
-  if (s.ntin != old_in) {
-    if (s.ntin == 5) {
+  if (s.unit_numbers.input != old_in) {
+    if (s.unit_numbers.input == 5) {
       // Back to the command line: the command files being read are finished with.
       while (units.stack.size() > 1) {
         close_unit_file(units.stack.back());
         units.stack.pop_back();
       }
       input_changed(old_in, 5);
-    } else if (open_unit(s.ntin, OpenKind::kCommandFile, "", false)) {
-      input_changed(old_in, s.ntin);
+    } else if (open_unit(s.unit_numbers.input, OpenKind::kCommandFile, "", false)) {
+      input_changed(old_in, s.unit_numbers.input);
     } else {
-      s.ntin = old_in;
+      s.unit_numbers.input = old_in;
     }
-  } else if (s.ntout != 6 && s.ntout != 5 && !unit_is_open(s.ntout)) {
-    open_unit(s.ntout, OpenKind::kPlain, "", false);
+  } else if (s.unit_numbers.output != 6 && s.unit_numbers.output != 5 &&
+             !unit_is_open(s.unit_numbers.output)) {
+    open_unit(s.unit_numbers.output, OpenKind::kPlain, "", false);
   }
-  options[0] = s.ntin;
-  options[1] = s.ntdisp;
+  options.input_unit = s.unit_numbers.input;
+  options.display_unit = s.unit_numbers.display;
 }
 
 // Every unit but the log's is closed and the input returns to the command line.
 void Engine::close_units_for_restart() {
   std::vector<int> keep = {5, 6};
   for (auto it = units.files.begin(); it != units.files.end();) {
-    if (it->unit == settings.ntdtei) {
+    if (it->unit == settings.unit_numbers.log) {
       keep.push_back(it->unit);
       ++it;
       continue;
@@ -589,7 +591,7 @@ void Engine::show_current_name() {
 
 bool Engine::open_unit_number(int u) {
   const bool was_open = unit_is_open(u);
-  const OpenKind kind = u == settings.ntxr1 ? OpenKind::kDataFile : OpenKind::kPlain;
+  const OpenKind kind = u == settings.unit_numbers.data ? OpenKind::kDataFile : OpenKind::kPlain;
   if (!open_unit(u, kind, "", false)) return false;
   // A unit opened by its number (OPEN, the commands that write to a unit) names a file that
   // exists or can be made; otherwise no unit is left open.

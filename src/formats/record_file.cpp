@@ -115,7 +115,7 @@ bool text_field(std::string_view field) {
 bool fields_usable(Engine& e, std::initializer_list<std::pair<int, int>> numbers,
                    std::initializer_list<std::pair<int, int>> texts = {}) {
   const RecordFileState& r = e.record_file;
-  const UnitFile* file = e.find_unit_file(e.settings.ntxr1);
+  const UnitFile* file = e.find_unit_file(e.settings.unit_numbers.data);
   const long record_number = file ? file->lines_read : 0;  // the line just read
   std::string_view bad;
   for (const auto& [first, last] : numbers)
@@ -321,7 +321,7 @@ bool handle_record(Engine& e, std::string_view code) {
 void read_records(Engine& e) {
   RecordFileState& r = e.record_file;
   if (e.pending_record_load < 0) return;
-  const int unit = e.settings.ntxr1;
+  const int unit = e.settings.unit_numbers.data;
   if (e.pending_record_load == 0) {
     r.saved_tail = e.reader.line.substr(76, 4);
     if (!e.unit_is_open(unit)) {
@@ -453,7 +453,7 @@ bool continue_record_load(Engine& e) {
 }
 
 bool save_record(Engine& e) {
-  const int unit = e.settings.ntxr2;
+  const int unit = e.settings.unit_numbers.record;
   if (!e.unit_is_open(unit)) {
     e.open_unit_number(unit);
     if (e.error != 0 || !e.unit_is_open(unit)) return true;

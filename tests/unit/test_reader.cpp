@@ -25,7 +25,8 @@ Read read(std::vector<std::string> lines, const std::string& type, std::vector<W
           bool dialog = true) {
   ScriptFrontEnd fe(std::move(lines));
   Engine e(fe, latix::all_commands());
-  std::array<int32_t, 8> opts{5, 6, 0, dialog ? 1 : 0, 0, 0, 1, 80};
+  latix::ReaderOptions opts;
+  opts.dialog = dialog ? 1 : 0;
   e.reader_options(opts);
   Read r;
   r.values = std::move(init);

@@ -460,7 +460,7 @@ void CLatixApp::write_line(std::string_view text) {
   pending_prompt_.clear();
   // A structure file ends in the line that names its plot mode ("... epu", "... stpu"): the
   // picture is drawn once the file is read.
-  if (engine_ != nullptr && engine_->settings.ntin != 5 &&
+  if (engine_ != nullptr && engine_->settings.unit_numbers.input != 5 &&
       (text == "... epu" || text == "... stpu"))
     plot_after_load_ = QString::fromLatin1(text.substr(4));
   output_->append_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
