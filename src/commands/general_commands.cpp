@@ -327,7 +327,6 @@ void npen(Engine& e) {
   Settings& s = e.settings;
   read_setting(e, s.npen, "Pen-No.?$");
   e.draw(Primitive::kColour, PenColour{s.npen});
-  s.last_pen = s.npen;
 }
 
 void set_pr(Engine& e, int32_t value) {

@@ -109,7 +109,7 @@ void step_back(Engine& e) {
   int32_t count = 1;
   if (read_failed(e, e.read_int(count, "IE", "Number?$"))) return;
   UnitFile* f = e.find_unit_file(e.model.file_unit);
-  if (!f || f->mode != UnitFile::kWrite || !f->fp || count <= 0) return;
+  if (!f || f->mode != UnitFile::Mode::kWrite || !f->fp || count <= 0) return;
   std::fflush(f->fp);
   std::vector<std::string> lines;
   if (std::FILE* in = std::fopen(f->name.c_str(), "r")) {

@@ -32,10 +32,6 @@ void Engine::startup() {
   for (int b = 1; b <= kStyleBlocks; ++b)
     style_blocks[static_cast<size_t>(b - 1)] = default_style_block(b);
   cur = 0;
-  for (int i = 1; i <= 5; ++i) {
-    float c = std::cos(kPi / static_cast<float>(1 << i));
-    s.circle_factors[static_cast<size_t>(i - 1)] = std::sqrt(1.0f / (2.0f * (1.0f + c)));
-  }
 }
 
 void Engine::structure_reset() {
@@ -114,7 +110,6 @@ void Engine::main_loop() {
       set_up_structure();
     }
     draw(Primitive::kColour, PenColour{settings.npen});
-    settings.last_pen = settings.npen;
     struct stat st {};
     if ((first_start || restart_option <= 0) && ::stat("LATIX.STP", &st) == 0) {
       open_command_file(CommandFile::kImport, "LATIX.STP");

@@ -60,7 +60,7 @@ struct UnitNumbers {
 struct StructureSettings {
   // the unit table; the reset keeps its input and output units
   UnitNumbers unit_numbers;
-  int32_t dlg = 1, plt = 1, oi = 1, stpo = 0, npen = 15, last_pen = -1;
+  int32_t dlg = 1, plt = 1, oi = 1, stpo = 0, npen = 15;
   int32_t veo_option = 1;
   float veo_tol = 0.1f;
   int32_t pck = 1, strd = 3, spst = 3, sns = 1, bsn = 2, igfa = 0, bsf = 0;
@@ -69,27 +69,18 @@ struct StructureSettings {
   int32_t udst_type = 0, bst = 0;
   std::string gopt = "R   ";
   float tapr = 0.3f, facf = 10.0f, wfkt = 1.54f, f_factor = 1.0f, kf = 1.0f;
-  float draw_factor = 1.54f;  // WFKT * F
-  int32_t low_byte_position = 1;
-  std::array<float, 7> misc_reals{2.7f, 100.0f, 45.0f, 0.4f, 0.25f, 4.0f, 0.7f};
-  std::array<int32_t, 3> misc_ints{30, 4, 100};
-  std::array<std::string, 2> misc_words{"    ", "    "};
+  float draw_factor = 1.54f;                 // WFKT * F
   float origin_x = 12.0f, origin_y = 12.0f;  // the centre of the drawing field
 };
 
 // Run-wide settings: values set once at start, the words the structure reset restores, and the
 // switches of the general commands.
 struct Settings : StructureSettings {
-  float tol = 0.0001f;
   float field_width = 24.0f, field_height = 24.0f, field_centre_x = 12.0f, field_centre_y = 12.0f;
-  float area_factor = 1.0f;
-  std::array<int, 3> successor{2, 3, 1};
-  std::array<float, 5> circle_factors{};
-  float wavelength = 0.71073f, wavelength_companion = 1.0f;
+  float wavelength = 0.71073f;
   std::array<float, 3> atg_grid{100.0f, 100.0f, 100.0f};
   float h_d = 6.3f;
   int32_t fmop = 31, fmmc = 150;
-  int32_t draw_flag1 = 1, draw_flag2 = 1;
   int32_t msav = 1;
   float veo_st_code = 0.0f;
   int32_t veo_veu = 0;
@@ -101,7 +92,6 @@ struct Settings : StructureSettings {
   float viewing_distance = 60.0f;
   std::array<int32_t, 3> buffers{1, 1, 1};  // number, visible, active
   int32_t pixel_format = 0;
-  int32_t search_mode = 0;
 };
 
 // Reader state: the current line and its options (kept for the whole run).
@@ -138,7 +128,7 @@ struct UnitFile {
   int unit = 0;
   std::string name;  // path as given (trailing blanks removed)
   std::FILE* fp = nullptr;
-  enum Mode { kClosed, kRead, kWrite } mode = kClosed;
+  enum class Mode { kClosed, kRead, kWrite } mode = Mode::kClosed;
   bool read_any = false;  // a line has been read from the file
   // A file is read up to the length it had when reading began: lines that this program
   // appends to it meanwhile (the copy of the lines read, the log) are not read again.

@@ -68,7 +68,7 @@ namespace {
 // The unit's writing failed: it is in write mode without a stream.
 UnitFile* failed_unit(Engine& e, int unit) {
   UnitFile* f = e.find_unit_file(unit);
-  return f != nullptr && f->mode == UnitFile::kWrite && f->fp == nullptr ? f : nullptr;
+  return f != nullptr && f->mode == UnitFile::Mode::kWrite && f->fp == nullptr ? f : nullptr;
 }
 
 void cannot_write(Engine& e, const UnitFile& f, int err) {
@@ -92,7 +92,7 @@ bool resume_unit_lines(Engine& e, int unit) {
 bool finish_unit_lines(Engine& e, int unit) {
   if (failed_unit(e, unit) != nullptr) return false;
   UnitFile* f = e.find_unit_file(unit);
-  if (f == nullptr || f->mode != UnitFile::kWrite) return true;
+  if (f == nullptr || f->mode != UnitFile::Mode::kWrite) return true;
   errno = 0;
   if (std::fflush(f->fp) == 0) return true;
   cannot_write(e, *f, errno);

@@ -92,15 +92,15 @@ UnitFile* Engine::find_unit_file(int unit) {
 bool Engine::read_unit_line(int unit, std::string& line) {
   UnitFile* f = find_unit_file(unit);
   if (!f) return false;
-  if (f->mode != UnitFile::kRead) {
+  if (f->mode != UnitFile::Mode::kRead) {
     close_unit_stream(*f);
-    f->mode = UnitFile::kClosed;
+    f->mode = UnitFile::Mode::kClosed;
     if (!readable_kind(*this, f->name)) return false;
     f->fp = std::fopen(f->name.c_str(), "r");
-    f->mode = UnitFile::kRead;
+    f->mode = UnitFile::Mode::kRead;
     if (!f->fp) {
       display(" Cannot read file " + f->name + ": " + std::strerror(errno));
-      f->mode = UnitFile::kClosed;
+      f->mode = UnitFile::Mode::kClosed;
       return false;
     }
     struct stat st {};
@@ -139,7 +139,7 @@ void Engine::close_unit_stream(UnitFile& f) {
   f.check_at_open = -1;
   f.read_any = false;
   if (!f.fp) return;
-  const bool writing = f.mode == UnitFile::kWrite;
+  const bool writing = f.mode == UnitFile::Mode::kWrite;
   errno = 0;
   if (std::fclose(f.fp) != 0 && writing) fe.write_line(cannot_write_message(f.name, errno));
   f.fp = nullptr;
@@ -147,14 +147,14 @@ void Engine::close_unit_stream(UnitFile& f) {
 
 bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bool stay_open) {
   UnitFile* f = find_unit_file(unit);
-  if (!f || unit == 6 || unit == units.log_unit || (f->mode == UnitFile::kWrite && f->fp)) {
+  if (!f || unit == 6 || unit == units.log_unit || (f->mode == UnitFile::Mode::kWrite && f->fp)) {
     // The console, the log, or a file this command appends to: line by line.
     for (const std::string& line : lines) output_line(unit, line);
     const UnitFile* g = find_unit_file(unit);
     return !g || g->fp != nullptr;
   }
   close_unit_stream(*f);
-  f->mode = UnitFile::kWrite;
+  f->mode = UnitFile::Mode::kWrite;
   const std::string target = link_target(f->name);
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -212,7 +212,7 @@ bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bo
     f->fp = std::fopen(target.c_str(), "a");
     if (!f->fp) return failed(errno);
   } else {
-    f->mode = UnitFile::kClosed;
+    f->mode = UnitFile::Mode::kClosed;
   }
   return true;
 }
@@ -222,12 +222,13 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   if (!f) {
     // A unit written before it was opened gets the default name of that unit.
     if (unit < 1 || unit > 99) return;  // no such unit: the line goes nowhere
-    units.files.push_back(UnitFile{unit, default_unit_name(unit), nullptr, UnitFile::kClosed});
+    units.files.push_back(
+        UnitFile{unit, default_unit_name(unit), nullptr, UnitFile::Mode::kClosed});
     f = &units.files.back();
   }
-  if (f->mode != UnitFile::kWrite) {
+  if (f->mode != UnitFile::Mode::kWrite) {
     close_unit_stream(*f);
-    f->mode = UnitFile::kWrite;
+    f->mode = UnitFile::Mode::kWrite;
     if (read_only_file(f->name)) {
       // Reported once; the unit then drops its lines until it is closed or rewound.
       fe.write_line(read_only_message(f->name));
@@ -419,9 +420,9 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
   if (command) {
     // A command file may be one this program is still writing: what was written is read.
     for (UnitFile& w : units.files)
-      if (w.fp && w.mode == UnitFile::kWrite) std::fflush(w.fp);
+      if (w.fp && w.mode == UnitFile::Mode::kWrite) std::fflush(w.fp);
   }
-  UnitFile f{u, name, nullptr, UnitFile::kClosed};
+  UnitFile f{u, name, nullptr, UnitFile::Mode::kClosed};
   if (!command && kind != OpenKind::kDataFile && !file_exists(name)) {
     // created if missing
     if (std::FILE* fp = std::fopen(name.c_str(), "a")) {
@@ -480,8 +481,8 @@ void Engine::close_all_units() {
 }
 
 bool Engine::attach_unit_file(int unit, const std::string& name, UnitFile::Mode mode) {
-  if (mode == UnitFile::kRead && !regular_file(name)) return false;
-  std::FILE* fp = std::fopen(name.c_str(), mode == UnitFile::kWrite ? "w" : "r");
+  if (mode == UnitFile::Mode::kRead && !regular_file(name)) return false;
+  std::FILE* fp = std::fopen(name.c_str(), mode == UnitFile::Mode::kWrite ? "w" : "r");
   if (!fp) return false;
   detach_unit_file(unit);
   units.files.push_back(UnitFile{unit, name, fp, mode});
@@ -613,7 +614,7 @@ bool Engine::open_unit_number(int u) {
 void Engine::rewind_unit(int u) {
   if (UnitFile* f = find_unit_file(u)) {
     close_unit_stream(*f);
-    f->mode = UnitFile::kClosed;
+    f->mode = UnitFile::Mode::kClosed;
   }
 }
 
