@@ -7,6 +7,7 @@
 
 #include "commands/calls.h"
 #include "commands/command_table.h"
+#include "commands/view_calls.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -43,8 +44,9 @@ struct Picture {
       s.codes.push_back(identity_code(n));
     }
     s.invalidate_positions();
-    s.group_list.add({1, OutlineRule{1, kMaxAtoms, 30, std::nullopt}});
-    s.group_list.add({2, BondRule{1, kMaxAtoms, 1, kMaxAtoms, 0.0f, 1.7f, 0.06f, 11, 0, 0, 0}});
+    GroupList& rules = e.current_drawing().group_list;
+    rules.add({1, OutlineRule{1, kMaxAtoms, 30, std::nullopt}});
+    rules.add({2, BondRule{1, kMaxAtoms, 1, kMaxAtoms, 0.0f, 1.7f, 0.06f, 11, 0, 0, 0}});
     std::uniform_real_distribution<double> diagonal(0.01, 0.05), cross(-0.004, 0.004);
     if (ellipsoids)
       for (int n = 1; n <= kMaxAtoms; ++n)
@@ -87,7 +89,7 @@ void BM_FindSticksFullCodeList(benchmark::State& state) {
   const Structure& s = p.e.current();
   const std::vector<Vec3> v = entry_view_positions(s);
   size_t n = 0;
-  for (auto _ : state) n = find_sticks(s, v).size();
+  for (auto _ : state) n = find_sticks(s, p.e.current_drawing(), v).size();
   state.counters["sticks"] = static_cast<double>(n);
 }
 BENCHMARK(BM_FindSticksFullCodeList)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"

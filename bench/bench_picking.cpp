@@ -6,6 +6,7 @@
 #include <random>
 
 #include "commands/command_table.h"
+#include "commands/view_calls.h"
 #include "drawing/group_of_codes.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -41,7 +42,8 @@ struct Framework {
     }
     s.first_code_of_set = 1;
     s.invalidate_positions();
-    s.group_list.add({2, BondRule{1, kMaxAtoms, 1, kMaxAtoms, 0.1f, 1.6f, 0.06f, 1, 0, 0, 0}});
+    e.current_drawing().group_list.add(
+        {2, BondRule{1, kMaxAtoms, 1, kMaxAtoms, 0.1f, 1.6f, 0.06f, 1, 0, 0, 0}});
     update_views(e);
   }
 };
@@ -62,8 +64,8 @@ void BM_FollowBondsThrough9999Codes(benchmark::State& state) {
   Framework f(true);
   const Structure& s = f.e.current();
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        follow_bonds(s, identity_code(1), identity_code(2), static_cast<size_t>(kMaxGroupCodes)));
+    benchmark::DoNotOptimize(follow_bonds(s, f.e.current_drawing(), identity_code(1),
+                                          identity_code(2), static_cast<size_t>(kMaxGroupCodes)));
 }
 BENCHMARK(BM_FollowBondsThrough9999Codes)->Unit(benchmark::kMillisecond);
 
@@ -72,7 +74,8 @@ void BM_FollowBondsWholeFramework(benchmark::State& state) {
   Framework f(true);
   const Structure& s = f.e.current();
   for (auto _ : state) {
-    const FollowedBonds r = follow_bonds(s, identity_code(1), identity_code(2), kMaxCodes);
+    const FollowedBonds r =
+        follow_bonds(s, f.e.current_drawing(), identity_code(1), identity_code(2), kMaxCodes);
     if (r.group.size() != static_cast<size_t>(kMaxAtoms)) state.SkipWithError("not connected");
     benchmark::DoNotOptimize(r);
   }

@@ -37,7 +37,7 @@ int32_t corner_atom(int corner, int32_t n1, int32_t n2) {
 bool write_chain(Engine& e, int32_t n1) {
   ChainRule r{kEdgeRadius, kEdgeBlock, 0, 0, 0, {}};
   for (int32_t k : kEdgePath) r.codes.push_back(k == 0 ? 0 : corner_code(n1, k));
-  if (!e.current().group_list.add({12, r})) {
+  if (!e.current_drawing().group_list.add({12, r})) {
     e.fail(Routine::GNZL, 196, kMsgPlotFull);
     return false;
   }
@@ -115,7 +115,7 @@ bool outline_cell(Engine& e, int32_t n1, int32_t n2) {
     }
   const auto windows = edge_windows({s.cell.a, s.cell.b, s.cell.c}, diagonals);
   if (windows.empty()) return write_chain(e, a1);
-  GroupList& list = s.group_list;
+  GroupList& list = e.current_drawing().group_list;
   const BondRule base{a1, a1, a2, a2, 0, 0, kEdgeRadius, kEdgeBlock, 0, 0, 0};
   if (!list.has_room(static_cast<int32_t>(windows.size()) * rule_words(base))) {
     remove_atoms_from_codes(s, a1, a2);  // the corners are all their entries

@@ -6,6 +6,7 @@
 
 #include "commands/module_rows.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"

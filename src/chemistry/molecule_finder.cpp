@@ -15,6 +15,7 @@
 #include "commands/module_rows.h"
 #include "commands/read_helpers.h"
 #include "commands/rule_commands.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -269,7 +270,7 @@ void follow_ups(Engine& e, const Run& run) {
   Structure& s = e.current();
   const int32_t atoms = run_codes(s, run);
   if (run.mask & kRules) {
-    s.group_list.clear();
+    e.current_drawing().group_list.clear();
     const auto& t = run.types.types;
     for (size_t j = 0; j < t.size(); ++j)
       for (size_t i = 0; i <= j; ++i) {

@@ -7,6 +7,7 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 
@@ -14,13 +15,35 @@ namespace latix {
 
 namespace {
 
+constexpr Params kOperation{"12FE", "t1,s11,s12,s13, t2,...,s33?$"};
+constexpr Params kOperationCount{"IE", "No?$"};
+constexpr Params kFromTo{"2IE", "from<,to>?$"};
+constexpr Params kTitle{"18AE", "Titel?$"};
+constexpr Params kAtomXFirst{"4FAAIE", "x,y,z,r,Name,ext.,ncol?$"};
+constexpr Params kAtomNameFirst{"AA4FIE", "Name,ext.,x,y,z,r,ncol?$"};
+constexpr Params kAtomNumber{"IR", "No.?$"};
+constexpr Params kGridDivisions{"3FE", "na,nb,nc?$"};
+constexpr Params kRename{"AAIE", "Name,ext.,no ?$"};
+constexpr Params kRadii{"F2IFE", "r,<from<,to<,f>>>?$"};
+constexpr Params kRadiiBySymbol{"FA2IFE", "r,symb.<,from,to,f>?$"};
+constexpr Params kAtomCount{"IE", "No.?$"};
+constexpr Params kRadiusFactor{"FE", "factor?$"};
+constexpr Params kColourByRange{"3IE", "No.,from,to?$"};
+constexpr Params kColourBySymbol{"IA2IE", "No.,Symbol,from,to?$"};
+constexpr Params kRadiiByColour{"F4IE", "r, clrp_from,clrp_to,from,to?$"};
+constexpr Params kRenameByColour{"A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$"};
+constexpr Params kBlock{"2IR", "nr,type?$"};
+constexpr Params kBlockParameters{"4I2FE", "n1,n2,n3,n4, a0,a1?$"};
+constexpr Params kBlockScale{"2FE", "a0,a1?$"};
+constexpr Params kAssignBlock{"A4IE", "Symbol,No.,Block-No.,from,to? $"};
+constexpr Params kTypeByName{"AA2IE", "Name,Name_new,from,to?$"};
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+
 // S: one operation as twelve numbers t1, s11, s12, s13, t2, ... s33.
 void append_numeric_operation(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 12> v;
-  SymOp identity;
-  for (size_t i = 0; i < 12; ++i) v[i] = Word::of_real(identity.v[i]);
-  int n = e.read(v, "12FE", "t1,s11,s12,s13, t2,...,s33?$");
+  std::array<float, 12> typed = SymOp{}.v;
+  const int n = read_params(e, kOperation, typed);
   if (read_failed(e, n)) return;
   if (n < 12) {
     e.fail(Routine::FNIN, 216, kMsgParams);
@@ -31,24 +54,23 @@ void append_numeric_operation(Engine& e) {
     return;
   }
   SymOp& op = s.op(++s.op_count);
-  for (size_t i = 0; i < 12; ++i) op.v[i] = v[i].as_real();
+  op.v = typed;
 }
 
 void set_operation_count(Engine& e) {
   Structure& s = e.current();
   int32_t n = s.op_count;
-  if (read_failed(e, e.read_int(n, "IE", "No?$"))) return;
+  if (!read_or_stop(e, kOperationCount, n)) return;
   s.op_count = n < 0 ? 0 : (n > kMaxSymOps ? kMaxSymOps : n);
   s.clear_space_group();
 }
 
 void delete_operations(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "2IE", "from<,to>?$");
+  int32_t from = 0, typed_to = 0;
+  const int n = read_params(e, kFromTo, from, typed_to);
   if (read_failed(e, n)) return;
-  int from = v[0].as_int();
-  int to = n >= 2 ? v[1].as_int() : from;
+  int32_t to = n >= 2 ? typed_to : from;
   if (to > s.op_count) to = s.op_count;
   if (n < 1 || from > to || from < 1 || from > s.op_count) {
     e.fail(Routine::FNIN, 259, kMsgParams);
@@ -62,13 +84,16 @@ void delete_operations(Engine& e) {
 
 void set_title(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 18> v;
-  for (size_t i = 0; i < 18; ++i) v[i] = Word::of_text(std::string_view(s.title).substr(i * 4, 4));
-  if (read_failed(e, e.read(v, "18AE", "Titel?$"))) return;
-  s.title = words_text(v.data(), 18);
+  std::array<Text4, 18> title;
+  for (size_t i = 0; i < 18; ++i) title[i] = text4(std::string_view(s.title).substr(i * 4, 4));
+  if (!read_or_stop(e, kTitle, title)) return;
+  s.title.clear();
+  for (const Text4& t : title) s.title += to_string(t);
 }
 
-enum class Coordinates { kFractional, kGrid, kCartesian };
+// How AT, ATG, ATOM and AKRT read an atom: the coordinate kind, plus kNameFirst when the name
+// comes before the coordinates.
+constexpr int32_t kFractional = 0, kGrid = 1, kCartesian = 2, kNameFirst = 4;
 
 // Stores x, y, z, r, Name, ext and the colour number into slot n after the plausibility check.
 bool store_atom(Engine& e, int32_t n, Vec3 x, float r, const Text4& name, const Text4& ext,
@@ -95,52 +120,27 @@ bool store_atom(Engine& e, int32_t n, Vec3 x, float r, const Text4& name, const 
 
 // Reads the staging record in the order of AT (x first) or ATOM (name first).
 bool read_staged(Engine& e, bool name_first, StagedAtom& st) {
-  std::array<Word, 7> v;
-  if (name_first) {
-    v = {Word::of_text(to_string(st.name)),
-         Word::of_text(to_string(st.ext)),
-         Word::of_real(st.x),
-         Word::of_real(st.y),
-         Word::of_real(st.z),
-         Word::of_real(st.r),
-         Word::of_int(st.colour)};
-    if (read_failed(e, e.read(v, "AA4FIE", "Name,ext.,x,y,z,r,ncol?$"))) return false;
-    st.name = text4(v[0].as_text());
-    st.ext = text4(v[1].as_text());
-    st.x = v[2].as_real();
-    st.y = v[3].as_real();
-    st.z = v[4].as_real();
-    st.r = v[5].as_real();
-  } else {
-    v = {Word::of_real(st.x),
-         Word::of_real(st.y),
-         Word::of_real(st.z),
-         Word::of_real(st.r),
-         Word::of_text(to_string(st.name)),
-         Word::of_text(to_string(st.ext)),
-         Word::of_int(st.colour)};
-    if (read_failed(e, e.read(v, "4FAAIE", "x,y,z,r,Name,ext.,ncol?$"))) return false;
-    st.x = v[0].as_real();
-    st.y = v[1].as_real();
-    st.z = v[2].as_real();
-    st.r = v[3].as_real();
-    st.name = text4(v[4].as_text());
-    st.ext = text4(v[5].as_text());
-  }
-  st.colour = v[6].as_int();
+  StagedAtom typed = st;
+  const bool read = name_first ? read_or_stop(e, kAtomNameFirst, typed.name, typed.ext, typed.x,
+                                              typed.y, typed.z, typed.r, typed.colour)
+                               : read_or_stop(e, kAtomXFirst, typed.x, typed.y, typed.z, typed.r,
+                                              typed.name, typed.ext, typed.colour);
+  if (!read) return false;
+  st = typed;
   return true;
 }
 
-void append_atom(Engine& e, Coordinates kind, bool name_first) {
+void append_atom(Engine& e, int32_t form) {
   Structure& s = e.current();
   StagedAtom& st = e.model.staged;
   st.ext = text4("");
   st.colour = 0;
-  if (!read_staged(e, name_first, st)) return;
+  if (!read_staged(e, (form & kNameFirst) != 0, st)) return;
   Vec3 x{st.x, st.y, st.z};
-  if (kind == Coordinates::kGrid) {
+  const int32_t kind = form & ~kNameFirst;
+  if (kind == kGrid) {
     for (size_t i = 0; i < 3; ++i) x[i] /= e.settings.atg_grid[i];
-  } else if (kind == Coordinates::kCartesian) {
+  } else if (kind == kCartesian) {
     x = transpose(s.reciprocal_basis) * x;
   }
   if (e.settings.pck != 0) {
@@ -161,7 +161,7 @@ void append_atom(Engine& e, Coordinates kind, bool name_first) {
 void edit_atom(Engine& e) {
   Structure& s = e.current();
   int32_t n = 0;
-  if (read_failed(e, e.read_int(n, "IR", "No.?$"))) return;
+  if (!read_or_stop(e, kAtomNumber, n)) return;
   if (n <= 0 || n > kMaxAtoms) {
     e.fail(Routine::FNIN, 370, kMsgParams);
     return;
@@ -174,20 +174,19 @@ void edit_atom(Engine& e) {
 
 void set_grid(Engine& e) {
   auto& g = e.settings.atg_grid;
-  std::array<Word, 3> v{Word::of_real(g[0]), Word::of_real(g[1]), Word::of_real(g[2])};
-  if (read_failed(e, e.read(v, "3FE", "na,nb,nc?$"))) return;
-  for (size_t i = 0; i < 3; ++i) g[i] = v[i].as_real();
+  std::array<float, 3> typed{g[0], g[1], g[2]};
+  if (!read_or_stop(e, kGridDivisions, typed)) return;
+  for (size_t i = 0; i < 3; ++i) g[i] = typed[i];
 }
 
 void rename_atom(Engine& e) {
   Structure& s = e.current();
   ModelState& m = e.model;
-  std::array<Word, 3> v{Word::of_text(to_string(m.rename_name)),
-                        Word::of_text(to_string(m.rename_ext)), Word::of_int(m.rename_number + 1)};
-  if (read_failed(e, e.read(v, "AAIE", "Name,ext.,no ?$"))) return;
-  m.rename_name = text4(v[0].as_text());
-  m.rename_ext = text4(v[1].as_text());
-  const int32_t no = v[2].as_int();
+  Text4 name = m.rename_name, ext = m.rename_ext;
+  int32_t no = m.rename_number + 1;
+  if (!read_or_stop(e, kRename, name, ext, no)) return;
+  m.rename_name = name;
+  m.rename_ext = ext;
   m.rename_number = std::clamp(no, 0, kMaxAtoms);
   if (!check_atom_number(e, no, Routine::FNIN, 134)) return;
   Atom& a = s.atom(no);
@@ -198,27 +197,26 @@ void rename_atom(Engine& e) {
 
 void set_radii(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_real(0), Word::of_int(0), Word::of_int(0), Word::of_real(0)};
-  if (read_failed(e, e.read(v, "F2IFE", "r,<from<,to<,f>>>?$"))) return;
-  int32_t from = v[1].as_int(), to = v[2].as_int();
+  float r = 0, f = 0;
+  int32_t from = 0, to = 0;
+  if (!read_or_stop(e, kRadii, r, from, to, f)) return;
   if (from < 1) {
     e.fail(Routine::FNIN, 154, kMsgParams);
     return;
   }
   if (to <= 0) to = from;
   to = std::min(to, s.atom_count);
-  const float r = v[0].as_real(), f = v[3].as_real();
   for (int32_t n = from; n <= to; ++n) s.atom(n).r = f * s.atom(n).r + r;
 }
 
 void set_radii_by_symbol(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_real(0.3f), Word::of_text(""), Word::of_int(1),
-                        Word::of_int(s.atom_count), Word::of_real(0)};
-  if (read_failed(e, e.read(v, "FA2IFE", "r,symb.<,from,to,f>?$"))) return;
-  const Text4 symbol = upper(text4(v[1].as_text()));
-  const int32_t from = std::max(v[2].as_int(), 1), to = std::min(v[3].as_int(), s.atom_count);
-  const float r = v[0].as_real(), f = v[4].as_real();
+  float r = 0.3f, f = 0;
+  Text4 typed_symbol = text4("");
+  int32_t typed_from = 1, typed_to = s.atom_count;
+  if (!read_or_stop(e, kRadiiBySymbol, r, typed_symbol, typed_from, typed_to, f)) return;
+  const Text4 symbol = upper(typed_symbol);
+  const int32_t from = std::max(typed_from, 1), to = std::min(typed_to, s.atom_count);
   for (int32_t n = from; n <= to; ++n)
     if (s.atom(n).type == symbol) s.atom(n).r = f * s.atom(n).r + r;
 }
@@ -226,23 +224,22 @@ void set_radii_by_symbol(Engine& e) {
 void set_atom_count(Engine& e) {
   Structure& s = e.current();
   int32_t n = s.atom_count;
-  if (read_failed(e, e.read_int(n, "IE", "No.?$"))) return;
+  if (!read_or_stop(e, kAtomCount, n)) return;
   s.atom_count = std::clamp(n, 0, kMaxAtoms);
   s.invalidate_positions();
 }
 
 void set_radius_factor(Engine& e) {
   float f = e.settings.kf;
-  if (read_failed(e, e.read_real(f, "FE", "factor?$"))) return;
+  if (!read_or_stop(e, kRadiusFactor, f)) return;
   e.settings.kf = f;
 }
 
 void delete_atom_range(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "2IE", "from<,to>?$");
+  int32_t from = 0, to = 0;
+  const int n = read_params(e, kFromTo, from, to);
   if (read_failed(e, n)) return;
-  int32_t from = v[0].as_int(), to = v[1].as_int();
   if (n < 2 || to < 1) to = from;
   if (from < 1) from = 1;
   if (to > s.atom_count) to = s.atom_count;
@@ -251,6 +248,7 @@ void delete_atom_range(Engine& e) {
     return;
   }
   delete_atoms(s, from, to);
+  follow_deleted_atoms(e.current_drawing().group_list, from, to);
 }
 
 // Bounds of the colour and renaming commands: from < 1 counts as 1, to above the count as the
@@ -267,59 +265,49 @@ bool atom_range(Engine& e, int32_t& from, int32_t& to, int line) {
 
 void colour_by_range(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 3> v{Word::of_int(1), Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  int n = e.read(v, "3IE", "No.,from,to?$");
+  int32_t colour = 1, from = e.settings.spst, typed_to = s.atom_count;
+  const int n = read_params(e, kColourByRange, colour, from, typed_to);
   if (read_failed(e, n)) return;
-  int32_t from = v[1].as_int(), to = n == 2 ? from : v[2].as_int();
+  int32_t to = n == 2 ? from : typed_to;
   if (!atom_range(e, from, to, 393)) return;
-  for (int32_t a = from; a <= to; ++a) s.atom(a).colour = v[0].as_int();
+  for (int32_t a = from; a <= to; ++a) s.atom(a).colour = colour;
 }
 
 void colour_by_symbol(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_int(0), Word::of_text(""), Word::of_int(e.settings.spst),
-                        Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "IA2IE", "No.,Symbol,from,to?$"))) return;
-  int32_t from = v[2].as_int(), to = v[3].as_int();
+  int32_t colour = 0, from = e.settings.spst, to = s.atom_count;
+  Text4 typed_symbol = text4("");
+  if (!read_or_stop(e, kColourBySymbol, colour, typed_symbol, from, to)) return;
   if (!atom_range(e, from, to, 411)) return;
-  const Text4 symbol = upper(text4(v[1].as_text()));
+  const Text4 symbol = upper(typed_symbol);
   for (int32_t a = from; a <= to; ++a)
-    if (s.atom(a).type == symbol) s.atom(a).colour = v[0].as_int();
+    if (s.atom(a).type == symbol) s.atom(a).colour = colour;
 }
 
-void radii_by_colour(Engine& e) {
+void set_radii_by_colour(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_real(0.3f), Word::of_int(0), Word::of_int(0),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "F4IE", "r, clrp_from,clrp_to,from,to?$"))) return;
-  int32_t c1 = v[1].as_int(), c2 = v[2].as_int() == 0 ? c1 : v[2].as_int();
-  int32_t from = v[3].as_int(), to = v[4].as_int();
+  float r = 0.3f;
+  int32_t c1 = 0, c2 = 0, from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kRadiiByColour, r, c1, c2, from, to)) return;
+  if (c2 == 0) c2 = c1;
   if (!atom_range(e, from, to, 438)) return;
   for (int32_t a = from; a <= to; ++a) {
     int32_t c = s.atom(a).colour;
-    if (c >= c1 && c <= c2) s.atom(a).r = v[0].as_real();
+    if (c >= c1 && c <= c2) s.atom(a).r = r;
   }
 }
 
 void rename_by_colour(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_text(""),
-                        Word::of_int(1),
-                        Word::of_int(0),
-                        Word::of_int(0),
-                        Word::of_int(e.settings.spst),
-                        Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$")))
-    return;
-  int32_t number = v[1].as_int();
-  int32_t c1 = v[2].as_int(), c2 = v[3].as_int() == 0 ? c1 : v[3].as_int();
-  int32_t from = v[4].as_int(), to = v[5].as_int();
+  Text4 symbol = text4("");
+  int32_t number = 1, c1 = 0, c2 = 0, from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kRenameByColour, symbol, number, c1, c2, from, to)) return;
+  if (c2 == 0) c2 = c1;
   if (number <= 0) {
     e.fail(Routine::FNIN, 465, kMsgParams);
     return;
   }
   if (!atom_range(e, from, to, 465)) return;
-  const Text4 symbol = text4(v[0].as_text());
   for (int32_t a = from; a <= to; ++a) {
     int32_t c = s.atom(a).colour;
     if (c < c1 || c > c2) continue;
@@ -336,11 +324,9 @@ void rename_by_colour(Engine& e) {
 
 void assign_block(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_text(""), Word::of_int(0), Word::of_int(1),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "A4IE", "Symbol,No.,Block-No.,from,to? $"))) return;
-  int32_t block = v[1].as_int();
-  int32_t value = v[2].as_int();
+  Text4 typed_symbol = text4("");
+  int32_t block = 0, value = 1, typed_from = e.settings.spst, typed_to = s.atom_count;
+  if (!read_or_stop(e, kAssignBlock, typed_symbol, block, value, typed_from, typed_to)) return;
   const int32_t label_colour = value < 0 ? 0 : 15;
   value = value < 0 ? negated(value) : value;
   if (block < 1 || block > kStyleBlocks) {
@@ -358,53 +344,52 @@ void assign_block(Engine& e) {
   style.fm = value;
   style.nm = 1;
   style.fs = label_colour;
-  const int32_t from = std::max(v[3].as_int(), 1), to = std::min(v[4].as_int(), s.atom_count);
-  const Text4 symbol = upper(text4(v[0].as_text()));
+  const int32_t from = std::max(typed_from, 1), to = std::min(typed_to, s.atom_count);
+  const Text4 symbol = upper(typed_symbol);
   for (int32_t a = from; a <= to; ++a)
     if (s.atom(a).type == symbol) s.atom(a).colour = block;
 }
 
-void block_parameters(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "2IR", "nr,type?$"))) return;
-  const int32_t nr = v[0].as_int(), type = v[1].as_int();
+void set_block_parameters(Engine& e) {
+  int32_t nr = 0, type = 0;
+  if (!read_or_stop(e, kBlock, nr, type)) return;
   if (nr < 1 || nr > kStyleBlocks || type < 1 || type > 5) {
     e.fail(Routine::FNIN, 490, kMsgParams);
     return;
   }
   StyleBlock& block = e.style_blocks[static_cast<size_t>(nr - 1)];
   static const int32_t kPresets[4][4] = {{4, 0, 8, 0}, {4, 0, 0, 0}, {3, -5, 1, 5}, {1, 0, 0, 0}};
-  std::array<Word, 6> p{Word::of_int(block.n1), Word::of_int(block.n2),  Word::of_int(block.n3),
-                        Word::of_int(block.n4), Word::of_real(block.a0), Word::of_real(block.a1)};
+  std::array<int32_t, 4> n{block.n1, block.n2, block.n3, block.n4};
+  float a0 = block.a0, a1 = block.a1;
   if (type == 5) {
-    if (read_failed(e, e.read(p, "4I2FE", "n1,n2,n3,n4, a0,a1?$"))) return;
+    if (!read_or_stop(e, kBlockParameters, n, a0, a1)) return;
   } else {
-    for (size_t i = 0; i < 4; ++i) p[i] = Word::of_int(kPresets[type - 1][i]);
-    if (read_failed(e, e.read(std::span<Word>(p).subspan(4), "2FE", "a0,a1?$"))) return;
+    for (size_t i = 0; i < 4; ++i) n[i] = kPresets[type - 1][i];
+    if (!read_or_stop(e, kBlockScale, a0, a1)) return;
   }
-  block.n1 = p[0].as_int();
-  block.n2 = p[1].as_int();
-  block.n3 = p[2].as_int();
-  block.n4 = p[3].as_int();
-  block.a0 = p[4].as_real();
-  block.a1 = p[5].as_real();
+  block.n1 = n[0];
+  block.n2 = n[1];
+  block.n3 = n[2];
+  block.n4 = n[3];
+  block.a0 = a0;
+  block.a1 = a1;
 }
 
-void type_by_name(Engine& e) {
+void set_type_by_name(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_text(""), Word::of_text(""), Word::of_int(e.settings.spst),
-                        Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "AA2IE", "Name,Name_new,from,to?$"))) return;
-  const Text4 name = upper(text4(v[0].as_text())), type = upper(text4(v[1].as_text()));
-  const int32_t from = std::max(v[2].as_int(), 1), to = std::min(v[3].as_int(), s.atom_count);
+  Text4 typed_name = text4(""), typed_type = text4("");
+  int32_t typed_from = e.settings.spst, typed_to = s.atom_count;
+  if (!read_or_stop(e, kTypeByName, typed_name, typed_type, typed_from, typed_to)) return;
+  const Text4 name = upper(typed_name), type = upper(typed_type);
+  const int32_t from = std::max(typed_from, 1), to = std::min(typed_to, s.atom_count);
   for (int32_t a = from; a <= to; ++a)
     if (upper(s.atom(a).name) == name) s.atom(a).type = type;
 }
 
-void type_from_name(Engine& e) {
+void set_type_from_name(Engine& e) {
   Structure& s = e.current();
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to)) return;
+  int32_t from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   from = std::max(from, 1);
   to = std::min(to, s.atom_count);
   for (int32_t a = from; a <= to; ++a) s.atom(a).type = upper(s.atom(a).name);
@@ -414,85 +399,56 @@ void type_from_name(Engine& e) {
 
 namespace {
 
-void at(Engine& e) {
-  append_atom(e, Coordinates::kFractional, false);
-}
-void atg(Engine& e) {
-  append_atom(e, Coordinates::kGrid, false);
-}
-void atom(Engine& e) {
-  append_atom(e, Coordinates::kFractional, true);
-}
-void akrt(Engine& e) {
-  append_atom(e, Coordinates::kCartesian, true);
-}
-
 constexpr CommandRow kRows[] = {
-    {"T", 4101, set_title, {"18AE", "Titel?$", "set the title"}},
+    {"T", 4101, set_title, {kTitle, "set the title"}},
     {"AT",
      4102,
-     at,
-     {"4FAAIE", "x,y,z,r,Name,ext.,ncol?$", "append an atom (fractional coordinates)"}},
-    {"ATG", 4103, atg, {"4FAAIE", "x,y,z,r,Name,ext.,ncol?$", "append an atom (grid coordinates)"}},
-    {"ATOM", 4104, atom, {"AA4FIE", "Name,ext.,x,y,z,r,ncol?$", "append an atom by name first"}},
-    {"GT", 4105, set_grid, {"3FE", "na,nb,nc?$", "set the grid of ATG"}},
-    {"N", 4106, rename_atom, {"AAIE", "Name,ext.,no ?$", "rename an atom"}},
-    {"R", 4107, set_radii, {"F2IFE", "r,<from<,to<,f>>>?$", "set radii of atoms from..to"}},
-    {"RS",
-     4108,
-     set_radii_by_symbol,
-     {"FA2IFE", "r,symb.<,from,to,f>?$", "set radii of atoms of a symbol"}},
-    {"AE", 4109, set_atom_count, {"IE", "No.?$", "set the atom count"}},
-    {"KF", 4110, set_radius_factor, {"FE", "factor?$", "set the radius factor"}},
+     append_atom,
+     kFractional,
+     {kAtomXFirst, "append an atom (fractional coordinates)"}},
+    {"ATG", 4103, append_atom, kGrid, {kAtomXFirst, "append an atom (grid coordinates)"}},
+    {"ATOM",
+     4104,
+     append_atom,
+     kFractional | kNameFirst,
+     {kAtomNameFirst, "append an atom by name first"}},
+    {"GT", 4105, set_grid, {kGridDivisions, "set the grid of ATG"}},
+    {"N", 4106, rename_atom, {kRename, "rename an atom"}},
+    {"R", 4107, set_radii, {kRadii, "set radii of atoms from..to"}},
+    {"RS", 4108, set_radii_by_symbol, {kRadiiBySymbol, "set radii of atoms of a symbol"}},
+    {"AE", 4109, set_atom_count, {kAtomCount, "set the atom count"}},
+    {"KF", 4110, set_radius_factor, {kRadiusFactor, "set the radius factor"}},
     {"S",
      4111,
      append_numeric_operation,
-     {"12FE", "t1,s11,s12,s13, t2,...,s33?$", "add a symmetry operation as twelve numbers"}},
-    {"SE", 4112, set_operation_count, {"IE", "No?$", "set the number of operations"}},
-    {"ES", 4113, delete_operations, {"2IE", "from<,to>?$", "delete operations from..to"}},
-    {"DELA", 4114, delete_atom_range, {"2IE", "from<,to>?$", "delete atoms from..to"}},
-    {"EPL", 4114, delete_atom_range, {"2IE", "from<,to>?$", "delete atoms from..to"}},
+     {kOperation, "add a symmetry operation as twelve numbers"}},
+    {"SE", 4112, set_operation_count, {kOperationCount, "set the number of operations"}},
+    {"ES", 4113, delete_operations, {kFromTo, "delete operations from..to"}},
+    {"DELA", 4114, delete_atom_range, {kFromTo, "delete atoms from..to"}},
+    {"EPL", 4114, delete_atom_range, {kFromTo, "delete atoms from..to"}},
     {"SQLS", 4115},
     {"SQTM", 4116},
-    {"ATED", 4117, edit_atom, {"IR", "No.?$", "edit an atom"}},
-    {"FRBN",
-     4118,
-     colour_by_range,
-     {"3IE", "No.,from,to?$", "set the colour number of atoms from..to"}},
+    {"ATED", 4117, edit_atom, {kAtomNumber, "edit an atom"}},
+    {"FRBN", 4118, colour_by_range, {kColourByRange, "set the colour number of atoms from..to"}},
     {"FRBS",
      4119,
      colour_by_symbol,
-     {"IA2IE", "No.,Symbol,from,to?$", "set the colour number of atoms of a symbol"}},
-    {"RFRB",
-     4120,
-     radii_by_colour,
-     {"F4IE", "r, clrp_from,clrp_to,from,to?$", "set radii by colour number"}},
-    {"SFRB",
-     4121,
-     rename_by_colour,
-     {"A5IE", "Symbol,Iext.[1],clrp_from<,clrp_to<,from<,to>>>?$",
-      "rename atoms by colour number"}},
-    {"EPAR",
-     4122,
-     block_parameters,
-     {"2IR", "nr,type?$", "set drawing parameters of a style block"}},
+     {kColourBySymbol, "set the colour number of atoms of a symbol"}},
+    {"RFRB", 4120, set_radii_by_colour, {kRadiiByColour, "set radii by colour number"}},
+    {"SFRB", 4121, rename_by_colour, {kRenameByColour, "rename atoms by colour number"}},
+    {"EPAR", 4122, set_block_parameters, {kBlock, "set drawing parameters of a style block"}},
     {"AINI", 4123},
-    {"CA",
-     4124,
-     assign_block,
-     {"A4IE", "Symbol,No.,Block-No.,from,to? $", "assign a style block to atoms of a symbol"}},
+    {"CA", 4124, assign_block, {kAssignBlock, "assign a style block to atoms of a symbol"}},
     {"AKRT",
      4125,
-     akrt,
-     {"AA4FIE", "Name,ext.,x,y,z,r,ncol?$", "append an atom (Cartesian coordinates)"}},
-    {"AAN",
-     4126,
-     type_by_name,
-     {"AA2IE", "Name,Name_new,from,to?$", "set the type of atoms of a name"}},
+     append_atom,
+     kCartesian | kNameFirst,
+     {kAtomNameFirst, "append an atom (Cartesian coordinates)"}},
+    {"AAN", 4126, set_type_by_name, {kTypeByName, "set the type of atoms of a name"}},
     {"RAN",
      4127,
-     type_from_name,
-     {"2IE", "from,to?$", "set the type of atoms from..to from their names"}},
+     set_type_from_name,
+     {kAtomRange, "set the type of atoms from..to from their names"}},
 };
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -21,6 +23,10 @@
 namespace latix {
 
 namespace {
+
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+constexpr Params kTypes{"A2IA2IA2IE", "s1,v1,b1, s2,v2,b2, ... ?$"};
+constexpr Params kEndOfCommand{"E", "?$"};
 
 bool valid_range(Engine& e, int32_t from, int32_t to) {
   if (from > 0 && to <= e.current().atom_count && from <= to) return true;
@@ -79,8 +85,8 @@ PlaneSums set_sums(Structure& s, Take&& take) {
 
 // EFTP: atoms from..to at their own positions.
 void fit_atoms(Engine& e) {
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to) || !valid_range(e, from, to)) return;
+  int32_t from = e.settings.spst, to = e.current().atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to) || !valid_range(e, from, to)) return;
   const Structure& s = e.current();
   PlaneSums sums;
   for (int32_t n = from; n <= to; ++n) add_point(s, sums, s.atom(n).position(), n);
@@ -89,30 +95,28 @@ void fit_atoms(Engine& e) {
 
 // EFTC: entries of the current set whose atom lies in from..to.
 void fit_set(Engine& e) {
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to)) return;
+  int32_t from = e.settings.spst, to = e.current().atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   fit_plane_to_set(e, from, to);
 }
 
 // EFTS: entries of the current set by up to three (symbol, from, to) triples.
 void fit_types(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 9> v;
-  for (size_t t = 0; t < 3; ++t) {
-    v[3 * t] = Word::of_text("    ");
-    v[3 * t + 1] = Word::of_int(e.settings.spst);
-    v[3 * t + 2] = Word::of_int(s.atom_count);
-  }
-  if (read_failed(e, e.read(v, "A2IA2IA2IE", "s1,v1,b1, s2,v2,b2, ... ?$"))) return;
   struct Triple {
     Text4 type;
     int32_t from, to;
   };
+  std::array<Triple, 3> typed;
+  typed.fill({text4(""), e.settings.spst, s.atom_count});
+  if (!read_or_stop(e, kTypes, typed[0].type, typed[0].from, typed[0].to, typed[1].type,
+                    typed[1].from, typed[1].to, typed[2].type, typed[2].from, typed[2].to))
+    return;
   std::vector<Triple> triples;
-  for (size_t t = 0; t < 3; ++t) {
-    const Text4 type = upper(text4(v[3 * t].as_text()));
+  for (const Triple& t : typed) {
+    const Text4 type = upper(t.type);
     if (type == text4("")) break;
-    triples.push_back({type, v[3 * t + 1].as_int(), v[3 * t + 2].as_int()});
+    triples.push_back({type, t.from, t.to});
   }
   if (triples.empty()) {
     e.fail(Routine::EFIT, 69, kMsgParams);
@@ -128,21 +132,14 @@ void fit_types(Engine& e) {
 
 // EFTG: the codes of the group of codes, in order.
 void fit_group(Engine& e) {
-  if (read_failed(e, e.read(std::span<Word>(), "E", "?$"))) return;
+  if (!read_or_stop(e, kEndOfCommand)) return;
   fit_plane_to_group(e);
 }
 
 constexpr CommandRow kRows[] = {
-    {"EFTP", 4001, fit_atoms, {"2IE", "from,to?$", "view onto the best plane through atoms"}},
-    {"EFTC",
-     4002,
-     fit_set,
-     {"2IE", "from,to?$", "view onto the best plane through the codes of atoms"}},
-    {"EFTS",
-     4003,
-     fit_types,
-     {"A2IA2IA2IE", "s1,v1,b1, s2,v2,b2, ... ?$",
-      "view onto the best plane through the codes of types"}},
+    {"EFTP", 4001, fit_atoms, {kAtomRange, "view onto the best plane through atoms"}},
+    {"EFTC", 4002, fit_set, {kAtomRange, "view onto the best plane through the codes of atoms"}},
+    {"EFTS", 4003, fit_types, {kTypes, "view onto the best plane through the codes of types"}},
     {"EFTG", 4004, fit_group, {"", "", "view onto the best plane through the group of codes"}},
 };
 

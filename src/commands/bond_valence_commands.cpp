@@ -8,6 +8,7 @@
 #include "chemistry/bond_valence.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -18,6 +19,14 @@ namespace latix {
 namespace {
 
 constexpr int kLineUnits = 185, kLineTargets = 190, kLineOxTable = 598, kLineRijTable = 664;
+
+constexpr Params kValenceSums{"5IE", "u1,u2,z1,z2,opt?$"};
+constexpr Params kFitRij{"4IFE", "u1,u2,z1,z2,Rij?$"};
+constexpr Params kOxRow{"A2F3IE", "Name,ox-number,site occ.,from,to,pos?$"};
+constexpr Params kEndOfCommand{"E", "?$"};
+constexpr Params kRowRange{"2IE", "n1,n2?$"};
+constexpr Params kRijRow{"AFA2FIE", "Name1,ox1,Name2,ox2,Rij,pos?$"};
+constexpr Params kPair{"AFAFE", "Name1,ox1,Name2,ox2?$"};
 
 std::string text2(const Text4& t) {
   return std::string(t.data(), 2);
@@ -118,16 +127,13 @@ void write_sum(Engine& e, int32_t u, const OxRow& row, const ValenceSum& sum,
 }
 
 // VSUM: the valence sums of atoms u1..u2 against the neighbours among atoms z1..z2.
-void valence_sums(Engine& e) {
+void show_valence_sums(Engine& e) {
   Structure& s = e.current();
   const int32_t first = std::max(e.settings.spst, 1), last = std::min(s.atom_count, kMaxAtoms);
   BondValenceState& st = e.bond_valence;
-  std::array<Word, 5> v{Word::of_int(first), Word::of_int(last), Word::of_int(first),
-                        Word::of_int(last), Word::of_int(st.vsum_option)};
-  if (read_failed(e, e.read(v, "5IE", "u1,u2,z1,z2,opt?$"))) return;
-  const int32_t u1 = v[0].as_int(), u2 = v[1].as_int(), z1 = v[2].as_int(), z2 = v[3].as_int();
+  int32_t u1 = first, u2 = last, z1 = first, z2 = last, opt = st.vsum_option;
+  if (!read_or_stop(e, kValenceSums, u1, u2, z1, z2, opt)) return;
   if (!valid_range(e, u1, u2, kLineUnits) || !valid_range(e, z1, z2, kLineTargets)) return;
-  const int32_t opt = v[4].as_int();
   st.vsum_option = opt;
   CodeListGuard guard(s);
   Generator g(s);
@@ -166,14 +172,12 @@ void valence_sums(Engine& e) {
 void fit_bond_parameter(Engine& e) {
   Structure& s = e.current();
   const BondValenceState& st = e.bond_valence;
-  std::array<Word, 5> v{Word::of_int(0), Word::of_int(0), Word::of_int(0), Word::of_int(0),
-                        Word::of_real(2.0f)};
-  if (read_failed(e, e.read(v, "4IFE", "u1,u2,z1,z2,Rij?$"))) return;
-  const int32_t u1 = v[0].as_int(), u2 = v[1].as_int(), z1 = v[2].as_int(), z2 = v[3].as_int();
+  int32_t u1 = 0, u2 = 0, z1 = 0, z2 = 0;
+  float rij = 2.0f;
+  if (!read_or_stop(e, kFitRij, u1, u2, z1, z2, rij)) return;
   if (!valid_range(e, u1, u2, kLineUnits) || !valid_range(e, z1, z2, kLineTargets)) return;
   bool one_type = true;
   for (int32_t z = z1 + 1; z <= z2 && one_type; ++z) one_type = s.atom(z).type == s.atom(z1).type;
-  float rij = v[4].as_real();
   CodeListGuard guard(s);
   Generator g(s);
   const TargetTypes targets = target_types(s, z1, z2);
@@ -205,17 +209,17 @@ void fit_bond_parameter(Engine& e) {
 
 // OX: a row of the ox-number table.
 void enter_ox_number(Engine& e) {
-  std::array<Word, 6> v{Word::of_text(""), Word::of_real(0.0f), Word::of_real(1.0f),
-                        Word::of_int(1),   Word::of_int(9999),  Word::of_int(0)};
-  if (read_failed(e, e.read(v, "A2F3IE", "Name,ox-number,site occ.,from,to,pos?$"))) return;
+  Text4 name = text4("");
+  float ox = 0.0f, occupation = 1.0f;
+  int32_t from = 1, to = 9999, pos = 0;
+  if (!read_or_stop(e, kOxRow, name, ox, occupation, from, to, pos)) return;
   OxRow row;
-  row.symbol = symbol_of(v[0].as_text());
-  row.ox = thousandths(v[1].as_real());
-  row.occupation = thousandths(v[2].as_real());
-  row.from = static_cast<int16_t>(std::clamp<int32_t>(v[3].as_int(), INT16_MIN, INT16_MAX));
-  row.to = static_cast<int16_t>(std::clamp<int32_t>(v[4].as_int(), INT16_MIN, INT16_MAX));
-  if (!enter_ox_row(e.bond_valence, row, v[5].as_int()))
-    e.fail(Routine::VSUM, kLineOxTable, kMsgParams);
+  row.symbol = symbol_of(name);
+  row.ox = thousandths(ox);
+  row.occupation = thousandths(occupation);
+  row.from = static_cast<int16_t>(std::clamp<int32_t>(from, INT16_MIN, INT16_MAX));
+  row.to = static_cast<int16_t>(std::clamp<int32_t>(to, INT16_MIN, INT16_MAX));
+  if (!enter_ox_row(e.bond_valence, row, pos)) e.fail(Routine::VSUM, kLineOxTable, kMsgParams);
 }
 
 // OOX: the ox-number table.
@@ -228,32 +232,32 @@ void list_ox_numbers(Engine& e) {
         {static_cast<int32_t>(i + 1), ") ", std::string(text_of(r.symbol)), from_thousandths(r.ox),
          from_thousandths(r.occupation), static_cast<int32_t>(r.from), static_cast<int32_t>(r.to)});
   }
-  read_failed(e, e.read(std::span<Word>(), "E", "?$"));
+  read_or_stop(e, kEndOfCommand);
 }
 
 // OXL: rows n1..n2 leave the ox-number table.
 void delete_ox_numbers(Engine& e) {
   BondValenceState& st = e.bond_valence;
-  std::array<Word, 2> v{Word::of_int(1), Word::of_int(static_cast<int32_t>(st.ox.size()))};
-  const int n = e.read(v, "2IE", "n1,n2?$");
+  int32_t n1 = 1, n2 = static_cast<int32_t>(st.ox.size());
+  const int n = read_params(e, kRowRange, n1, n2);
   if (read_failed(e, n)) return;
-  delete_ox_rows(st, v[0].as_int(), v[1].as_int(), n);
+  delete_ox_rows(st, n1, n2, n);
 }
 
 // RIJ: a row of the user's bond-parameter table.
 void enter_bond_parameter(Engine& e) {
-  std::array<Word, 6> v{Word::of_text(""),   Word::of_real(0.0f), Word::of_text(""),
-                        Word::of_real(0.0f), Word::of_real(0.0f), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "AFA2FIE", "Name1,ox1,Name2,ox2,Rij,pos?$"))) return;
-  const bool swapped = v[1].as_real() < 0;
+  Text4 name1 = text4(""), name2 = text4("");
+  float ox1 = 0.0f, ox2 = 0.0f, rij = 0.0f;
+  int32_t pos = 0;
+  if (!read_or_stop(e, kRijRow, name1, ox1, name2, ox2, rij, pos)) return;
+  const bool swapped = ox1 < 0;
   RijRow row;
-  row.cation = symbol_of(v[swapped ? 2 : 0].as_text());
-  row.cation_ox = thousandths(v[swapped ? 3 : 1].as_real());
-  row.anion = symbol_of(v[swapped ? 0 : 2].as_text());
-  row.anion_ox = thousandths(v[swapped ? 1 : 3].as_real());
-  row.rij = thousandths(v[4].as_real());
-  if (!enter_rij_row(e.bond_valence, row, v[5].as_int()))
-    e.fail(Routine::VSUM, kLineRijTable, kMsgParams);
+  row.cation = symbol_of(swapped ? name2 : name1);
+  row.cation_ox = thousandths(swapped ? ox2 : ox1);
+  row.anion = symbol_of(swapped ? name1 : name2);
+  row.anion_ox = thousandths(swapped ? ox1 : ox2);
+  row.rij = thousandths(rij);
+  if (!enter_rij_row(e.bond_valence, row, pos)) e.fail(Routine::VSUM, kLineRijTable, kMsgParams);
 }
 
 // ORIJ: the user's bond-parameter table.
@@ -271,19 +275,19 @@ void list_bond_parameters(Engine& e) {
 // RIJL: empties the user's bond-parameter table.
 void clear_bond_parameters(Engine& e) {
   e.bond_valence.rij.clear();
-  read_failed(e, e.read(std::span<Word>(), "E", "?$"));
+  read_or_stop(e, kEndOfCommand);
 }
 
 // RIJZ: the built-in Rij of a cation/anion pair.
 void show_built_in_parameter(Engine& e) {
-  std::array<Word, 4> v{Word::of_text(""), Word::of_real(0.0f), Word::of_text(""),
-                        Word::of_real(0.0f)};
-  if (read_failed(e, e.read(v, "AFAFE", "Name1,ox1,Name2,ox2?$"))) return;
-  const bool first_is_cation = v[1].as_real() > 0;
-  const Symbol2 cation = symbol_of(v[first_is_cation ? 0 : 2].as_text());
-  const Symbol2 anion = symbol_of(v[first_is_cation ? 2 : 0].as_text());
-  const int16_t cation_ox = thousandths(v[first_is_cation ? 1 : 3].as_real());
-  const int16_t anion_ox = thousandths(v[first_is_cation ? 3 : 1].as_real());
+  Text4 name1 = text4(""), name2 = text4("");
+  float ox1 = 0.0f, ox2 = 0.0f;
+  if (!read_or_stop(e, kPair, name1, ox1, name2, ox2)) return;
+  const bool first_is_cation = ox1 > 0;
+  const Symbol2 cation = symbol_of(first_is_cation ? name1 : name2);
+  const Symbol2 anion = symbol_of(first_is_cation ? name2 : name1);
+  const int16_t cation_ox = thousandths(first_is_cation ? ox1 : ox2);
+  const int16_t anion_ox = thousandths(first_is_cation ? ox2 : ox1);
   const RijLookup r = built_in_rij(cation, cation_ox, anion);
   if (r.status != RijLookup::kFound) {
     report_missing_rij(e, r.status, cation, cation_ox, anion, r.table);
@@ -297,28 +301,19 @@ void show_built_in_parameter(Engine& e) {
 constexpr CommandRow kRows[] = {
     {"VSUM",
      8201,
-     valence_sums,
-     {"5IE", "u1,u2,z1,z2,opt?$", "bond-valence sums of atoms u1..u2 against atoms z1..z2"}},
-    {"OX",
-     8202,
-     enter_ox_number,
-     {"A2F3IE", "Name,ox-number,site occ.,from,to,pos?$", "add or replace an ox-number row"}},
+     show_valence_sums,
+     {kValenceSums, "bond-valence sums of atoms u1..u2 against atoms z1..z2"}},
+    {"OX", 8202, enter_ox_number, {kOxRow, "add or replace an ox-number row"}},
     {"OOX", 8203, list_ox_numbers, {"", "", "list the ox-number table"}},
-    {"OXL", 8204, delete_ox_numbers, {"2IE", "n1,n2?$", "delete rows of the ox-number table"}},
-    {"RIJ",
-     8206,
-     enter_bond_parameter,
-     {"AFA2FIE", "Name1,ox1,Name2,ox2,Rij,pos?$", "add or replace a bond-parameter row"}},
+    {"OXL", 8204, delete_ox_numbers, {kRowRange, "delete rows of the ox-number table"}},
+    {"RIJ", 8206, enter_bond_parameter, {kRijRow, "add or replace a bond-parameter row"}},
     {"ORIJ", 8207, list_bond_parameters, {"", "", "list the bond-parameter table"}},
     {"RIJL", 8208, clear_bond_parameters, {"", "", "empty the bond-parameter table"}},
     {"RIJB",
      8210,
      fit_bond_parameter,
-     {"4IFE", "u1,u2,z1,z2,Rij?$", "the Rij that gives central atoms their ox-number"}},
-    {"RIJZ",
-     8211,
-     show_built_in_parameter,
-     {"AFAFE", "Name1,ox1,Name2,ox2?$", "the built-in Rij of a cation/anion pair"}},
+     {kFitRij, "the Rij that gives central atoms their ox-number"}},
+    {"RIJZ", 8211, show_built_in_parameter, {kPair, "the built-in Rij of a cation/anion pair"}},
 };
 
 }  // namespace

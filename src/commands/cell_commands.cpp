@@ -6,7 +6,9 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/cell.h"
@@ -16,20 +18,27 @@ namespace latix {
 
 namespace {
 
-constexpr const char* kCellPrompt = "a,b,c,alpha,beta,gamma?$";
-constexpr const char* kMatrixPrompt = "s11,s21, ..., s33?$";
+constexpr Params kCellConstants{"6FE", "a,b,c,alpha,beta,gamma?$"};
+constexpr Params kMatrix{"9FE", "s11,s21, ..., s33?$"};
+constexpr Params kShift{"3FE", "x,y,z?$"};
+constexpr Params kBasis{"9FE", "bij?$"};
+constexpr Params kCellRanges{"6I6FE", "a1,a2, ... ,ga1,ga2?$"};
+constexpr Params kThreeCodes{"3CE", "c1,c2,c3?$"};
+constexpr Params kTolerances{"6FE", "tola,tolb,..,tolgamma?$"};
+constexpr Params kTargetCell{"6FE", "a,b,..,gamma?$"};
+constexpr Params kCode{"CE", "CODE?$"};
+constexpr Params kReset{"IE", "[0]/1: Reset?$"};
 
 // Reads six cell constants with the current values as defaults; nullopt on a reader failure.
 std::optional<Cell> read_cell(Engine& e, const Cell& current) {
-  std::array<Word, 6> v;
-  auto words = current.words();
-  for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(words[i]);
-  if (e.read(v, "6FE", kCellPrompt) < 0) return std::nullopt;
-  return Cell{v[0].as_real(), v[1].as_real(), v[2].as_real(), v[3].as_real(),
-              v[4].as_real(), v[5].as_real(), current.volume};
+  const std::array<float, 7> w = current.words();
+  std::array<float, 6> c{w[0], w[1], w[2], w[3], w[4], w[5]};
+  if (read_params(e, kCellConstants, c) < 0) return std::nullopt;
+  return Cell{c[0], c[1], c[2], c[3], c[4], c[5], current.volume};
 }
 
-void enter_cell(Engine& e, bool keep_cartesian) {
+// Z, ZTAK (keeping the Cartesian coordinates).
+void enter_cell(Engine& e, int32_t keep_cartesian) {
   Structure& s = e.current();
   e.model.previous_cell = s.cell;
   std::optional<Cell> entered = read_cell(e, s.cell);
@@ -37,7 +46,7 @@ void enter_cell(Engine& e, bool keep_cartesian) {
     e.abort_silently();
     return;
   }
-  if (!set_cell(s, *entered, keep_cartesian, e.settings.spst)) {
+  if (!set_cell(s, *entered, keep_cartesian != 0, e.settings.spst)) {
     e.fail(Routine::Z, 791, kMsgCellInvalid);
     return;
   }
@@ -54,30 +63,31 @@ bool replace_cell(Engine& e, const Cell& c) {
   return true;
 }
 
-void read_transformation(Engine& e, bool centring) {
+// TZ, TZC (adding the centring operations).
+void transform_by_matrix(Engine& e, int32_t centring) {
   Mat3 t;
   t.a.fill(0.0f);
-  const int n = read_matrix(e, t, kMatrixPrompt);
-  if (n < 0) return;
+  const int n = read_params(e, kMatrix, t);
+  if (read_failed(e, n)) return;
   if (n < 9) {
     e.fail(Routine::Z, 205, kMsgParams);
     return;
   }
-  transform_basis(e, t, centring);
+  transform_basis(e, t, centring != 0);
 }
 
-void origin_shift(Engine& e) {
-  std::array<Word, 3> v{Word::of_real(0), Word::of_real(0), Word::of_real(0)};
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
+void shift_origin_by(Engine& e) {
+  Vec3 shift{0, 0, 0};
+  if (!read_or_stop(e, kShift, shift)) return;
   Structure& s = e.current();
-  shift_origin(s, e.model, {v[0].as_real(), v[1].as_real(), v[2].as_real()}, e.settings.spst);
+  shift_origin(s, e.model, shift, e.settings.spst);
   s.invalidate_positions();
 }
 
-void set_basis(Engine& e) {
+void enter_basis(Engine& e) {
   Structure& s = e.current();
   Mat3 m = s.basis;
-  if (read_matrix(e, m, "bij?$") < 0) return;
+  if (!read_or_stop(e, kBasis, m)) return;
   // Vectors that span no volume would leave constants and metric undefined.
   Mat3 scratch;
   if (!(std::fabs(invert(m, scratch)) >= 0.0001f) || !basis_usable(m)) {
@@ -94,23 +104,16 @@ void set_basis(Engine& e) {
 // SZ: triples of atoms whose vectors from the origin span a cell with angles in given ranges.
 void search_cells(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 12> v;
+  std::array<int32_t, 6> range;
+  std::array<float, 6> angle;
   for (size_t i = 0; i < 6; i += 2) {
-    v[i] = Word::of_int(e.settings.spst);
-    v[i + 1] = Word::of_int(s.atom_count);
+    range[i] = e.settings.spst;
+    range[i + 1] = s.atom_count;
+    angle[i] = 1.0f;
+    angle[i + 1] = 179.0f;
   }
-  for (size_t i = 6; i < 12; i += 2) {
-    v[i] = Word::of_real(1.0f);
-    v[i + 1] = Word::of_real(179.0f);
-  }
-  if (read_failed(e, e.read(v, "6I6FE", "a1,a2, ... ,ga1,ga2?$"))) return;
-  int range[6];
-  float angle[6];
-  for (size_t i = 0; i < 6; ++i) {
-    range[i] = v[i].as_int();
-    angle[i] = v[i + 6].as_real();
-  }
-  for (int i = 0; i < 6; i += 2) {
+  if (!read_or_stop(e, kCellRanges, range, angle)) return;
+  for (size_t i = 0; i < 6; i += 2) {
     bool atoms_ok = range[i] <= range[i + 1] && range[i] > 0 && range[i + 1] <= s.atom_count;
     bool angles_ok = angle[i] <= angle[i + 1] && angle[i] >= 1.0f && angle[i + 1] <= 179.0f;
     if (!atoms_ok || !angles_ok) {
@@ -155,39 +158,38 @@ void search_cells(Engine& e) {
   }
 }
 
-void search_tolerances(Engine& e) {
+void set_search_tolerances(Engine& e) {
   auto& tol = e.model.search_tolerances;
-  std::array<Word, 6> v;
-  for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(tol[i]);
-  int n = e.read(v, "6FE", "tola,tolb,..,tolgamma?$");
+  std::array<float, 6> typed = tol;
+  const int n = read_params(e, kTolerances, typed);
   if (read_failed(e, n)) return;
   if (n == 0) {
     e.displayf("(6F10.5)", {tol[0], tol[1], tol[2], tol[3], tol[4], tol[5]});
     return;
   }
-  for (size_t i = 0; i < 6; ++i) tol[i] = v[i].as_real();
+  tol = typed;
 }
 
 // TZP, TZPC: the new axes run from the origin to three atoms given by codes.
-void transformation_by_codes(Engine& e, bool centring) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "3CE", "c1,c2,c3?$"))) return;
+void transform_by_codes(Engine& e, int32_t centring) {
+  std::array<int32_t, 3> codes{0, 0, 0};
+  if (!read_or_stop(e, kThreeCodes, codes)) return;
   Structure& s = e.current();
   Mat3 t;
   for (int i = 0; i < 3; ++i) {
-    int32_t typed = v[static_cast<size_t>(i)].as_int();
+    int32_t typed = codes[static_cast<size_t>(i)];
     if (typed == 0) typed = group_code(e, i + 1);
     ResolvedCode c;
     if (!decode_code(e, typed, c)) return;
     t.set_column(i, code_position(s, c.parts));
   }
-  if (transform_basis(e, t, centring)) s.clear_space_group();
+  if (transform_basis(e, t, centring != 0)) s.clear_space_group();
 }
 
 // TZUP: the origin moves to the position of an atom code.
-void origin_to_code(Engine& e) {
+void move_origin_to_code(Engine& e) {
   int32_t typed = 0;
-  if (read_failed(e, e.read_int(typed, "CE", "CODE?$"))) return;
+  if (!read_or_stop(e, kCode, typed)) return;
   if (typed == 0) typed = group_code(e, 1);
   ResolvedCode c;
   if (!decode_code(e, typed, c)) return;
@@ -203,15 +205,14 @@ void search_target_cell(Engine& e) {
   Structure& s = e.current();
   auto& target = e.model.target_cell;
   const auto& tol = e.model.search_tolerances;
-  std::array<Word, 6> v;
-  for (size_t i = 0; i < 6; ++i) v[i] = Word::of_real(target[i]);
-  int n = e.read(v, "6FE", "a,b,..,gamma?$");
+  std::array<float, 6> typed = target;
+  const int n = read_params(e, kTargetCell, typed);
   if (read_failed(e, n)) return;
   if (n == 0) {
     e.displayf("(3F10.5,3F10.3)",
                {target[0], target[1], target[2], target[3], target[4], target[5]});
   } else {
-    for (size_t i = 0; i < 6; ++i) target[i] = v[i].as_real();
+    target = typed;
   }
   s.codes.clear();
   s.first_code_of_set = 1;
@@ -324,11 +325,11 @@ void search_target_cell(Engine& e) {
 void list_transformations(Engine& e) {
   for (const std::string& line : accumulated_listing(e.model)) e.display(line);
   int32_t answer = 0;
-  if (read_failed(e, e.read_int(answer, "IE", "[0]/1: Reset?$"))) return;
+  if (!read_or_stop(e, kReset, answer)) return;
   if (answer == 1) e.model.reset_accumulated();
 }
 
-void exchange_target(Engine& e) {
+void exchange_with_target(Engine& e) {
   Structure& s = e.current();
   auto& target = e.model.target_cell;
   Cell swapped{target[0], target[1], target[2], target[3], target[4], target[5], s.cell.volume};
@@ -383,69 +384,51 @@ bool transform_basis(Engine& e, const Mat3& t, bool centring) {
 }
 
 void enter_cell_constants(Engine& e) {
-  enter_cell(e, false);
+  enter_cell(e, 0);
 }
 
 namespace {
 
-void ztak(Engine& e) {
-  enter_cell(e, true);
-}
-void tz(Engine& e) {
-  read_transformation(e, false);
-}
-void tzc(Engine& e) {
-  read_transformation(e, true);
-}
-void rz(Engine& e) {
+void restore_previous_cell(Engine& e) {
   replace_cell(e, e.model.previous_cell);
 }
-void xz(Engine& e) {
+void exchange_with_reciprocal(Engine& e) {
   e.model.previous_cell = e.current().cell;
   replace_cell(e, e.current().reciprocal);
 }
-void tzp(Engine& e) {
-  transformation_by_codes(e, false);
-}
-void tzpc(Engine& e) {
-  transformation_by_codes(e, true);
-}
 
 constexpr CommandRow kRows[] = {
-    {"Z",
-     2001,
-     enter_cell_constants,
-     {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants"}},
-    {"TZ", 2002, tz, {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix"}},
-    {"TZUR", 2004, origin_shift, {"3FE", "x,y,z?$", "shift the origin by x, y, z"}},
-    {"RZ", 2005, rz, {"", "", "restore the previous cell"}},
+    {"Z", 2001, enter_cell_constants, {kCellConstants, "enter the cell constants"}},
+    {"TZ", 2002, transform_by_matrix, 0, {kMatrix, "transform the cell by a matrix"}},
+    {"TZUR", 2004, shift_origin_by, {kShift, "shift the origin by x, y, z"}},
+    {"RZ", 2005, restore_previous_cell, {"", "", "restore the previous cell"}},
     {"ZTAK",
      2006,
-     ztak,
-     {"6FE", "a,b,c,alpha,beta,gamma?$", "enter the cell constants keeping Cartesian coordinates"}},
-    {"XZ", 2007, xz, {"", "", "exchange the cell with its reciprocal cell"}},
-    {"SZ", 2008, search_cells, {"6I6FE", "a1,a2, ... ,ga1,ga2?$", "search cells within limits"}},
-    {"TZP", 2009, tzp, {"3CE", "c1,c2,c3?$", "transformation from three codes"}},
-    {"SZAT",
-     2010,
-     search_tolerances,
-     {"6FE", "tola,tolb,..,tolgamma?$", "set the tolerances of the cell search"}},
-    {"SZA", 2011, search_target_cell, {"6FE", "a,b,..,gamma?$", "set the target cell"}},
-    {"TZUP", 2012, origin_to_code, {"CE", "CODE?$", "move the origin to a code"}},
+     enter_cell,
+     1,
+     {kCellConstants, "enter the cell constants keeping Cartesian coordinates"}},
+    {"XZ", 2007, exchange_with_reciprocal, {"", "", "exchange the cell with its reciprocal cell"}},
+    {"SZ", 2008, search_cells, {kCellRanges, "search cells within limits"}},
+    {"TZP", 2009, transform_by_codes, 0, {kThreeCodes, "transformation from three codes"}},
+    {"SZAT", 2010, set_search_tolerances, {kTolerances, "set the tolerances of the cell search"}},
+    {"SZA", 2011, search_target_cell, {kTargetCell, "set the target cell"}},
+    {"TZUP", 2012, move_origin_to_code, {kCode, "move the origin to a code"}},
     {"OTM",
      2014,
      list_transformations,
-     {"IE", "[0]/1: Reset?$", "list the accumulated transformation (1: reset it)"}},
-    {"SZXZ", 2015, exchange_target, {"", "", "exchange the cell and the target cell"}},
+     {kReset, "list the accumulated transformation (1: reset it)"}},
+    {"SZXZ", 2015, exchange_with_target, {"", "", "exchange the cell and the target cell"}},
     {"TZC",
      2017,
-     tzc,
-     {"9FE", "s11,s21, ..., s33?$", "transform the cell by a matrix, adding centring operations"}},
+     transform_by_matrix,
+     1,
+     {kMatrix, "transform the cell by a matrix, adding centring operations"}},
     {"TZPC",
      2018,
-     tzpc,
-     {"3CE", "c1,c2,c3?$", "transformation from three codes, adding centring operations"}},
-    {"ZBAS", 2020, set_basis, {"9FE", "bij?$", "enter the basis vectors"}},
+     transform_by_codes,
+     1,
+     {kThreeCodes, "transformation from three codes, adding centring operations"}},
+    {"ZBAS", 2020, enter_basis, {kBasis, "enter the basis vectors"}},
 };
 
 }  // namespace

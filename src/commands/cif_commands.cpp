@@ -230,27 +230,32 @@ void next_line(Engine& e) {
 }
 
 // LCIF: a new reading of the file on the data-file unit.
-void lcif(Engine& e) {
+void read_cif_file(Engine& e) {
   if (start(e)) next_line(e);
 }
 
 // V: the next generated line (a V without a reading in progress starts one).
-void v_command(Engine& e) {
+void continue_cif_file(Engine& e) {
   if (!e.cif_session) {
-    lcif(e);
+    read_cif_file(e);
     return;
   }
   next_line(e);
 }
 
-constexpr CommandHelp kHelpV{"20AR", "Name for unit   1   ?$",
-                             "continue reading the CIF file (every generated line ends with V)"};
-constexpr CommandHelp kHelpLcif{"20AR", "Name for unit   1   ?$",
-                                "read a structure from a CIF file on the data-file unit"};
+// What opening the data-file unit asks for when no file is open on it (the unit of a new
+// session).
+constexpr Params kDataFileName{"20AR", "Name for unit   1   ?$"};
 
 constexpr CommandRow kRows[] = {
-    {"V", 8100, v_command, kHelpV},
-    {"LCIF", 8101, lcif, kHelpLcif},
+    {"V",
+     8100,
+     continue_cif_file,
+     {kDataFileName, "continue reading the CIF file (every generated line ends with V)"}},
+    {"LCIF",
+     8101,
+     read_cif_file,
+     {kDataFileName, "read a structure from a CIF file on the data-file unit"}},
 };
 
 }  // namespace

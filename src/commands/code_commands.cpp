@@ -6,6 +6,7 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 
@@ -26,9 +27,8 @@ bool decode_code(Engine& e, int32_t typed, ResolvedCode& out) {
   return false;
 }
 
-bool decode(Engine& e, int mode, int slot, int32_t list_index) {
+bool decode(Engine& e, DecoderSlots& d, int mode, int slot, int32_t list_index) {
   Structure& s = e.current();
-  DecoderSlots& d = e.model.decoder;
   const size_t j = static_cast<size_t>(std::clamp(slot, 1, 5) - 1);
   auto fail = [&d, j] {
     d.atom = 1;
@@ -103,6 +103,12 @@ GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& 
 
 namespace {
 
+constexpr Params kCodePair{"2CE", "c1 <,c2>?$"};
+constexpr Params kCodeList{"72CE", "codes?$"};
+constexpr Params kEntryRange{"2IE", "n1 <,n2>?$"};
+constexpr Params kSymbolRange{"A2IE", "symbol <,n1,n2>?$"};
+constexpr Params kTranslation{"5IE", "from,to,ta,tb,tc?$"};
+
 // Codes already in the list from the first code of the set.
 std::unordered_set<int32_t> codes_of_set(const Structure& s) {
   std::unordered_set<int32_t> set;
@@ -136,19 +142,20 @@ bool add_code_range(Structure& s, const CodeParts& a, const CodeParts& b, bool a
 
 // Reads "c1 <,c2>" (c2 defaults to c1); the number of codes given, 0 when the command failed.
 int read_code_pair(Engine& e, int32_t& c1, int32_t& c2) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "2CE", "c1 <,c2>?$");
+  int32_t typed_c1 = 0, typed_c2 = 0;
+  const int n = read_params(e, kCodePair, typed_c1, typed_c2);
   if (read_failed(e, n)) return 0;
   if (n < 1) {
     e.fail(Routine::ASCI, 43, kMsgParams);
     return 0;
   }
-  c1 = v[0].as_int();
-  c2 = n >= 2 ? v[1].as_int() : c1;
+  c1 = typed_c1;
+  c2 = n >= 2 ? typed_c2 : c1;
   return n;
 }
 
-void add_codes(Engine& e, bool alternate) {
+// ACI, ACIZ (alternate 1).
+void add_codes(Engine& e, int32_t alternate) {
   Structure& s = e.current();
   int32_t c1 = 0, c2 = 0;
   int n = read_code_pair(e, c1, c2);
@@ -158,8 +165,8 @@ void add_codes(Engine& e, bool alternate) {
   ResolvedCode a, b;
   if (!decode_code(e, c1, a) || !decode_code(e, c2, b)) return;
   auto present = codes_of_set(s);
-  if (!add_code_range(s, a.parts, b.parts, alternate, present))
-    e.fail(Routine::ASCI, alternate ? 290 : 78, kMsgCodesFull);
+  if (!add_code_range(s, a.parts, b.parts, alternate != 0, present))
+    e.fail(Routine::ASCI, alternate != 0 ? 290 : 78, kMsgCodesFull);
 }
 
 void subtract_codes(Engine& e) {
@@ -182,9 +189,8 @@ void subtract_codes(Engine& e) {
 
 void add_code_list(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 72> v;
-  for (Word& w : v) w = Word::of_int(0);
-  int n = e.read(v, "72CE", "codes?$");
+  std::array<int32_t, 72> codes{};
+  const int n = read_params(e, kCodeList, codes);
   if (read_failed(e, n)) return;
   if (n < 1) {
     e.fail(Routine::ASCI, 138, kMsgParams);
@@ -194,11 +200,11 @@ void add_code_list(Engine& e) {
   // codes, so a scan per code stays cheaper than building a set per line.
   const auto set_offset = static_cast<std::ptrdiff_t>(std::max(s.first_code_of_set, 1) - 1);
   for (int i = 0; i < n; ++i) {
-    int32_t typed = v[static_cast<size_t>(i)].as_int();
-    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0 && typed > 0) {
+    int32_t typed = codes[static_cast<size_t>(i)];
+    if (i + 1 < n && codes[static_cast<size_t>(i + 1)] < 0 && typed > 0) {
       ResolvedCode a, b;
       if (!decode_code(e, typed, a) ||
-          !decode_code(e, negated(v[static_cast<size_t>(i + 1)].as_int()), b))
+          !decode_code(e, negated(codes[static_cast<size_t>(i + 1)]), b))
         return;
       auto present = codes_of_set(s);
       if (!add_code_range(s, a.parts, b.parts, false, present)) {
@@ -223,10 +229,10 @@ void add_code_list(Engine& e) {
 
 void erase_entries(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "2IE", "n1 <,n2>?$");
+  int32_t n1 = 0, typed_n2 = 0;
+  const int n = read_params(e, kEntryRange, n1, typed_n2);
   if (read_failed(e, n)) return;
-  int32_t n1 = v[0].as_int(), n2 = n >= 2 ? v[1].as_int() : n1;
+  int32_t n2 = n >= 2 ? typed_n2 : n1;
   const int32_t count = static_cast<int32_t>(s.codes.size());
   if (n2 > count) n2 = count;
   if (n < 1 || n1 < 1 || n2 < n1) {
@@ -237,30 +243,31 @@ void erase_entries(Engine& e) {
   s.invalidate_positions();
 }
 
-void delete_codes_of_atoms(Engine& e, bool by_symbol) {
+// DCN, DCS (by_symbol 1).
+void delete_codes_of_atoms(Engine& e, int32_t by_symbol) {
   Structure& s = e.current();
-  std::array<Word, 3> v{Word::of_text(""), Word::of_int(1), Word::of_int(s.atom_count)};
+  Text4 typed_symbol = text4("");
+  int32_t n1 = 1, n2 = s.atom_count;
   int n;
-  if (by_symbol) {
-    n = e.read(v, "A2IE", "symbol <,n1,n2>?$");
+  if (by_symbol != 0) {
+    n = read_params(e, kSymbolRange, typed_symbol, n1, n2);
   } else {
-    v[1] = Word::of_int(0);
-    n = e.read(std::span<Word>(v).subspan(1), "2IE", "n1 <,n2>?$");
-    if (n == 1) v[2] = v[1];
+    n1 = 0;
+    n = read_params(e, kEntryRange, n1, n2);
+    if (n == 1) n2 = n1;
   }
   if (read_failed(e, n)) return;
-  int32_t n1 = v[1].as_int(), n2 = v[2].as_int();
   if (n1 > n2) std::swap(n1, n2);
   if (n2 > s.atom_count) n2 = s.atom_count;
-  if (n1 < 1 || (!by_symbol && n < 1)) {
+  if (n1 < 1 || (by_symbol == 0 && n < 1)) {
     e.fail(Routine::ASCI, 189, kMsgParams);
     return;
   }
-  const Text4 symbol = upper(text4(v[0].as_text()));
+  const Text4 symbol = upper(typed_symbol);
   auto doomed = [&](int32_t code) {
     int32_t atom = code_atom(code);
     if (atom < n1 || atom > n2) return false;
-    return !by_symbol || s.atom(atom).type == symbol;
+    return by_symbol == 0 || s.atom(atom).type == symbol;
   };
   s.codes.erase(std::remove_if(s.codes.begin(), s.codes.end(), doomed), s.codes.end());
   s.invalidate_positions();
@@ -268,16 +275,13 @@ void delete_codes_of_atoms(Engine& e, bool by_symbol) {
 
 void translate_codes(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_int(0),
-                        Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "5IE", "from,to,ta,tb,tc?$");
-  if (read_failed(e, n)) return;
-  int32_t from = v[0].as_int(), to = v[1].as_int();
+  int32_t from = e.settings.spst, to = s.atom_count;
+  std::array<int32_t, 3> shift{0, 0, 0};
+  if (!read_or_stop(e, kTranslation, from, to, shift)) return;
   if (from < 1 || to < from || to > s.atom_count) {
     e.fail(Routine::ASCI, 227, kMsgParams);
     return;
   }
-  const int32_t shift[3] = {v[2].as_int(), v[3].as_int(), v[4].as_int()};
   auto present = codes_of_set(s);
   const size_t count = s.codes.size();
   bool overflow = false;
@@ -286,7 +290,7 @@ void translate_codes(Engine& e) {
     if (p.atom < from || p.atom > to) continue;
     bool out = false;
     for (int j = 0; j < 3; ++j) {
-      const int64_t d = int64_t{p.digit[j]} + shift[j];
+      const int64_t d = int64_t{p.digit[j]} + shift[static_cast<size_t>(j)];
       if (d < 0 || d > 9)
         out = true;
       else
@@ -312,34 +316,15 @@ void translate_codes(Engine& e) {
 
 namespace {
 
-void aci(Engine& e) {
-  add_codes(e, false);
-}
-void aciz(Engine& e) {
-  add_codes(e, true);
-}
-void dcn(Engine& e) {
-  delete_codes_of_atoms(e, false);
-}
-void dcs(Engine& e) {
-  delete_codes_of_atoms(e, true);
-}
-
 constexpr CommandRow kRows[] = {
-    {"ACI", 301, aci, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2) to the code list"}},
-    {"SCI",
-     302,
-     subtract_codes,
-     {"2CE", "c1 <,c2>?$", "remove codes c1 (to c2) from the code list"}},
-    {"EN", 303, erase_entries, {"2IE", "n1 <,n2>?$", "erase entries n1 to n2 of the code list"}},
-    {"ACIM", 304, add_code_list, {"72CE", "codes?$", "add a list of codes"}},
-    {"DCN", 305, dcn, {"2IE", "n1 <,n2>?$", "delete the codes of atoms n1 to n2"}},
-    {"DCS", 306, dcs, {"A2IE", "symbol <,n1,n2>?$", "delete the codes of atoms of a symbol"}},
-    {"ACT",
-     307,
-     translate_codes,
-     {"5IE", "from,to,ta,tb,tc?$", "translate the codes of entries from..to"}},
-    {"ACIZ", 308, aciz, {"2CE", "c1 <,c2>?$", "add codes c1 (to c2), alternating"}},
+    {"ACI", 301, add_codes, 0, {kCodePair, "add codes c1 (to c2) to the code list"}},
+    {"SCI", 302, subtract_codes, {kCodePair, "remove codes c1 (to c2) from the code list"}},
+    {"EN", 303, erase_entries, {kEntryRange, "erase entries n1 to n2 of the code list"}},
+    {"ACIM", 304, add_code_list, {kCodeList, "add a list of codes"}},
+    {"DCN", 305, delete_codes_of_atoms, 0, {kEntryRange, "delete the codes of atoms n1 to n2"}},
+    {"DCS", 306, delete_codes_of_atoms, 1, {kSymbolRange, "delete the codes of atoms of a symbol"}},
+    {"ACT", 307, translate_codes, {kTranslation, "translate the codes of entries from..to"}},
+    {"ACIZ", 308, add_codes, 1, {kCodePair, "add codes c1 (to c2), alternating"}},
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "compare/comparison.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -15,8 +17,8 @@ namespace latix {
 
 namespace {
 
-constexpr const char* kComparePrompt = "tols,tolg,tolw,tolv,ref?$";
-constexpr const char* kOptionsPrompt = "Options?$";
+constexpr Params kTolerances{"4FAE", "tols,tolg,tolw,tolv,ref?$"};
+constexpr Params kOptions{"8IE", "Options?$"};
 
 // Tolerances that give a bounded search: a positive distance up to kMaxPartnerDistance, a
 // relative axis tolerance below 1, angle and volume tolerances that are not negative.
@@ -26,14 +28,11 @@ bool usable(const ComparisonTolerances& t) {
 }
 
 // CMPZ: compare the two structures.
-void compare(Engine& e) {
+void compare_two_structures(Engine& e) {
   ComparisonState& st = e.comparison;
-  std::array<Word, 5> v{Word::of_real(st.tolerances.tols), Word::of_real(st.tolerances.tolg),
-                        Word::of_real(st.tolerances.tolw), Word::of_real(st.tolerances.tolv),
-                        Word::of_text(to_string(st.tolerances.reference))};
-  if (read_failed(e, e.read(v, "4FAE", kComparePrompt))) return;
-  ComparisonTolerances t{v[0].as_real(), v[1].as_real(),        v[2].as_real(),
-                         v[3].as_real(), text4(v[4].as_text()), e.settings.spst};
+  ComparisonTolerances t = st.tolerances;
+  if (!read_or_stop(e, kTolerances, t.tols, t.tolg, t.tolw, t.tolv, t.reference)) return;
+  t.first_atom = e.settings.spst;
   if (!usable(t)) {
     e.fail(Routine::CMPC, 41, kMsgParams);
     return;
@@ -65,18 +64,15 @@ void compare(Engine& e) {
 }
 
 // CMPO: list, explain or set the eight options.
-void set_options(Engine& e) {
+void set_comparison_options(Engine& e) {
   std::array<int32_t, 8>& o = e.comparison.options.v;
-  std::array<Word, 8> v;
-  for (size_t i = 0; i < 8; ++i) v[i] = Word::of_int(o[i]);
-  const int n = e.read(v, "8IE", kOptionsPrompt);
+  std::array<int32_t, 8> given = o;
+  const int n = read_params(e, kOptions, given);
   if (read_failed(e, n)) return;
   if (n == 0) {
     e.displayf("(A,8I3)", {"Options:", o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]});
     return;
   }
-  std::array<int32_t, 8> given{};
-  for (size_t i = 0; i < 8; ++i) given[i] = v[i].as_int();
   const bool explain = given[0] < 0;
   if (explain) given[0] = o[0];
   for (size_t i = 0; i < 8; ++i)
@@ -92,12 +88,12 @@ void set_options(Engine& e) {
 constexpr CommandRow kRows[] = {
     {"CMPZ",
      8601,
-     compare,
-     {"4FAE", kComparePrompt, "compare the two structures (tolerances and reference atom)"}},
+     compare_two_structures,
+     {kTolerances, "compare the two structures (tolerances and reference atom)"}},
     {"CMPO",
      8602,
-     set_options,
-     {"8IE", kOptionsPrompt, "list or set the options of the comparison (-1: explain them)"}},
+     set_comparison_options,
+     {kOptions, "list or set the options of the comparison (-1: explain them)"}},
 };
 
 }  // namespace

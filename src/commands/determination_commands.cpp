@@ -9,7 +9,9 @@
 #include <optional>
 #include <span>
 
+#include "commands/calls.h"
 #include "commands/model_commands.h"
+#include "commands/params.h"
 #include "engine/engine.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/symbols.h"
@@ -27,6 +29,24 @@ constexpr const char* kBatchFile = "FOR007.DAT";
 // never takes the place of a file of the main program.
 constexpr int kResultUnit = 100;
 constexpr const char* kResultFile = "RGS.OUT";
+
+constexpr Params kCommandName{"AR", "RGS>$"};
+constexpr Params kCell{"6FE", "a,b,c,alpha,beta,gamma?$"};
+constexpr Params kMatrixOperation{"12FE", "t1,s11,...,s33?$"};
+constexpr Params kSymbolicOperation{"10AE", "Symmetry?$"};
+constexpr Params kOperationType{"5I6FE", "type,no,axis,pnt,glide?$"};
+constexpr Params kTranslation{"3FE", "x,y,z?$"};
+constexpr Params kRange{"2IE", "from,to?$"};
+constexpr Params kOutputAmount{"IE", "0,1,2 or 3?$"};
+constexpr Params kResultName{"20AE", "Name?$"};
+constexpr Params kCommandFile{"20AIE", "Name,A-Flag[1]?$"};
+constexpr Params kAxes{"9FE", "s11,s21,..,s33?$"};
+constexpr Params kHexagonalCell{"IE", "no.?$"};
+constexpr Params kTolerances{"3FE", "tolv,tolp,tola?$"};
+constexpr Params kSelection{"192IE", "n1,..,nm?$"};
+constexpr Params kGroup{"2AE", "Space group? $"};
+constexpr Params kRpfl{"IE", "0 / 1: no / yes?$"};
+constexpr Params kAnyLine{"AR", "$"};
 
 // One run of the program: the table, the state of its input and what the run gives back.
 class Session {
@@ -132,51 +152,48 @@ bool more_on_line(const Engine& e) {
   return false;
 }
 
-// Reads n reals with the values of v as defaults; returns the reader's count.
-int read_floats(Engine& e, int n, const char* type, const char* prompt, std::vector<float>& v) {
-  std::vector<Word> w(static_cast<size_t>(n));
-  for (size_t i = 0; i < w.size(); ++i) w[i] = Word::of_real(i < v.size() ? v[i] : 0.0f);
-  int got = e.read(std::span<Word>(w), type, prompt);
-  v.resize(static_cast<size_t>(n));
-  for (size_t i = 0; i < w.size(); ++i) v[i] = w[i].as_real();
-  return got;
+// The words of a text default: four characters each, blank-padded.
+template <size_t N>
+std::array<Text4, N> text_words(const std::string& text) {
+  std::array<Text4, N> w;
+  for (size_t i = 0; i < N; ++i) w[i] = text4(text.size() > 4 * i ? text.substr(4 * i, 4) : "");
+  return w;
+}
+template <size_t N>
+std::string joined(const std::array<Text4, N>& w) {
+  std::string text;
+  for (const Text4& t : w) text += to_string(t);
+  return std::string(rtrim(text));
 }
 
-// Reads text of `words` words (the rest of the command) with a default.
-std::string rest_text(Engine& e, int words, const char* prompt, const std::string& deflt,
-                      bool& ok) {
-  std::vector<Word> w(static_cast<size_t>(words));
-  for (int i = 0; i < words; ++i) {
-    std::string part = deflt.size() > static_cast<size_t>(4 * i)
-                           ? deflt.substr(static_cast<size_t>(4 * i), 4)
-                           : "";
-    w[static_cast<size_t>(i)] = Word::of_text(part);
-  }
-  std::string type = std::to_string(words) + "AE";
-  ok = e.read(std::span<Word>(w), type, prompt) >= 0;
-  return std::string(rtrim(words_text(w.data(), words)));
+// Reads text of N words (`p` reads N words: the rest of the command) with a default.
+template <size_t N>
+std::string rest_text(Engine& e, const Params& p, const std::string& deflt, bool& ok) {
+  std::array<Text4, N> w = text_words<N>(deflt);
+  ok = read_params(e, p, w) >= 0;
+  return joined(w);
 }
 
 // ---- the commands ----
 
 // Z a b c alpha beta gamma; alone it shows the cell.
-void cmd_z(Session& r) {
+void set_table_cell(Session& r) {
   Engine& e = r.e;
-  std::vector<float> v(r.t.cell.begin(), r.t.cell.end());
-  int got = more_on_line(e) ? read_floats(e, 6, "6FE", "a,b,c,alpha,beta,gamma?$", v) : 0;
+  std::array<float, 6> cell = r.t.cell;
+  int got = more_on_line(e) ? read_params(e, kCell, cell) : 0;
   if (got <= 0) {
     r.rgs.print_cell();
     return;
   }
-  r.rgs.set_cell({v[0], v[1], v[2], v[3], v[4], v[5]});
+  r.rgs.set_cell(cell);
   // An implausible cell ends a batch run; typed, it is only refused.
   if (r.t.failure == DeterminationFailure::kCell && !r.t.batch) r.t.failure.reset();
 }
 
 // S t1 s11 s12 s13 t2 ... s33
-void cmd_s(Session& r) {
-  std::vector<float> v(12, 0.0f);
-  if (read_floats(r.e, 12, "12FE", "t1,s11,...,s33?$", v) < 12) {
+void add_matrix_operation(Session& r) {
+  std::array<float, 12> v{};  // t1, s11, s12, s13, t2, ..., s33
+  if (read_params(r.e, kMatrixOperation, v) < 12) {
     r.e.display("Too few parameters.");
     return;
   }
@@ -190,12 +207,12 @@ void cmd_s(Session& r) {
 }
 
 // SY 'symbolic operation'
-void cmd_sy(Session& r) {
+void add_symbolic_operation(Session& r) {
   Engine& e = r.e;
   std::string text;
   if (!take_inline_symmetry_text(e.reader, text)) {
     bool ok = false;
-    text = rest_text(e, 10, "Symmetry?$", "", ok);
+    text = rest_text<10>(e, kSymbolicOperation, "", ok);
     if (!ok) return;
   }
   ParsedSymOp parsed = parse_symop(rtrim(text));
@@ -227,17 +244,12 @@ void cmd_sy(Session& r) {
 }
 
 // ST type power axis point glide: an operation from its geometric description.
-void cmd_st(Session& r) {
+void add_operation_of_type(Session& r) {
   Engine& e = r.e;
-  std::array<Word, 11> v;
-  const int32_t ints[5] = {0, 1, 0, 0, 0};
-  for (size_t i = 0; i < 5; ++i) v[i] = Word::of_int(ints[i]);
-  for (size_t i = 5; i < 11; ++i) v[i] = Word::of_real(0.0f);
-  if (e.read(v, "5I6FE", "type,no,axis,pnt,glide?$") < 0) return;
-  int type = v[0].as_int(), power = v[1].as_int();
-  std::array<int, 3> axis{v[2].as_int(), v[3].as_int(), v[4].as_int()};
-  Vec3 pnt{v[5].as_real(), v[6].as_real(), v[7].as_real()};
-  Vec3 gld{v[8].as_real(), v[9].as_real(), v[10].as_real()};
+  int32_t type = 0, power = 1;
+  std::array<int32_t, 3> axis{0, 0, 0};
+  Vec3 pnt{0, 0, 0}, gld{0, 0, 0};
+  if (read_params(e, kOperationType, type, power, axis, pnt, gld) < 0) return;
   int order = std::abs(type);
   if (type == 0 || order == 5 || order > 6) {
     e.displayf("(a,i3,a)", {"Type of symmetry", type, " not allowed."});
@@ -322,19 +334,19 @@ void cmd_st(Session& r) {
 }
 
 // C x y z: a centring translation.
-void cmd_c(Session& r) {
-  std::vector<float> v{0, 0, 0};
-  if (read_floats(r.e, 3, "3FE", "x,y,z?$", v) < 0) return;
+void add_centring(Session& r) {
+  Vec3 v{0, 0, 0};
+  if (read_params(r.e, kTranslation, v) < 0) return;
   Vec3 t{translation_into_cell(v[0]), translation_into_cell(v[1]), translation_into_cell(v[2])};
   r.rgs.add_operation(Mat3::identity(), t);
 }
 
 // ES from to: deletes operations (operation 1 stays the identity).
-void cmd_es(Session& r) {
+void delete_operations(Session& r) {
   DeterminationTable& t = r.t;
-  std::array<Word, 2> w{Word::of_int(0), Word::of_int(0)};
-  int got = r.e.read(w, "2IE", "from,to?$");
-  int from = w[0].as_int(), to = got >= 2 ? w[1].as_int() : from;
+  int32_t from = 0, typed_to = 0;
+  int got = read_params(r.e, kRange, from, typed_to);
+  int to = got >= 2 ? typed_to : from;
   if (to > t.count) to = t.count;
   if (got < 1 || from < 1 || from > to) {
     r.e.display("Data incomplete or unusable.");
@@ -348,14 +360,14 @@ void cmd_es(Session& r) {
   t.count -= n;
 }
 
-enum class Listing { kNumbers, kSymbols, kElements };
+// How OS, OSY and OST list an operation (their rows carry it).
+enum Listing : int32_t { kNumbers, kSymbols, kElements };
 
 // The operations from..to (all without parameters).
-void list_operations(Session& r, Listing how) {
+void list_operations(Session& r, int32_t how) {
   Engine& e = r.e;
-  std::array<Word, 2> w{Word::of_int(1), Word::of_int(r.t.count)};
-  if (more_on_line(e) && e.read(w, "2IE", "from,to?$") < 0) return;
-  int from = w[0].as_int(), to = w[1].as_int();
+  int32_t from = 1, to = r.t.count;
+  if (more_on_line(e) && read_params(e, kRange, from, to) < 0) return;
   if (to > r.t.count) to = r.t.count;
   if (from < 1 || from > to) {
     e.display("Data incomplete or unusable.");
@@ -363,9 +375,9 @@ void list_operations(Session& r, Listing how) {
   }
   for (int k = from; k <= to; ++k) {
     switch (how) {
-      case Listing::kNumbers: e.display(r.rgs.numeric_line(k)); break;
-      case Listing::kElements: e.display(r.rgs.element_line(k)); break;
-      case Listing::kSymbols: {
+      case kNumbers: e.display(r.rgs.numeric_line(k)); break;
+      case kElements: e.display(r.rgs.element_line(k)); break;
+      case kSymbols: {
         SymOpText text = write_symop(r.t.ops[static_cast<size_t>(k - 1)].symop());
         if (text.error == 0) {
           e.displayf("(i4,a,a)", {k, ") ", text.text});
@@ -379,31 +391,21 @@ void list_operations(Session& r, Listing how) {
   }
 }
 
-void cmd_os(Session& r) {
-  list_operations(r, Listing::kNumbers);
-}
-void cmd_osy(Session& r) {
-  list_operations(r, Listing::kSymbols);
-}
-void cmd_ost(Session& r) {
-  list_operations(r, Listing::kElements);
-}
-
-void cmd_anal(Session& r) {
+void analyse_operations(Session& r) {
   r.rgs.analyse_all();
   r.rgs.coordinate_search();
 }
 
-void cmd_more(Session& r) {
+void set_output_amount(Session& r) {
   int32_t m = r.t.more;
-  r.e.read_int(m, "IE", "0,1,2 or 3?$");
+  read_params(r.e, kOutputAmount, m);
   r.t.more = std::clamp(m, 0, 3);
 }
 
 // RGS inside the program: the search. A batch run writes its result and returns to the main
 // program; a typed run that fails writes the failure to the result file, forgets the error
 // and stays in the program.
-void cmd_rgs(Session& r) {
+void search_space_group(Session& r) {
   r.rgs.run();
   if (r.t.batch) {
     r.finish_batch();
@@ -414,10 +416,10 @@ void cmd_rgs(Session& r) {
 }
 
 // RTF name: the result to a file (RGS.OUT).
-void cmd_rtf(Session& r) {
+void write_result_file(Session& r) {
   bool ok = false;
   std::string name =
-      more_on_line(r.e) ? rest_text(r.e, 20, "Name?$", kResultFile, ok) : kResultFile;
+      more_on_line(r.e) ? rest_text<20>(r.e, kResultName, kResultFile, ok) : kResultFile;
   if (name.empty()) name = kResultFile;
   if (r.t.failure) {
     r.e.display("No file written due to errors.");
@@ -427,76 +429,58 @@ void cmd_rtf(Session& r) {
 }
 
 // G (a new batch run) and GET (more input for the present table) read a command file.
-void read_file(Session& r, bool fresh) {
+void read_command_file(Session& r, int32_t fresh) {
   Engine& e = r.e;
-  std::array<Word, 21> w;
-  std::string def = kBatchFile;
-  def.resize(80, ' ');
-  for (int i = 0; i < 20; ++i)
-    w[static_cast<size_t>(i)] = Word::of_text(def.substr(static_cast<size_t>(4 * i), 4));
-  w[20] = Word::of_int(1);
-  if (more_on_line(e) && e.read(w, "20AIE", "Name,A-Flag[1]?$") < 0) return;
-  std::string name(rtrim(words_text(w.data(), 20)));
-  if (fresh) {
+  std::array<Text4, 20> typed = text_words<20>(kBatchFile);
+  int32_t a_flag = 1;
+  if (more_on_line(e) && read_params(e, kCommandFile, typed, a_flag) < 0) return;
+  std::string name = joined(typed);
+  if (fresh != 0) {
     r.t.batch = true;
     r.rgs.clear_operations();
     r.restart();
   }
-  r.s.a_flag = w[20].as_int();
+  r.s.a_flag = a_flag;
   if (r.s.a_flag < 0) r.t.batch = false;
   if (!r.open_file(name)) r.t.batch = false;
 }
 
-void cmd_g(Session& r) {
-  read_file(r, true);
-}
-void cmd_get(Session& r) {
-  read_file(r, false);
-}
-
-void cmd_eof(Session& r) {
+void end_command_file(Session& r) {
   if (r.file_open) r.end_of_file();
 }
 
 // TZ, TZC s11 s21 ... s33: new axes.
-void cmd_tz(Session& r) {
-  std::vector<float> v(9, 0.0f);
-  if (read_floats(r.e, 9, "9FE", "s11,s21,..,s33?$", v) < 9) {
+void transform_table_axes(Session& r) {
+  Mat3 t;
+  t.a.fill(0.0f);
+  if (read_params(r.e, kAxes, t) < 9) {
     r.e.display("Data incomplete or unusable.");
     return;
   }
-  Mat3 t;
-  for (size_t i = 0; i < 9; ++i) t.a[i] = v[i];
   r.rgs.transform(t);
 }
 
-void shift_origin(Session& r, bool fix) {
-  std::vector<float> v{0, 0, 0};
-  if (read_floats(r.e, 3, "3FE", "x,y,z?$", v) < 0) return;
-  r.rgs.shift_origin({v[0], v[1], v[2]});
-  if (fix) r.t.origin_fixed = true;
+// TZUR, UR (fix: and the origin stays there).
+void shift_table_origin(Session& r, int32_t fix) {
+  Vec3 v{0, 0, 0};
+  if (read_params(r.e, kTranslation, v) < 0) return;
+  r.rgs.shift_origin(v);
+  if (fix != 0) r.t.origin_fixed = true;
 }
-
-void cmd_tzur(Session& r) {
-  shift_origin(r, false);
-}
-void cmd_ur(Session& r) {
-  shift_origin(r, true);
-}  // and the origin stays there
 
 // Rhombohedral to hexagonal axes, and back.
-void cmd_rtho(Session& r) {
+void to_hexagonal_axes(Session& r) {
   r.rgs.transform(Mat3{{-1, 0, 1, 1, -1, 0, 1, 1, 1}});
 }
-void cmd_hotr(Session& r) {
+void to_rhombohedral_axes(Session& r) {
   const float a = 1.0f / 3, b = 2.0f / 3;
   r.rgs.transform(Mat3{{-a, a, a, -a, -b, a, b, a, a}});
 }
 
 // HTP n: one of the three hexagonal cells to the primitive one.
-void cmd_htp(Session& r) {
+void to_primitive_hexagonal_cell(Session& r) {
   int32_t n = 1;
-  if (more_on_line(r.e)) r.e.read_int(n, "IE", "no.?$");
+  if (more_on_line(r.e)) read_params(r.e, kHexagonalCell, n);
   const float a = 1.0f / 3, b = 2.0f / 3;
   switch (n) {
     case 1: r.rgs.transform(Mat3{{b, a, 0, -a, a, 0, 0, 0, 1}}); break;
@@ -506,36 +490,36 @@ void cmd_htp(Session& r) {
   }
 }
 
-void cmd_rdz(Session& r) {
+void reduce_table_cell(Session& r) {
   r.rgs.reduce_cell();
 }
 
-void cmd_tol(Session& r) {
+void set_tolerances(Session& r) {
   DeterminationTable& t = r.t;
-  std::vector<float> v{t.tolv, t.tolp, t.tola};
-  int got = more_on_line(r.e) ? read_floats(r.e, 3, "3FE", "tolv,tolp,tola?$", v) : 0;
+  float tolv = t.tolv, tolp = t.tolp, tola = t.tola;
+  int got = more_on_line(r.e) ? read_params(r.e, kTolerances, tolv, tolp, tola) : 0;
   if (got <= 0) {
     r.e.displayf("(3(a,f10.5))", {"Tolv:", t.tolv, " Tolp:", t.tolp, " Tola:", t.tola});
     return;
   }
-  t.tolv = v[0];
-  t.tolp = v[1];
-  t.tola = v[2];
+  t.tolv = tolv;
+  t.tolp = tolp;
+  t.tola = tola;
 }
 
-void cmd_eds(Session& r) {
+void remove_duplicate_operations(Session& r) {
   r.rgs.remove_duplicates();
 }
 
 // SEL n1 ... nm: keeps these operations, in this order.
-void cmd_sel(Session& r) {
+void select_operations(Session& r) {
   Engine& e = r.e;
-  std::vector<Word> w(kRgsMaxOps, Word::of_int(0));
-  int got = e.read(std::span<Word>(w), "192IE", "n1,..,nm?$");
+  std::array<int32_t, kRgsMaxOps> typed{};
+  int got = read_params(e, kSelection, typed);
   if (got <= 0) return;
   std::vector<int> pick;
   for (int i = 0; i < got; ++i) {
-    int n = w[static_cast<size_t>(i)].as_int();
+    int n = typed[static_cast<size_t>(i)];
     if (std::find(pick.begin(), pick.end(), n) != pick.end()) {
       e.display("There may be no two equal numbers.");
       return;
@@ -555,7 +539,7 @@ void cmd_sel(Session& r) {
 // reader failed.
 std::optional<int> read_group(Session& r) {
   bool ok = false;
-  std::string text = rest_text(r.e, 2, "Space group? $", "", ok);
+  std::string text = rest_text<2>(r.e, kGroup, "", ok);
   if (!ok) return std::nullopt;
   std::string sym = normalise_symbol(text);
   if (!sym.empty() &&
@@ -604,17 +588,17 @@ void make_group(Session& r) {
 }
 
 // SPG: the generators of a group; RG: the whole group.
-void cmd_spg(Session& r) {
+void load_group_generators(Session& r) {
   if (std::optional<int> n = read_group(r)) load_generators(r, *n);
 }
 
-void cmd_rg(Session& r) {
+void load_whole_group(Session& r) {
   std::optional<int> n = read_group(r);
   if (n && load_generators(r, *n)) make_group(r);
 }
 
 // IDG: the identification tried with this group only.
-void cmd_idg(Session& r) {
+void identify_with_group(Session& r) {
   std::optional<int> n = read_group(r);
   if (!n) return;
   if (*n < 1 || *n > 230) {
@@ -626,16 +610,12 @@ void cmd_idg(Session& r) {
   r.t.given = 0;
 }
 
-void cmd_mkg(Session& r) {
-  make_group(r);
-}
-
-void cmd_fs(Session& r) {
+void choose_first_setting(Session& r) {
   r.s.result.first_setting = true;
 }
 
 // OCT: the inverse of the accumulated transformation and the origin.
-void cmd_oct(Session& r) {
+void list_inverse_transformation(Session& r) {
   Mat3 inv;
   invert(r.t.p, inv);
   for (int row = 0; row < 3; ++row)
@@ -643,17 +623,17 @@ void cmd_oct(Session& r) {
                                        r.t.origin[static_cast<size_t>(row)] + 0.0f});
 }
 
-void cmd_rpfl(Session& r) {
+void set_rpfl_option(Session& r) {
   int32_t v = r.s.result.rpfl;
-  r.e.read_int(v, "IE", "0 / 1: no / yes?$");
+  read_params(r.e, kRpfl, v);
   r.s.result.rpfl = v;
 }
 
-void cmd_rstr(Session& r) {
+void restart_program(Session& r) {
   r.restart();
 }
 
-void cmd_help(Session& r);
+void show_help(Session& r);
 
 // ---- the command rows ----
 
@@ -661,60 +641,70 @@ void cmd_help(Session& r);
 enum class RgsAfter : uint8_t { kNext, kEnd };
 
 using RgsCommandFn = void (*)(Session&);
+// A function shared by several commands, told apart by the integer their rows carry.
+using RgsCommandArgFn = void (*)(Session&, int32_t);
 
 struct RgsCommandRow {
   constexpr RgsCommandRow(std::string_view n, RgsCommandFn f) : name(n), run(f) {}
   constexpr RgsCommandRow(std::string_view n, RgsCommandFn f, int page, std::string_view h,
                           RgsAfter a = RgsAfter::kNext)
       : name(n), run(f), help_page(page), help(h), after(a) {}
+  constexpr RgsCommandRow(std::string_view n, RgsCommandArgFn f, int32_t argument)
+      : name(n), run_with(f), arg(argument) {}
+  constexpr RgsCommandRow(std::string_view n, RgsCommandArgFn f, int32_t argument, int page,
+                          std::string_view h)
+      : name(n), help_page(page), help(h), run_with(f), arg(argument) {}
 
   std::string_view name;
-  RgsCommandFn run;  // nullptr: nothing to do
+  RgsCommandFn run = nullptr;  // nullptr and no run_with: nothing to do
   // HELP lists the rows of page 1, waits for a line, then lists those of page 2; 0: not listed.
   int help_page = 0;
   std::string_view help;
   RgsAfter after = RgsAfter::kNext;
+  RgsCommandArgFn run_with = nullptr;
+  int32_t arg = 0;  // what run_with is given
 };
 
 // Listed rows in the order HELP shows them.
 constexpr RgsCommandRow kRows[] = {
-    {"Z", cmd_z, 1, "Z a b c alpha beta gamma  [10 10 10 90 90 90] (Cell constants)"},
-    {"S", cmd_s, 1, "S t1 s11 s12 s13 t2 ... s33 (Symmetry as matrix)"},
-    {"SY", cmd_sy, 1, "SY 'symb. symmetry'  (Symmetry symbolically)"},
-    {"ST", cmd_st, 1, "ST type nr axis pnt gld  [- 1  0 0 0  0 0 0  0 0 0]  (Sy.-type)"},
-    {"C", cmd_c, 1, "C  x y z  (Centering)"},
-    {"ES", cmd_es, 1, "ES from to  (Delete symmetries)"},
-    {"OS", cmd_os, 1, "OS  from to (List symmetries)"},
-    {"OSY", cmd_osy, 1, "OSY from to (List symmetries)"},
-    {"ANAL", cmd_anal, 1, "ANAL (Analyse symmetries)"},
-    {"MORE", cmd_more, 1, "MORE [0] (Amount of output)"},
-    {"RGS", cmd_rgs, 1, "RGS (Search space group)"},
-    {"RTF", cmd_rtf, 1, "RTF name  (Result to file)"},
-    {"G", cmd_g, 1, "G name,A-flag  (GET/ANAL/RGS/RTF)"},
-    {"TZ", cmd_tz, 1, "TZ s11 s21 ... s33  (Transform cell)"},
-    {"TZUR", cmd_tzur, 1, "TZUR  x y z  (Transform cell origin)"},
-    {"RDZ", cmd_rdz, 1, "RDZ  (Reduce cell)"},
-    {"TOL", cmd_tol, 1, "TOL a e w (Toleranes for axis, planes, and angles)"},
-    {"GET", cmd_get, 1, "GET filename (Information from file)"},
-    {"EOF", cmd_eof, 1, "EOF  (End of file)"},
-    {"UR", cmd_ur, 1, "UR x,y,z  (Set origin and fix it)"},
-    {"EDS", cmd_eds, 1, "EDS  (Remove double symmetries)"},
-    {"RSTR", cmd_rstr, 1, "RSTR  (Restart program)"},
-    {"SPG", cmd_spg, 2, "SPG no or symbol (Load generators of space group)"},
-    {"RG", cmd_rg, 2, "RG no or symbol  (Load complete space group )"},
-    {"FS", cmd_fs, 2, "FS   (First setting)"},
-    {"SEL", cmd_sel, 2, "SEL  (Select certain symmetries)"},
-    {"MKG", cmd_mkg, 2, "MKG  (Make group)"},
+    {"Z", set_table_cell, 1, "Z a b c alpha beta gamma  [10 10 10 90 90 90] (Cell constants)"},
+    {"S", add_matrix_operation, 1, "S t1 s11 s12 s13 t2 ... s33 (Symmetry as matrix)"},
+    {"SY", add_symbolic_operation, 1, "SY 'symb. symmetry'  (Symmetry symbolically)"},
+    {"ST", add_operation_of_type, 1,
+     "ST type nr axis pnt gld  [- 1  0 0 0  0 0 0  0 0 0]  (Sy.-type)"},
+    {"C", add_centring, 1, "C  x y z  (Centering)"},
+    {"ES", delete_operations, 1, "ES from to  (Delete symmetries)"},
+    {"OS", list_operations, kNumbers, 1, "OS  from to (List symmetries)"},
+    {"OSY", list_operations, kSymbols, 1, "OSY from to (List symmetries)"},
+    {"ANAL", analyse_operations, 1, "ANAL (Analyse symmetries)"},
+    {"MORE", set_output_amount, 1, "MORE [0] (Amount of output)"},
+    {"RGS", search_space_group, 1, "RGS (Search space group)"},
+    {"RTF", write_result_file, 1, "RTF name  (Result to file)"},
+    {"G", read_command_file, 1, 1, "G name,A-flag  (GET/ANAL/RGS/RTF)"},
+    {"TZ", transform_table_axes, 1, "TZ s11 s21 ... s33  (Transform cell)"},
+    {"TZUR", shift_table_origin, 0, 1, "TZUR  x y z  (Transform cell origin)"},
+    {"RDZ", reduce_table_cell, 1, "RDZ  (Reduce cell)"},
+    {"TOL", set_tolerances, 1, "TOL a e w (Toleranes for axis, planes, and angles)"},
+    {"GET", read_command_file, 0, 1, "GET filename (Information from file)"},
+    {"EOF", end_command_file, 1, "EOF  (End of file)"},
+    {"UR", shift_table_origin, 1, 1, "UR x,y,z  (Set origin and fix it)"},
+    {"EDS", remove_duplicate_operations, 1, "EDS  (Remove double symmetries)"},
+    {"RSTR", restart_program, 1, "RSTR  (Restart program)"},
+    {"SPG", load_group_generators, 2, "SPG no or symbol (Load generators of space group)"},
+    {"RG", load_whole_group, 2, "RG no or symbol  (Load complete space group )"},
+    {"FS", choose_first_setting, 2, "FS   (First setting)"},
+    {"SEL", select_operations, 2, "SEL  (Select certain symmetries)"},
+    {"MKG", make_group, 2, "MKG  (Make group)"},
     {"END", nullptr, 2, "END  (Terminate program)", RgsAfter::kEnd},
-    {"OST", cmd_ost},
-    {"TZC", cmd_tz},
-    {"RTHO", cmd_rtho},
-    {"HOTR", cmd_hotr},
-    {"HTP", cmd_htp},
-    {"IDG", cmd_idg},
-    {"OCT", cmd_oct},
-    {"RPFL", cmd_rpfl},
-    {"HELP", cmd_help},
+    {"OST", list_operations, kElements},
+    {"TZC", transform_table_axes},
+    {"RTHO", to_hexagonal_axes},
+    {"HOTR", to_rhombohedral_axes},
+    {"HTP", to_primitive_hexagonal_cell},
+    {"IDG", identify_with_group},
+    {"OCT", list_inverse_transformation},
+    {"RPFL", set_rpfl_option},
+    {"HELP", show_help},
 };
 
 const RgsCommandRow* find_row(std::string_view name) {
@@ -723,7 +713,7 @@ const RgsCommandRow* find_row(std::string_view name) {
   return nullptr;
 }
 
-void cmd_help(Session& r) {
+void show_help(Session& r) {
   Engine& e = r.e;
   e.display("Commands provided:");
   for (const RgsCommandRow& row : kRows)
@@ -731,12 +721,12 @@ void cmd_help(Session& r) {
   if (!r.file_open) {
     // One line is read whatever it holds, so the prompt is written here and the reader runs
     // without dialog for that line.
-    Word w;
+    Text4 any = text4("");
     e.discard_line();
     e.output_line(-e.reader.msg_unit, "... hit <CR> to continue");
     int dialog = e.reader.dialog;
     e.reader.dialog = 0;
-    e.read(w, "AR", "$");
+    read_params(e, kAnyLine, any);
     e.reader.dialog = dialog;
     e.discard_line();
   }
@@ -768,8 +758,8 @@ int Session::run(int option) {
       e.error = 0;
       break;
     }
-    Word name = Word::of_text("    ");
-    int n = e.read(name, "AR", "RGS>$");
+    Text4 name = text4("");
+    int n = read_params(e, kCommandName, name);
     if (n < 0) {
       if (file_open) {
         end_of_file();
@@ -778,7 +768,7 @@ int Session::run(int option) {
       break;
     }
     if (n == 0) continue;
-    std::string cmd = name.as_text();
+    std::string cmd = to_string(name);
     for (char& ch : cmd)
       if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     const RgsCommandRow* row = find_row(rtrim(cmd));
@@ -788,6 +778,7 @@ int Session::run(int option) {
       e.discard_line();
     } else {
       if (row->run != nullptr) row->run(*this);
+      if (row->run_with != nullptr) row->run_with(*this, row->arg);
       if (row->after == RgsAfter::kEnd) break;
     }
     if (t.failure && t.batch && !result_written) {
@@ -846,7 +837,9 @@ std::vector<std::string> result_file_lines(const Determination& d, const ResultF
   return lines;
 }
 
-void rgs_command(Engine& e, int option) {
+// RGS with its option: <= 0 interactive, >= 1 batch on FOR007.DAT, >= 2 also the monoclinic
+// permutation. A batch run that wrote its result file has the main program execute it next.
+void run_determination(Engine& e, int option) {
   int saved_unit = e.reader.in_unit;
   Session session(e, e.spacegroup.rgs);
   session.run(option);

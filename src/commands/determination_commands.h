@@ -11,12 +11,6 @@
 
 namespace latix {
 
-class Engine;
-
-// RGS with its option: <= 0 interactive, >= 1 batch on FOR007.DAT, >= 2 also the monoclinic
-// permutation. A batch run that wrote its result file has the main program execute it next.
-void rgs_command(Engine& e, int option);
-
 // The lines of the result file: the transformation, the group and what the options ask for;
 // for a failed determination the line that reports its error number.
 std::vector<std::string> result_file_lines(const Determination& d, const ResultFileOptions& o);

@@ -8,6 +8,7 @@
 
 #include "commands/handlers.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/displacement.h"
@@ -15,6 +16,12 @@
 namespace latix {
 
 namespace {
+
+constexpr Params kByName{"AA7FE", "Name,ext.,u11,u22,u33,u12,u13,u23,type?$"};
+constexpr Params kLast{"7FE", "u11,u22,u33,u12,u13,u23,type?$"};
+constexpr Params kName{"AAE", "Name,ext.?$"};
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+constexpr Params kAlongScreen{"AA3FE", "Name,ext.,d1,d2,d3?$"};
 
 // Name and ext as one 8-byte key, so that a file of thousands of TF lines compares one word per
 // atom.
@@ -35,21 +42,22 @@ struct Parameters {
   double type = 0;
 };
 
-// Reads the items of TF or TL into v (the last seven are the values and the type). False when the
-// reader failed, or with error 16 when nothing at all was given or the type is not one of 0..10.
-template <size_t N>
-bool read_parameters(Engine& e, std::array<Word, N>& v, std::string_view types,
-                     std::string_view prompt, Parameters& out) {
-  for (size_t i = N - 7; i < N; ++i) v[i] = Word::of_real(0.0f);
-  if (read_failed(e, e.read(v, types, prompt))) return false;
+// Reads the items of TF or TL: the leading values (the name and ext of TF), then the six values
+// and the type into `out`. False when the reader failed, or with error 16 when nothing at all
+// was given or the type is not one of 0..10.
+template <class... Leading>
+bool read_parameters(Engine& e, const Params& params, Parameters& out, Leading&... leading) {
+  std::array<float, 6> u{};
+  float type = 0.0f;
+  if (!read_or_stop(e, params, leading..., u, type)) return false;
   int given = 0;
-  for (size_t k = 0; k <= N - 7; ++k) given += std::max(e.reader.counts[k], 0);
+  for (size_t k = 0; k <= sizeof...(Leading); ++k) given += std::max(e.reader.counts[k], 0);
   if (given == 0) {
     e.fail(Routine::TFHN, 54, kMsgParams);
     return false;
   }
-  for (size_t k = 0; k < 6; ++k) out.p[k] = v[N - 7 + k].as_real();
-  out.type = v[N - 1].as_real();
+  for (size_t k = 0; k < 6; ++k) out.p[k] = u[k];
+  out.type = type;
   if (!displacement_type(out.type)) {
     e.fail(Routine::TFHN, 54, kMsgParams);
     return false;
@@ -58,14 +66,11 @@ bool read_parameters(Engine& e, std::array<Word, N>& v, std::string_view types,
 }
 
 // TF: the ellipsoid of every atom with this Name and ext.
-void set_by_name(Engine& e) {
+void set_ellipsoids_by_name(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 9> v;
-  v[0] = Word::of_text("    ");
-  v[1] = Word::of_text("    ");
+  Text4 name = text4(""), ext = text4("");
   Parameters q;
-  if (!read_parameters(e, v, "AA7FE", "Name,ext.,u11,u22,u33,u12,u13,u23,type?$", q)) return;
-  const Text4 name = text4(v[0].as_text()), ext = text4(v[1].as_text());
+  if (!read_parameters(e, kByName, q, name, ext)) return;
   // one conversion for all the atoms of this name
   const int type = *displacement_type(q.type);
   auto& axes = e.model.last_displacement_axes;
@@ -87,21 +92,19 @@ void set_by_name(Engine& e) {
 }
 
 // TL: the ellipsoid of the last atom entered.
-void set_last(Engine& e) {
+void set_last_ellipsoid(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 7> v;
   Parameters q;
-  if (!read_parameters(e, v, "7FE", "u11,u22,u33,u12,u13,u23,type?$", q)) return;
+  if (!read_parameters(e, kLast, q)) return;
   if (!set_displacement_from_parameters(e, s, s.atom_count, q.p, q.type))
     no_matching_atom(e, text4(""), text4(""));
 }
 
 // LTF: removes the ellipsoids of the atoms of a name (and ext), or of all ("ALLE").
-void remove(Engine& e) {
+void remove_ellipsoids(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_text("    "), Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "AAE", "Name,ext.?$"))) return;
-  const Text4 name = text4(v[0].as_text()), ext = text4(v[1].as_text());
+  Text4 name = text4(""), ext = text4("");
+  if (!read_or_stop(e, kName, name, ext)) return;
   const bool all = upper(name) == text4("ALLE");
   const bool any_ext = ext == text4("");
   for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
@@ -111,10 +114,10 @@ void remove(Engine& e) {
 }
 
 // OTF: the ellipsoids of from..to as U components.
-void list(Engine& e) {
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to)) return;
+void list_ellipsoids(Engine& e) {
   const Structure& s = e.current();
+  int32_t from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   e.display(" No   Name      U11      U22      U33      U12      U13      U23    Type");
   from = std::max(from, 1);
   to = std::min(to, s.atom_count);
@@ -128,27 +131,26 @@ void list(Engine& e) {
 }
 
 // GTF: one atom gets axes of lengths d1, d2, d3 along the screen axes.
-void set_along_screen(Engine& e) {
+void set_ellipsoid_along_screen(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_text("    "), Word::of_text("    "), Word::of_real(0.0f),
-                        Word::of_real(0.0f), Word::of_real(0.0f)};
-  if (read_failed(e, e.read(v, "AA3FE", "Name,ext.,d1,d2,d3?$"))) return;
-  const Text4 name = text4(v[0].as_text()), ext = text4(v[1].as_text());
+  Text4 name = text4(""), ext = text4("");
+  std::array<float, 3> d{0.0f, 0.0f, 0.0f};
+  if (!read_or_stop(e, kAlongScreen, name, ext, d)) return;
   for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
     Atom& a = s.atom(n);
     if (a.name != name || a.ext != ext) continue;
     a.displacement.kind = kDisplacementAxesHeld;
-    a.displacement.axes = screen_axes(s, {v[2].as_real(), v[3].as_real(), v[4].as_real()});
+    a.displacement.axes = screen_axes(s, {d[0], d[1], d[2]});
     return;
   }
   no_matching_atom(e, name, ext);
 }
 
 // CVRT: atoms of from..to without an ellipsoid get a sphere of their radius / WFKT.
-void spheres_from_radii(Engine& e) {
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to)) return;
+void make_spheres_from_radii(Engine& e) {
   Structure& s = e.current();
+  int32_t from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   if (from <= 0 || to > s.atom_count || from > to) {
     e.fail(Routine::FNIN, 258, kMsgParams);
     return;
@@ -163,23 +165,19 @@ void spheres_from_radii(Engine& e) {
 constexpr CommandRow kRows[] = {
     {"TF",
      5501,
-     set_by_name,
-     {"AA7FE", "Name,ext.,u11,u22,u33,u12,u13,u23,type?$",
-      "set the ellipsoid of every atom with this Name and ext"}},
-    {"LTF", 5502, remove, {"AAE", "Name,ext.?$", "remove ellipsoids"}},
-    {"OTF", 5503, list, {"2IE", "from,to?$", "list ellipsoids as U components"}},
+     set_ellipsoids_by_name,
+     {kByName, "set the ellipsoid of every atom with this Name and ext"}},
+    {"LTF", 5502, remove_ellipsoids, {kName, "remove ellipsoids"}},
+    {"OTF", 5503, list_ellipsoids, {kAtomRange, "list ellipsoids as U components"}},
     {"GTF",
      5504,
-     set_along_screen,
-     {"AA3FE", "Name,ext.,d1,d2,d3?$", "give one atom an ellipsoid along the screen axes"}},
+     set_ellipsoid_along_screen,
+     {kAlongScreen, "give one atom an ellipsoid along the screen axes"}},
     {"CVRT",
      5506,
-     spheres_from_radii,
-     {"2IE", "from,to?$", "give atoms without an ellipsoid a sphere made from their radius"}},
-    {"TL",
-     5507,
-     set_last,
-     {"7FE", "u11,u22,u33,u12,u13,u23,type?$", "set the ellipsoid of the last atom entered"}},
+     make_spheres_from_radii,
+     {kAtomRange, "give atoms without an ellipsoid a sphere made from their radius"}},
+    {"TL", 5507, set_last_ellipsoid, {kLast, "set the ellipsoid of the last atom entered"}},
 };
 
 }  // namespace

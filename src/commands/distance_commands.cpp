@@ -6,6 +6,7 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/distances.h"
@@ -13,6 +14,10 @@
 namespace latix {
 
 namespace {
+
+constexpr Params kTable{"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$"};
+constexpr Params kPair{"AAFE", "At1,At2,dmx?$"};
+constexpr Params kDefaults{"2FE", "d(default),d(H-)? $"};
 
 const std::string kBorder = "+" + std::string(18, '-') + "+" + std::string(10, '-') + "+" +
                             std::string(11, '-') + "+" + std::string(32, '-') + "+";
@@ -118,31 +123,25 @@ void distance_table(Engine& e, TableRequest t, bool angles, bool print) {
           }
 }
 
-void table_command(Engine& e, bool angles) {
+// ATAB, WTAB (angles 1).
+void list_distance_table(Engine& e, int32_t angles) {
   Structure& s = e.current();
   auto& lim = e.model.table_limits;
-  std::array<Word, 8> v{Word::of_int(0),
-                        Word::of_int(0),
-                        Word::of_int(e.settings.spst),
-                        Word::of_int(s.atom_count),
-                        Word::of_real(lim[0]),
-                        Word::of_real(lim[1]),
-                        Word::of_real(lim[2]),
-                        Word::of_real(lim[3])};
-  int n = e.read(v, "2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$");
+  int32_t c1 = 0, c2 = 0, n1 = e.settings.spst, n2 = s.atom_count;
+  std::array<float, 4> typed{lim[0], lim[1], lim[2], lim[3]};
+  const int n = read_params(e, kTable, c1, c2, n1, n2, typed);
   if (read_failed(e, n)) return;
   if (n < 2) {
     e.fail(Routine::AWTB, 41, kMsgParams);
     return;
   }
-  for (size_t i = 0; i < 4; ++i) lim[i] = v[4 + i].as_real();
-  TableRequest t{v[0].as_int(), v[1].as_int(), v[2].as_int(), v[3].as_int(),
-                 lim[0],        lim[1],        lim[2],        lim[3]};
+  for (size_t i = 0; i < 4; ++i) lim[i] = typed[i];
+  TableRequest t{c1, c2, n1, n2, lim[0], lim[1], lim[2], lim[3]};
   if (t.c1 == 0) t.c1 = group_code(e, 1);
-  distance_table(e, t, angles, true);
+  distance_table(e, t, angles != 0, true);
 }
 
-void list_pairs(Engine& e) {
+void list_bond_pairs(Engine& e) {
   for (const BondPair& p : e.model.bond_pairs)
     e.displayf("(A,2A4,F6.2)",
                {"Dist ", std::string(p.a.data(), 2), std::string(p.b.data(), 2), p.distance});
@@ -150,18 +149,19 @@ void list_pairs(Engine& e) {
   e.displayf("(A,F7.2)", {"Dist  H - xx", e.model.hydrogen_distance});
 }
 
-void set_pair(Engine& e) {
+void set_bond_pair(Engine& e) {
   ModelState& m = e.model;
-  std::array<Word, 3> v{Word::of_text(""), Word::of_text(""), Word::of_real(m.default_distance)};
-  if (read_failed(e, e.read(v, "AAFE", "At1,At2,dmx?$"))) return;
+  Text4 at1 = text4(""), at2 = text4("");
+  float dmx = m.default_distance;
+  if (!read_or_stop(e, kPair, at1, at2, dmx)) return;
   if (e.reader.counts[2] < 1) {
     e.fail(Routine::DTAB, 62, kMsgParams);
     return;
   }
-  const auto a = element_symbol(text4(v[0].as_text())), b = element_symbol(text4(v[1].as_text()));
+  const auto a = element_symbol(at1), b = element_symbol(at2);
   for (BondPair& p : m.bond_pairs)
     if ((p.a == a && p.b == b) || (p.a == b && p.b == a)) {
-      p.distance = v[2].as_real();
+      p.distance = dmx;
       p.user = true;
       return;
     }
@@ -172,17 +172,17 @@ void set_pair(Engine& e) {
   BondPair p;
   p.a = a;
   p.b = b;
-  p.distance = v[2].as_real();
+  p.distance = dmx;
   p.user = true;
   m.bond_pairs.push_back(p);
 }
 
-void set_defaults(Engine& e) {
+void set_default_distances(Engine& e) {
   ModelState& m = e.model;
-  std::array<Word, 2> v{Word::of_real(m.default_distance), Word::of_real(m.hydrogen_distance)};
-  if (read_failed(e, e.read(v, "2FE", "d(default),d(H-)? $"))) return;
-  m.default_distance = v[0].as_real();
-  m.hydrogen_distance = v[1].as_real();
+  float d = m.default_distance, h = m.hydrogen_distance;
+  if (!read_or_stop(e, kDefaults, d, h)) return;
+  m.default_distance = d;
+  m.hydrogen_distance = h;
 }
 
 }  // namespace
@@ -200,33 +200,18 @@ float table_shortest_distance(Engine& e, int32_t c1, int32_t c2, int32_t n1, int
 
 namespace {
 
-void atab(Engine& e) {
-  table_command(e, false);
-}
-void wtab(Engine& e) {
-  table_command(e, true);
-}
-void built_in_pairs(Engine& e) {
+void keep_built_in_pairs(Engine& e) {
   e.model.bond_pairs.resize(kBuiltInBondPairs);
 }
 
 constexpr CommandRow kTableRows[] = {
-    {"ATAB",
-     3901,
-     atab,
-     {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances"}},
-    {"WTAB",
-     3902,
-     wtab,
-     {"2C2I4FE", "c1,c2,n1,n2,dmax <,dmin <,amin <,amax>>>?$", "table of distances and angles"}}};
+    {"ATAB", 3901, list_distance_table, 0, {kTable, "table of distances"}},
+    {"WTAB", 3902, list_distance_table, 1, {kTable, "table of distances and angles"}}};
 constexpr CommandRow kPairRows[] = {
-    {"OFMD", 6801, list_pairs, {"", "", "list the maximum bonding distances"}},
-    {"FMDP",
-     6803,
-     set_pair,
-     {"AAFE", "At1,At2,dmx?$", "set the maximum distance of a pair of elements"}},
-    {"FMDR", 6804, built_in_pairs, {"", "", "keep only the built-in bonding distances"}},
-    {"FMDD", 6805, set_defaults, {"2FE", "d(default),d(H-)? $", "set the default distances"}},
+    {"OFMD", 6801, list_bond_pairs, {"", "", "list the maximum bonding distances"}},
+    {"FMDP", 6803, set_bond_pair, {kPair, "set the maximum distance of a pair of elements"}},
+    {"FMDR", 6804, keep_built_in_pairs, {"", "", "keep only the built-in bonding distances"}},
+    {"FMDD", 6805, set_default_distances, {kDefaults, "set the default distances"}},
 };
 
 }  // namespace

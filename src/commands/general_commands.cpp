@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "commands/handlers.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 
@@ -15,59 +16,67 @@ namespace latix {
 
 namespace {
 
+using S = Settings;
+
+constexpr Params kType{"IE", "Type?$"};
+constexpr Params kBuffers{"2IE", "No.-vis, Nr.-act buffer? $"};
+constexpr Params kNumber{"IE", "No.?$"};
+constexpr Params kOffOn{"IE", "0/1 off/on?$"};
+constexpr Params kBsn{"IE", "No.? $"};
+constexpr Params kText{"18AE", "Text?$"};
+constexpr Params kFactor{"FE", "Factor?$"};
+constexpr Params kFactorF{"FE", "f?$"};
+constexpr Params kFillPattern{"2I70ZE", "nw,nz,pattern?$"};
+constexpr Params kFillBytes{"8ZE", "B1,...,B8?$"};
+constexpr Params kPoint{"2FE", "x,y?$"};
+constexpr Params kTolerance{"FE", "Tol?$"};
+constexpr Params kGenerationOption{"AE", "A or R?$"};
+constexpr Params kHeight{"2FIE", "Hight,d,ncycl?$"};
+constexpr Params kOption{"IE", "Opt?$"};
+constexpr Params kBufferCount{"IE", "Number of buffers?$"};
+constexpr Params kPen{"IE", "Pen-No.?$"};
+constexpr Params kPageFormat{"IE", "0: Landscape, 1: vertical f.?$"};
+constexpr Params kPlotOption{"IE", "Opt.?$"};
+constexpr Params kUserExtent{"4FE", "px(x),cm(x),px(y),cm(y)?$"};
+constexpr Params kPlotFileName{"19AE", "Datei? $"};
+constexpr Params kRewindUnit{"IE", "Unit-No.?$"};
+constexpr Params kCharacterSize{"FE", "Size of chars?$"};
+constexpr Params kThickness{"IE", "Thicknes?$"};
+constexpr Params kAngle{"FE", "Angle?$"};
+constexpr Params kSystemCommand{"20AE", "DOS-Cmd?$"};
+constexpr Params kUdst{"2FIE", "u0,u1,type?$"};
+constexpr Params kVeo{"I2FIE", "Opt,tol,st-code,veu-opt?$"};
+constexpr Params kPixelFormat{"IE", "0/1 (Normal/PCX)?$"};
+constexpr Params kColours{"2IE", "c1,c2?$"};
+constexpr Params kUnit{"IR", "Unit-No?$"};
+constexpr Params kCommand{"AE", "Command?$"};
+constexpr Params kMore{"IE", "MORE-Number?$"};
+constexpr Params kNo{"IE", "No?$"};
+constexpr Params kDeviceNumbers{"16IE", "16 numbers?$"};
+constexpr Params kOrtep{"IE", "1=ORTEP?$"};
+constexpr Params kValue{"FE", "Value?$"};
+constexpr Params kIgnoreForeign{"IE", "0/1: Ignore foreign atoms no/yes?$"};
+constexpr Params kDisplacementLines{"IE", "1/0: Yes/No?$"};
+constexpr Params kSaveMacros{"IE", "0/1: Save macros no/yes?$"};
+constexpr Params kSystemSwitch{"IE", "[0]/1: No/Yes?$"};
+constexpr Params kLogUnit{"JR", "Nr.?$"};
+constexpr Params kStructure{"IE", "1/2?$"};
+
 // ---- settings read with the current value as default ----
 
-void read_setting(Engine& e, int32_t& v, const char* prompt) {
-  e.read_int(v, "IE", prompt);
+template <auto Member, const Params& P>
+void read_setting(Engine& e) {
+  read_params(e, P, e.settings.*Member);
 }
-void read_setting(Engine& e, float& v, const char* prompt) {
-  e.read_real(v, "FE", prompt);
-}
+
+// ---- switches without parameters: the row gives the value ----
 
 template <auto Member>
-void set_int(Engine& e, const char* prompt) {
-  read_setting(e, e.settings.*Member, prompt);
+void set_switch(Engine& e, int32_t value) {
+  e.settings.*Member = value;
 }
 
-// ---- switches without parameters ----
-
-void ao_on(Engine& e) {
-  e.settings.ao = 1;
-}
-void ao_off(Engine& e) {
-  e.settings.ao = 0;
-}
-void oi_on(Engine& e) {
-  e.settings.oi = 1;
-}
-void oi_off(Engine& e) {
-  e.settings.oi = 0;
-}
-void po_on(Engine& e) {
-  e.settings.po = 1;
-}
-void po_off(Engine& e) {
-  e.settings.po = 0;
-}
-void pck_on(Engine& e) {
-  e.settings.pck = 1;
-}
-void pck_off(Engine& e) {
-  e.settings.pck = 0;
-}
-void zfq_on(Engine& e) {
-  e.settings.zfq = 1;
-}
-void zfq_off(Engine& e) {
-  e.settings.zfq = 0;
-}
-void glp_all(Engine& e) {
-  e.settings.glp_mode = -1;
-}
-void iu_off(Engine& e) {
-  e.settings.iu = 0;
-}
-void no_action(Engine&) {}
+void do_nothing(Engine&) {}
 
 // END, QUIT: the program ends. Reached in a command file, the front end may keep it running
 // (the desktop program asks before unsaved work is lost); input then returns to the command
@@ -83,14 +92,8 @@ void set_kd(Engine& e, int32_t value) {
   e.options.trace = value;
   e.reader_options(e.options);
 }
-void kd_on(Engine& e) {
-  set_kd(e, 1);
-}
-void kd_off(Engine& e) {
-  set_kd(e, 0);
-}
 
-void iu_on(Engine& e) {
+void switch_iu_on(Engine& e) {
   e.settings.iu = 1;
   if (!list_u(e)) not_available(e);
 }
@@ -101,7 +104,7 @@ void clear_codes(Engine& e) {
 }
 
 void clear_group_list(Engine& e) {
-  e.current().group_list.clear();
+  e.current_drawing().group_list.clear();
 }
 
 void clear_screen(Engine& e) {
@@ -120,19 +123,13 @@ void set_sns(Engine& e, int32_t value) {
   e.settings.sns = value;
   e.draw(Primitive::kDeviceSettings, DeviceSettings{5.0f, {value}});
 }
-void sns_on(Engine& e) {
-  set_sns(e, 1);
-}
-void sns_off(Engine& e) {
-  set_sns(e, 0);
-}
 
 // ---- commands with parameters ----
 
-void buffers(Engine& e) {
+void choose_buffers(Engine& e) {
   Settings& s = e.settings;
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  e.read(v, "2IE", "No.-vis, Nr.-act buffer? $");
+  int32_t visible = 0, active = 0;
+  read_params(e, kBuffers, visible, active);
   if (e.poll_interrupt() == kInterruptCode) return;
   const int n = s.buffers[0];
   auto step = [n](int b, int value) {
@@ -140,16 +137,16 @@ void buffers(Engine& e) {
     if (value > 0) return value > n ? n : value;
     return b - 1 < 1 ? n : b - 1;
   };
-  s.buffers[1] = step(s.buffers[1], v[0].as_int());
-  s.buffers[2] = step(s.buffers[2], v[1].as_int());
+  s.buffers[1] = step(s.buffers[1], visible);
+  s.buffers[2] = step(s.buffers[2], active);
   e.draw(Primitive::kBuffers, Buffers{s.buffers[0], s.buffers[1], s.buffers[2]});
 }
 
-void code_count(Engine& e) {
+void set_code_count(Engine& e) {
   Structure& st = e.current();
   int32_t n = static_cast<int32_t>(st.codes.size());
   const int32_t held = n;
-  e.read_int(n, "IE", "No.?$");
+  read_params(e, kNumber, n);
   // The list never grows here: there is nothing to fill new entries with, and an entry that
   // names no atom would be read by every command that walks the list.
   n = std::clamp(n, 0, held);
@@ -157,111 +154,97 @@ void code_count(Engine& e) {
   st.invalidate_positions();
 }
 
-void bsn(Engine& e) {
+void set_bsn(Engine& e) {
   Settings& s = e.settings;
-  read_setting(e, s.bsn, "No.? $");
+  read_params(e, kBsn, s.bsn);
   s.bsn = std::clamp(s.bsn, 1, 4);
 }
 
-void echo(Engine& e) {
-  std::array<Word, 18> v;
-  int n = e.read(v, "18AE", "Text?$");
+void echo_text(Engine& e) {
+  std::array<Text4, 18> text;
+  text.fill(text4(""));
+  int n = read_params(e, kText, text);
   if (n < 0) n = 0;
-  e.display(words_text(v.data(), n));
+  std::string line;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) line += to_string(text[i]);
+  e.display(line);
 }
 
-void escape(Engine& e) {
-  Word v = Word::of_int(0);
-  e.read(v, "IE", "No.?$");
+void poll_escape(Engine& e) {
+  int32_t number = 0;
+  read_params(e, kNumber, number);
   e.poll_interrupt();
 }
 
-void factor(Engine& e) {
+void set_drawing_factor(Engine& e) {
   Settings& s = e.settings;
-  Word v = Word::of_real(0.0f);
-  int n = e.read(v, "FE", "Factor?$");
+  float f = 0.0f;
+  const int n = read_params(e, kFactor, f);
   if (n < 0) return;
-  if (n == 0 || !(v.as_real() > 0.0f)) {
+  if (n == 0 || !(f > 0.0f)) {
     e.fail(Routine::MAIN, 690, kMsgRange);
     return;
   }
-  s.f_factor = v.as_real();
+  s.f_factor = f;
   s.draw_factor = s.wfkt * s.f_factor;
 }
 
-// FLM: a fill pattern of nw words in nz rows; FLMB: eight bytes, each repeated over a word.
-void fill_pattern(Engine& e, bool bytes) {
-  std::vector<Word> v(72, Word::of_int(0));
-  int nw, nz;
-  if (!bytes) {
-    e.read(v, "2I70ZE", "nw,nz,pattern?$");
-    nw = v[0].as_int();
-    nz = v[1].as_int();
+// FLM: a fill pattern of nw words in nz rows; FLMB (bytes != 0): eight bytes, each repeated
+// over a word.
+void send_fill_pattern(Engine& e, int32_t bytes) {
+  int32_t nw = 0, nz = 0;
+  std::array<int32_t, 70> words{};
+  if (bytes == 0) {
+    read_params(e, kFillPattern, nw, nz, words);
     const int words_read = e.reader.counts[1] < 0 ? -1 : e.reader.counts[1];
     if (e.reader.counts[0] < 2 || static_cast<int64_t>(nw) * nz != words_read) {
       e.fail(Routine::MAIN, 3130, kMsgParams);
       return;
     }
   } else {
-    std::vector<Word> b(8, Word::of_int(0));
-    e.read(b, "8ZE", "B1,...,B8?$");
+    std::array<int32_t, 8> b{};
+    read_params(e, kFillBytes, b);
     if (e.reader.counts[0] < 0) return;
     nw = 1;
     nz = 8;
-    v[0] = Word::of_int(1);
-    v[1] = Word::of_int(8);
     for (size_t i = 0; i < 8; ++i) {
-      uint32_t low = static_cast<uint32_t>(b[i].as_int()) & 0xFFu;
-      Word w;
-      w.bits = low * 0x01010101u;
-      v[2 + i] = w;
+      const uint32_t low = static_cast<uint32_t>(b[i]) & 0xFFu;
+      words[i] = static_cast<int32_t>(low * 0x01010101u);
     }
   }
   FillPattern pattern{nw, nz, {}, std::nullopt};
-  for (size_t i = 0; i < static_cast<size_t>(nw * nz); ++i) pattern.bits.push_back(v[2 + i].bits);
+  for (size_t i = 0; i < static_cast<size_t>(nw * nz); ++i)
+    pattern.bits.push_back(static_cast<uint32_t>(words[i]));
   PrimitiveCall call(Primitive::kFillPattern, pattern);
   e.draw(call);
   // The device acknowledges a pattern it takes with 0.
   const FillPattern& answer = *call.get<FillPattern>();
   if (answer.answer.value_or(answer.columns) != 0) e.fail(Routine::MAIN, 3130, kMsgParams);
 }
-void flm(Engine& e) {
-  fill_pattern(e, false);
-}
-void flmb(Engine& e) {
-  fill_pattern(e, true);
+
+void set_drawing_origin(Engine& e) {
+  float x = 0.0f, y = 0.0f;
+  if (read_params(e, kPoint, x, y) >= 0) e.draw(Primitive::kSetOrigin, Point2{x, y});
 }
 
-void set_origin(Engine& e) {
-  std::array<Word, 2> v{Word::of_real(0.0f), Word::of_real(0.0f)};
-  if (e.read(v, "2FE", "x,y?$") >= 0)
-    e.draw(Primitive::kSetOrigin, Point2{v[0].as_real(), v[1].as_real()});
-}
-
-void glp_tolerance(Engine& e, int32_t mode) {
+// GLP (mode 0), NGLP (mode 1).
+void set_glp_tolerance(Engine& e, int32_t mode) {
   e.settings.glp_mode = mode;
-  read_setting(e, e.settings.glp_tol, "Tol?$");
-}
-void glp(Engine& e) {
-  glp_tolerance(e, 0);
-}
-void nglp(Engine& e) {
-  glp_tolerance(e, 1);
+  read_params(e, kTolerance, e.settings.glp_tol);
 }
 
-void gopt(Engine& e) {
-  Word v = Word::of_text(e.settings.gopt);
-  e.read(v, "AE", "A or R?$");
-  e.settings.gopt = v.as_text();
+void set_generation_option(Engine& e) {
+  Text4 option = text4(e.settings.gopt);
+  read_params(e, kGenerationOption, option);
+  e.settings.gopt = to_string(option);
 }
 
 // H: the viewing distance, or (negative height) the distance that makes the drawing that high.
-void height(Engine& e) {
+void set_viewing_distance(Engine& e) {
   Settings& s = e.settings;
-  std::array<Word, 3> v{Word::of_real(s.viewing_distance), Word::of_real(s.h_d), Word::of_int(6)};
-  if (e.read(v, "2FIE", "Hight,d,ncycl?$") < 0) return;
-  const float h = v[0].as_real(), d = v[1].as_real();
-  const int ncycl = v[2].as_int();
+  float h = s.viewing_distance, d = s.h_d;
+  int32_t ncycl = 6;
+  if (read_params(e, kHeight, h, d, ncycl) < 0) return;
   if (d > 0) s.h_d = d;
   if (h >= 0) {
     s.viewing_distance = h;
@@ -279,43 +262,35 @@ void height(Engine& e) {
   e.draw(Primitive::kSceneSize, SceneSize{s.viewing_distance});
 }
 
-void open_graphic_file(Engine& e, const char* name) {
+// The graphic files a row names by number.
+constexpr const char* kGraphicDevices[] = {"HPGL", "PXLG"};
+constexpr int32_t kHpgl = 0, kPixelGraphics = 1;
+
+void open_graphic_file(Engine& e, int32_t device) {
   if (!e.open_unit(20, Engine::OpenKind::kPlain, "", false)) return;
-  e.draw(Primitive::kDeviceStart, DeviceNames{{name}, 1});
+  e.draw(Primitive::kDeviceStart, DeviceNames{{kGraphicDevices[device]}, 1});
   e.draw(Primitive::kDeviceSettings, DeviceSettings{4.0f, {e.settings.pixel_format != 0 ? 2 : 1}});
 }
-void close_graphic_file(Engine& e, const char* name) {
-  e.draw(Primitive::kDeviceEnd, DeviceNames{{name}, -1});
+void close_graphic_file(Engine& e, int32_t device) {
+  e.draw(Primitive::kDeviceEnd, DeviceNames{{kGraphicDevices[device]}, -1});
   e.fe.graphic_file("", -2);
 }
-void hpgl(Engine& e) {
-  open_graphic_file(e, "HPGL");
-}
-void pxlg(Engine& e) {
-  open_graphic_file(e, "PXLG");
-}
-void hend(Engine& e) {
-  close_graphic_file(e, "HPGL");
-}
-void pxle(Engine& e) {
-  close_graphic_file(e, "PXLG");
-}
 
-void lcff(Engine& e) {
+void load_record(Engine& e) {
   int32_t opt = 0;
-  if (e.read_int(opt, "IE", "Opt?$") < 0) return;
+  if (read_params(e, kOption, opt) < 0) return;
   if (opt == 0 && !load_record_file(e)) not_available(e);
 }
-void y_record(Engine& e) {
+void load_next_record(Engine& e) {
   if (!next_record(e)) not_available(e);
 }
-void scff(Engine& e) {
+void append_record(Engine& e) {
   if (!save_record(e)) not_available(e);
 }
 
-void mbuf(Engine& e) {
+void set_buffer_count(Engine& e) {
   Settings& s = e.settings;
-  read_setting(e, s.buffers[0], "Number of buffers?$");
+  read_params(e, kBufferCount, s.buffers[0]);
   PrimitiveCall query(Primitive::kBufferQuery, DeviceQuery{s.buffers[0]});
   e.draw(query);
   s.buffers[0] = query.get<DeviceQuery>()->value;
@@ -323,23 +298,18 @@ void mbuf(Engine& e) {
   e.display(fmt("(A,I3,A)", {" ", s.buffers[0], " buffer available."}));
 }
 
-void npen(Engine& e) {
+void set_pen(Engine& e) {
   Settings& s = e.settings;
-  read_setting(e, s.npen, "Pen-No.?$");
+  read_params(e, kPen, s.npen);
   e.draw(Primitive::kColour, PenColour{s.npen});
 }
 
+// PR, NPR: the row's value is the default.
 void set_pr(Engine& e, int32_t value) {
-  if (e.read_int(value, "IE", "Opt?$") >= 0) e.settings.pr = value;
-}
-void pr_on(Engine& e) {
-  set_pr(e, 1);
-}
-void pr_off(Engine& e) {
-  set_pr(e, 0);
+  if (read_params(e, kOption, value) >= 0) e.settings.pr = value;
 }
 
-void open_units(Engine& e) {
+void list_open_units(Engine& e) {
   e.list_open_units();
 }
 
@@ -351,56 +321,54 @@ After polyhedron_command(Engine& e, int entry) {
   }
   return *end_check ? After::kEndCheck : After::kNext;
 }
-After sf(Engine& e) {
+After set_polyhedron_style(Engine& e) {
   return polyhedron_command(e, -1);
 }
-After osf(Engine& e) {
+After list_polyhedron_styles(Engine& e) {
   return polyhedron_command(e, -2);
 }
-After qsf(Engine& e) {
+After write_polyhedron_styles(Engine& e) {
   return polyhedron_command(e, -3);
 }
 
 // PFMT, PXCM, XC: an omitted value is refused rather than taken from an earlier command.
-void page_format(Engine& e) {
-  Word v = Word::of_int(0);
-  const int n = e.read(v, "IE", "0: Landscape, 1: vertical f.?$");
+void set_page_format(Engine& e) {
+  int32_t format = 0;
+  const int n = read_params(e, kPageFormat, format);
   if (n < 0) return;
   if (n < 1) {
     e.fail(Routine::MAIN, 3130, kMsgParams);
     return;
   }
-  e.draw(Primitive::kPageFormat, PageFormat{v.as_int()});
+  e.draw(Primitive::kPageFormat, PageFormat{format});
 }
 
-void user_extent(Engine& e) {
-  std::array<Word, 4> v{};
-  const int n = e.read(v, "4FE", "px(x),cm(x),px(y),cm(y)?$");
+void set_user_extent(Engine& e) {
+  std::array<float, 4> extent{};
+  const int n = read_params(e, kUserExtent, extent);
   if (n < 0) return;
   if (n < 4) {
     e.fail(Routine::MAIN, 3130, kMsgParams);
     return;
   }
-  e.draw(Primitive::kUserExtent,
-         Extent{v[0].as_real(), v[1].as_real(), v[2].as_real(), v[3].as_real()});
+  e.draw(Primitive::kUserExtent, Extent{extent[0], extent[1], extent[2], extent[3]});
 }
 
 void exchange_colours(Engine& e) {
-  std::array<Word, 2> v{};
-  const int n = e.read(v, "2IE", "c1,c2?$");
+  int32_t c1 = 0, c2 = 0;
+  const int n = read_params(e, kColours, c1, c2);
   if (n < 0) return;
   if (n < 2) {
     e.fail(Routine::MAIN, 3130, kMsgParams);
     return;
   }
-  const int32_t c1 = v[0].as_int(), c2 = v[1].as_int();
   if (e.settings.npen == c1) e.settings.npen = c2;
   exchange_colour(e, c1, c2);
 }
 
-After prot(Engine& e) {
+After copy_input_to_unit(Engine& e) {
   int32_t u = e.reader.echo_unit;
-  if (e.read_int(u, "IE", "No.?$") < 0) return After::kNext;
+  if (read_params(e, kNumber, u) < 0) return After::kNext;
   if (u != 0 && u != 5 && u != 6 && !e.open_unit(u, Engine::OpenKind::kPlain, "", false))
     return After::kNext;
   e.options.echo_unit = u;
@@ -408,29 +376,27 @@ After prot(Engine& e) {
   return After::kReadOptions;
 }
 
-// X and SYS reach the plot-file device only; no system command is ever run.
-void system_words(Engine& e, bool file) {
-  std::vector<Word> v(20, Word::of_text("    "));
-  if (file) {
-    v[0] = Word::of_text("X   ");
-    if (e.read(std::span<Word>(v.data() + 1, 19), "19AE", "Datei? $") < 0) return;
-  } else if (e.read(v, "20AE", "DOS-Cmd?$") < 0) {
-    return;
-  }
+// X (file != 0) and SYS reach the plot-file device only; no system command is ever run.
+void send_system_words(Engine& e, int32_t file) {
   std::string text;
-  for (const Word& w : v) text += w.as_text();
+  if (file != 0) {
+    std::array<Text4, 19> name;
+    name.fill(text4(""));
+    if (read_params(e, kPlotFileName, name) < 0) return;
+    text = "X   ";
+    for (const Text4& t : name) text += to_string(t);
+  } else {
+    std::array<Text4, 20> command;
+    command.fill(text4(""));
+    if (read_params(e, kSystemCommand, command) < 0) return;
+    for (const Text4& t : command) text += to_string(t);
+  }
   e.draw(Primitive::kSystemCommand, SystemCommand{text});
-}
-void x_file(Engine& e) {
-  system_words(e, true);
-}
-void sys(Engine& e) {
-  system_words(e, false);
 }
 
 void rewind_unit(Engine& e) {
   int32_t u = e.settings.unit_numbers.scratch;
-  if (e.read_int(u, "IE", "Unit-No.?$") < 0) return;
+  if (read_params(e, kRewindUnit, u) < 0) return;
   e.rewind_unit(u);
 }
 
@@ -439,58 +405,54 @@ void set_dialog(Engine& e, int32_t value) {
   e.options.dialog = value;
   e.end_of_command();
 }
-void dlg(Engine& e) {
-  set_dialog(e, 1);
-}
-void ndlg(Engine& e) {
+void switch_prompting_off(Engine& e) {
   if (e.command_name == "NTSO") e.display("Caution! No LATIX 9 file!");
   set_dialog(e, 0);
 }
 
-void udst(Engine& e) {
+void set_udst(Engine& e) {
   Settings& s = e.settings;
-  std::array<Word, 3> v{Word::of_real(s.udst_u0), Word::of_real(s.udst_u1), Word::of_int(0)};
-  if (e.read(v, "2FIE", "u0,u1,type?$") < 0) return;
-  s.udst_u0 = v[0].as_real();
-  s.udst_u1 = v[1].as_real();
-  s.udst_type = v[2].as_int();
+  float u0 = s.udst_u0, u1 = s.udst_u1;
+  int32_t type = 0;
+  if (read_params(e, kUdst, u0, u1, type) < 0) return;
+  s.udst_u0 = u0;
+  s.udst_u1 = u1;
+  s.udst_type = type;
 }
 
-void veo(Engine& e) {
+void set_veo(Engine& e) {
   Settings& s = e.settings;
-  std::array<Word, 4> v{Word::of_int(s.veo_option), Word::of_real(s.veo_tol),
-                        Word::of_real(s.veo_st_code), Word::of_int(s.veo_veu)};
-  if (e.read(v, "I2FIE", "Opt,tol,st-code,veu-opt?$") < 0) return;
-  s.veo_option = v[0].as_int();
-  s.veo_tol = v[1].as_real();
-  s.veo_st_code = v[2].as_real();
-  s.veo_veu = v[3].as_int();
+  int32_t option = s.veo_option, veu = s.veo_veu;
+  float tol = s.veo_tol, st_code = s.veo_st_code;
+  if (read_params(e, kVeo, option, tol, st_code, veu) < 0) return;
+  s.veo_option = option;
+  s.veo_tol = tol;
+  s.veo_st_code = st_code;
+  s.veo_veu = veu;
 }
 
-void shift_origin(Engine& e) {
+void shift_drawing_origin(Engine& e) {
   const Settings& s = e.settings;
-  std::array<Word, 2> v{Word::of_real(s.stpo == 0 ? s.field_width : 0.0f),
-                        Word::of_real(s.stpo == 0 ? 0.0f : s.field_height)};
-  if (e.read(v, "2FE", "x,y?$") >= 0)
-    e.draw(Primitive::kShiftOrigin, Point2{v[0].as_real(), v[1].as_real()});
+  float x = s.stpo == 0 ? s.field_width : 0.0f, y = s.stpo == 0 ? 0.0f : s.field_height;
+  if (read_params(e, kPoint, x, y) >= 0) e.draw(Primitive::kShiftOrigin, Point2{x, y});
 }
 
-void video_mode(Engine& e) {
-  Word v = Word::of_int(0);
-  int n = e.read(v, "IE", "No.?$");
+void choose_video_mode(Engine& e) {
+  int32_t mode = 0;
+  int n = read_params(e, kNumber, mode);
   for (int tries = 0; n == 0 && tries < 100; ++tries) {
     e.display("0=Default; 1=EGA 640 x 350; 2=SVGA 800 x 600; 3=SVGA 1024 x 768");
-    n = e.read(v, "IE", "No.?$");
+    n = read_params(e, kNumber, mode);
   }
   if (n <= 0) return;
-  e.draw(Primitive::kVideoMode, VideoMode{v.as_int()});
+  e.draw(Primitive::kVideoMode, VideoMode{mode});
   e.draw(Primitive::kDeviceSettings, DeviceSettings{5.0f, {e.settings.sns}});
 }
 
-void pixel_format(Engine& e) {
-  Word v = Word::of_int(e.settings.pixel_format);
-  if (e.read(v, "IE", "0/1 (Normal/PCX)?$") >= 0)
-    e.draw(Primitive::kPixelFormat, PixelFormat{v.as_int()});
+void choose_pixel_format(Engine& e) {
+  int32_t format = e.settings.pixel_format;
+  if (read_params(e, kPixelFormat, format) >= 0)
+    e.draw(Primitive::kPixelFormat, PixelFormat{format});
 }
 
 After expand(Engine& e, int32_t value) {
@@ -499,28 +461,23 @@ After expand(Engine& e, int32_t value) {
   e.draw(Primitive::kEndPicture);
   return done ? After::kEndCheck : After::kNext;
 }
-After expu(Engine& e) {
+After expand_flagged(Engine& e) {
   return expand(e, 1);
 }
-After exp(Engine& e) {
+After expand_unflagged(Engine& e) {
   return expand(e, 0);
 }
 
-void open_or_close(Engine& e, bool close) {
+// OPEN (close 0), CLSE (close 1).
+void open_or_close_unit(Engine& e, int32_t close) {
   int32_t u = e.settings.unit_numbers.input;
-  if (e.read_int(u, "IR", "Unit-No?$") < 0) return;
+  if (read_params(e, kUnit, u) < 0) return;
   if (u < 1 || u > 99) {
     e.display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."}));
     e.abort_silently();
     return;
   }
-  e.unit_switch(u, close ? 1 : 0);
-}
-void clse(Engine& e) {
-  open_or_close(e, true);
-}
-void open(Engine& e) {
-  open_or_close(e, false);
+  e.unit_switch(u, close != 0 ? 1 : 0);
 }
 
 // True when the rest of the command holds an item (not only blanks, a comment or ";").
@@ -571,54 +528,51 @@ void describe_command(Engine& e, const std::string& name) {
   e.display("       Prompt: " + std::string(prompt) + "   Types: " + std::string(row->help.types));
 }
 
-After help(Engine& e) {
+After show_help(Engine& e) {
   if (!item_follows(e)) {
     list_commands(e);
     return After::kEndCheck;
   }
-  Word name = Word::of_text("    ");
-  if (read_failed(e, e.read(name, "AE", "Command?$"))) return After::kNext;
-  describe_command(e, std::string(rtrim(upper(name.as_text()))));
+  Text4 name = text4("");
+  if (!read_or_stop(e, kCommand, name)) return After::kNext;
+  describe_command(e, std::string(rtrim(upper(to_string(name)))));
   return After::kNext;
 }
 
-void bsf(Engine& e) {
-  read_setting(e, e.settings.bsf, "No?$");
+void set_label_kind(Engine& e) {
+  read_params(e, kNo, e.settings.bsf);
   e.location_word = e.settings.bsf;
 }
 
 // DFTB: 16 device numbers (device setting 6) or fewer (setting 7).
-void device_table(Engine& e) {
-  std::array<Word, 16> v;
-  v.fill(Word::of_int(0));
-  const int n = e.read(v, "16IE", "16 numbers?$");
+void send_device_table(Engine& e) {
+  std::array<int32_t, 16> numbers{};
+  const int n = read_params(e, kDeviceNumbers, numbers);
   if (n < 0) return;
   DeviceSettings settings{n == 16 ? 6.0f : 7.0f, {}};
-  for (int i = 0; i < n; ++i) settings.values.push_back(v[static_cast<size_t>(i)].as_int());
+  for (int i = 0; i < n; ++i) settings.values.push_back(numbers[static_cast<size_t>(i)]);
   e.draw(Primitive::kDeviceSettings, settings);
 }
 
-void ortp(Engine& e) {
+void set_ortep(Engine& e) {
   Settings& s = e.settings;
   int32_t v = s.ortp;
-  if (e.read_int(v, "IE", "1=ORTEP?$") < 0) return;
+  if (read_params(e, kOrtep, v) < 0) return;
   const bool changed = (v < 0) != (s.ortp < 0);
   s.ortp = v;
   if (changed) e.draw(Primitive::kViewSwitch, ViewSwitch{v});
 }
 
-void wfkt(Engine& e) {
-  read_setting(e, e.settings.wfkt, "Value?$");
-  e.settings.draw_factor = e.settings.wfkt * e.settings.f_factor;
-}
-void disp(Engine& e) {
-  read_setting(e, e.settings.disp, "Value?$");
+// WFKT, DISP: the drawing factor follows.
+template <auto Member>
+void set_drawing_value(Engine& e) {
+  read_params(e, kValue, e.settings.*Member);
   e.settings.draw_factor = e.settings.wfkt * e.settings.f_factor;
 }
 
 After restart(Engine& e) {
   int32_t opt = 0;
-  if (e.read_int(opt, "IE", "Opt?$") < 0) return After::kNext;
+  if (read_params(e, kOption, opt) < 0) return After::kNext;
   if (opt <= 0) {
     e.close_units_for_restart();
     e.settings.unit_numbers.input = 5;
@@ -630,47 +584,39 @@ After restart(Engine& e) {
   return After::kRestart;
 }
 
-void eae(Engine& e) {
+void edit_units(Engine& e) {
   e.edit_units();
 }
-void imp(Engine& e) {
-  e.open_command_file(Engine::CommandFile::kImport);
-}
-void get(Engine& e) {
-  e.open_command_file(Engine::CommandFile::kGet);
+// IMP, GET: the row gives the kind of command file.
+void run_command_file(Engine& e, int32_t kind) {
+  e.open_command_file(static_cast<Engine::CommandFile>(kind));
 }
 
 // ---- the small modules carried out by the command loop ----
 
 // G: best fit, then the last plot mode when it is the sorted stereo pair, else the single
-// picture; GG: the sorted stereo pair.
-void plot(Engine& e, bool stereo_pair) {
-  if (stereo_pair) e.drawing.plot_mode = kStereoSorted;
+// picture; GG (stereo_pair 1): the sorted stereo pair.
+void fit_and_plot(Engine& e, int32_t stereo_pair) {
+  if (stereo_pair != 0) e.drawing.plot_mode = kStereoSorted;
   fit_drawing_area(e);
   if (e.error == 0) execute_plot(e, e.drawing.plot_mode == kStereoSorted);
 }
-void g_plot(Engine& e) {
-  plot(e, false);
-}
-void gg_plot(Engine& e) {
-  plot(e, true);
+
+void send_system_switch(Engine& e) {
+  int32_t answer = 0;
+  if (read_params(e, kSystemSwitch, answer) >= 0)
+    e.draw(Primitive::kSystemQuery, DeviceQuery{answer});
 }
 
-void sysw(Engine& e) {
-  Word v = Word::of_int(0);
-  if (e.read(v, "IE", "[0]/1: No/Yes?$") >= 0)
-    e.draw(Primitive::kSystemQuery, DeviceQuery{v.as_int()});
-}
-
-void rgs(Engine& e) {
+void determine_space_group(Engine& e) {
   int32_t opt = e.settings.slab ? 2 : 1;
-  if (e.read_int(opt, "IE", "Opt?$") < 0) return;
+  if (read_params(e, kOption, opt) < 0) return;
   run_determination(e, opt);
 }
 
-void log(Engine& e) {
+void log_dialogue(Engine& e) {
   int32_t u = e.settings.unit_numbers.log;
-  if (e.read_int(u, "JR", "Nr.?$") < 0) return;
+  if (read_params(e, kLogUnit, u) < 0) return;
   if (u < 0 || u > 99 || u == 5 || u == 6) {
     e.fail(Routine::MAIN, 1288, kMsgRange);
     return;
@@ -680,235 +626,222 @@ void log(Engine& e) {
   e.units.pending_prompt.clear();
 }
 
-void set_rri(Engine& e, int32_t value) {
-  e.settings.rri = value;
-}
-void kig(Engine& e) {
-  set_rri(e, -1);
-}
-void nrri(Engine& e) {
-  set_rri(e, 0);
-}
-void crri(Engine& e) {
-  set_rri(e, 1);
-}
-void rri(Engine& e) {
-  set_rri(e, 2);
-}
-
-void ns(Engine& e) {
+void switch_structure(Engine& e) {
   int32_t v = 3 - e.cur;
-  if (e.read_int(v, "IE", "1/2?$") < 0) return;
+  if (read_params(e, kStructure, v) < 0) return;
   if (v == 1 || v == 2) {
     e.cur = v;
     e.current().invalidate_frame_positions();
   }
 }
 
-using S = Settings;
 constexpr After kE = After::kEndCheck;
 constexpr After kRead = After::kReadOptions;
+constexpr int32_t kImport = static_cast<int32_t>(Engine::CommandFile::kImport);
+constexpr int32_t kGet = static_cast<int32_t>(Engine::CommandFile::kGet);
 
 constexpr CommandRow kGeneralRows[] = {
     {"AGLP",
      101,
-     glp_all,
-     kE,
-     {"", "", "generation: every atom position, also copies of atoms already present"}},
-    {"AO", 102, ao_on, kE, {"", "", "switch on the AO lines of the generator"}},
-    {"BST",
-     103,
-     [](Engine& e) { set_int<&S::bst>(e, "Type?$"); },
-     {"IE", "Type?$", "set the type word of BST"}},
-    {"BUFN",
-     104,
-     buffers,
-     {"2IE", "No.-vis, Nr.-act buffer? $", "choose the visible and the active picture buffer"}},
+     set_switch<&S::glp_mode>,
+     -1,
+     {"", "", "generation: every atom position, also copies of atoms already present"},
+     kE},
+    {"AO", 102, set_switch<&S::ao>, 1, {"", "", "switch on the AO lines of the generator"}, kE},
+    {"BST", 103, read_setting<&S::bst, kType>, {kType, "set the type word of BST"}},
+    {"BUFN", 104, choose_buffers, {kBuffers, "choose the visible and the active picture buffer"}},
     {"CC", 105, clear_codes, kE, {"", "", "empty the code list"}},
-    {"CE", 106, code_count, {"IE", "No.?$", "set the length of the code list"}},
-    {"IZA",
-     107,
-     [](Engine& e) { set_int<&S::iza>(e, "0/1 off/on?$"); },
-     {"IE", "0/1 off/on?$", "switch IZA off or on"}},
-    {"BSN", 108, bsn, {"IE", "No.? $", "set the BSN number (1..4)"}},
+    {"CE", 106, set_code_count, {kNumber, "set the length of the code list"}},
+    {"IZA", 107, read_setting<&S::iza, kOffOn>, {kOffOn, "switch IZA off or on"}},
+    {"BSN", 108, set_bsn, {kBsn, "set the BSN number (1..4)"}},
     {"EAE",
      109,
-     eae,
+     edit_units,
      kRead,
      {"9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$",
       "edit the unit numbers (input, output, ...)"}},
-    {"ECHO", 110, echo, {"18AE", "Text?$", "write a text line"}},
+    {"ECHO", 110, echo_text, {kText, "write a text line"}},
     {"END", 111, end_program_command, {"", "", "end the program"}},
-    {"ESC", 112, escape, {"IE", "No.?$", "poll for an interrupt"}},
-    {"F", 113, factor, {"FE", "Factor?$", "set the drawing factor"}},
-    {"FACF",
-     114,
-     [](Engine& e) { set_int<&S::facf>(e, "f?$"); },
-     {"FE", "f?$", "set the factor f"}},
-    {"FLM", 115, flm, {"2I70ZE", "nw,nz,pattern?$", "send a fill pattern of nw words in nz rows"}},
-    {"FLMB", 116, flmb, {"8ZE", "B1,...,B8?$", "send a fill pattern of eight bytes"}},
-    {"IMP", 117, imp, kRead, {"20AR", "Name for unit   13  ?$", "run a command file"}},
-    {"FO", 118, set_origin, {"2FE", "x,y?$", "set the drawing origin"}},
+    {"ESC", 112, poll_escape, {kNumber, "poll for an interrupt"}},
+    {"F", 113, set_drawing_factor, {kFactor, "set the drawing factor"}},
+    {"FACF", 114, read_setting<&S::facf, kFactorF>, {kFactorF, "set the factor f"}},
+    {"FLM",
+     115,
+     send_fill_pattern,
+     0,
+     {kFillPattern, "send a fill pattern of nw words in nz rows"}},
+    {"FLMB", 116, send_fill_pattern, 1, {kFillBytes, "send a fill pattern of eight bytes"}},
+    {"IMP",
+     117,
+     run_command_file,
+     kImport,
+     {"20AR", "Name for unit   13  ?$", "run a command file"},
+     kRead},
+    {"FO", 118, set_drawing_origin, {kPoint, "set the drawing origin"}},
     {"GET",
      119,
-     get,
-     kRead,
-     {"20AR", "Name for unit   13  ?$", "run a command or structure file (.lxf)"}},
-    {"GLP", 120, glp, {"FE", "Tol?$", "generation: skip duplicate positions within the tolerance"}},
-    {"GOPT", 121, gopt, {"AE", "A or R?$", "set the generation option A or R"}},
+     run_command_file,
+     kGet,
+     {"20AR", "Name for unit   13  ?$", "run a command or structure file (.lxf)"},
+     kRead},
+    {"GLP",
+     120,
+     set_glp_tolerance,
+     0,
+     {kTolerance, "generation: skip duplicate positions within the tolerance"}},
+    {"GOPT", 121, set_generation_option, {kGenerationOption, "set the generation option A or R"}},
     {"H",
      122,
-     height,
-     {"2FIE", "Hight,d,ncycl?$", "set the viewing distance (negative: fit the drawing height)"}},
-    {"HEND", 123, hend, kE, {"", "", "close the plotter file"}},
-    {"HPGL", 124, hpgl, {"20AR", "Name for unit   20  ?$", "open a plotter file"}},
-    {"LCFF", 125, lcff, {"IE", "Opt?$", "load the next entry of the record file"}},
+     set_viewing_distance,
+     {kHeight, "set the viewing distance (negative: fit the drawing height)"}},
+    {"HEND", 123, close_graphic_file, kHpgl, {"", "", "close the plotter file"}, kE},
+    {"HPGL",
+     124,
+     open_graphic_file,
+     kHpgl,
+     {"20AR", "Name for unit   20  ?$", "open a plotter file"}},
+    {"LCFF", 125, load_record, {kOption, "load the next entry of the record file"}},
     {"LPK", 126, clear_group_list, kE, {"", "", "empty the drawing rules"}},
     {"LS", 127, clear_screen, kE, {"", "", "clear the drawing"}},
-    {"MBUF", 128, mbuf, {"IE", "Number of buffers?$", "set the number of picture buffers"}},
-    {"NAO", 129, ao_off, kE, {"", "", "switch off the AO lines of the generator"}},
-    {"NGLP", 130, nglp, {"FE", "Tol?$", "generation: keep every position, with the tolerance"}},
-    {"NOI", 131, oi_off, kE, {"", "", "switch OI off"}},
-    {"NOKD", 132, kd_off, kE, {"", "", "switch the control output off"}},
-    {"NPCK", 133, pck_off, kE, {"", "", "switch the plausibility check of coordinates off"}},
-    {"NPEN", 134, npen, {"IE", "Pen-No.?$", "set the current pen"}},
-    {"SLAB",
-     135,
-     [](Engine& e) { set_int<&S::slab>(e, "0/1 off/on?$"); },
-     {"IE", "0/1 off/on?$", "switch SLAB off or on"}},
-    {"NPO", 136, po_off, kE, {"", "", "switch PO off"}},
-    {"NPR", 137, pr_off, {"IE", "Opt?$", "set the PR option (default 0)"}},
-    {"NDLG", 139, ndlg, kRead, {"", "", "switch prompting off"}},
-    {"NTSO", 139, ndlg, kRead, {"", "", "switch prompting off (older files)"}},
-    {"NZFQ", 140, zfq_off, kE, {"", "", "switch ZFQ off"}},
+    {"MBUF", 128, set_buffer_count, {kBufferCount, "set the number of picture buffers"}},
+    {"NAO", 129, set_switch<&S::ao>, 0, {"", "", "switch off the AO lines of the generator"}, kE},
+    {"NGLP",
+     130,
+     set_glp_tolerance,
+     1,
+     {kTolerance, "generation: keep every position, with the tolerance"}},
+    {"NOI", 131, set_switch<&S::oi>, 0, {"", "", "switch OI off"}, kE},
+    {"NOKD", 132, set_kd, 0, {"", "", "switch the control output off"}, kE},
+    {"NPCK",
+     133,
+     set_switch<&S::pck>,
+     0,
+     {"", "", "switch the plausibility check of coordinates off"},
+     kE},
+    {"NPEN", 134, set_pen, {kPen, "set the current pen"}},
+    {"SLAB", 135, read_setting<&S::slab, kOffOn>, {kOffOn, "switch SLAB off or on"}},
+    {"NPO", 136, set_switch<&S::po>, 0, {"", "", "switch PO off"}, kE},
+    {"NPR", 137, set_pr, 0, {kOption, "set the PR option (default 0)"}},
+    {"NDLG", 139, switch_prompting_off, kRead, {"", "", "switch prompting off"}},
+    {"NTSO", 139, switch_prompting_off, kRead, {"", "", "switch prompting off (older files)"}},
+    {"NZFQ", 140, set_switch<&S::zfq>, 0, {"", "", "switch ZFQ off"}, kE},
     {"OH", 141, show_viewing_distance, kE, {"", "", "show the viewing distance"}},
-    {"OI", 142, oi_on, kE, {"", "", "switch OI on"}},
-    {"OKD", 143, kd_on, kE, {"", "", "switch the control output on"}},
-    {"OOPN", 144, open_units, {"", "", "list the open units"}},
-    {"OSF", 145, osf, {"", "", "list the polyhedron styles"}},
-    {"PCK", 146, pck_on, kE, {"", "", "switch the plausibility check of coordinates on"}},
-    {"PFMT", 147, page_format, {"IE", "0: Landscape, 1: vertical f.?$", "set the page format"}},
-    {"PLT",
-     148,
-     [](Engine& e) { set_int<&S::plt>(e, "Opt.?$"); },
-     {"IE", "Opt.?$", "set the plot option"}},
-    {"PO", 149, po_on, kE, {"", "", "switch PO on"}},
-    {"PR", 150, pr_on, {"IE", "Opt?$", "set the PR option (default 1)"}},
-    {"PROT", 151, prot, {"IE", "No.?$", "copy every line read to a unit"}},
-    {"PXCM",
-     152,
-     user_extent,
-     {"4FE", "px(x),cm(x),px(y),cm(y)?$", "set the user extent in pixels and cm"}},
-    {"PXLE", 153, pxle, kE, {"", "", "close the pixel-graphics file"}},
-    {"PXLG", 154, pxlg, {"20AR", "Name for unit   20  ?$", "open a pixel-graphics file"}},
-    {"X", 155, x_file, {"19AE", "Datei? $", "hand a file name to the plot-file device"}},
-    {"QSF", 156, qsf, {"", "", "write the polyhedron styles to the file unit"}},
+    {"OI", 142, set_switch<&S::oi>, 1, {"", "", "switch OI on"}, kE},
+    {"OKD", 143, set_kd, 1, {"", "", "switch the control output on"}, kE},
+    {"OOPN", 144, list_open_units, {"", "", "list the open units"}},
+    {"OSF", 145, list_polyhedron_styles, {"", "", "list the polyhedron styles"}},
+    {"PCK",
+     146,
+     set_switch<&S::pck>,
+     1,
+     {"", "", "switch the plausibility check of coordinates on"},
+     kE},
+    {"PFMT", 147, set_page_format, {kPageFormat, "set the page format"}},
+    {"PLT", 148, read_setting<&S::plt, kPlotOption>, {kPlotOption, "set the plot option"}},
+    {"PO", 149, set_switch<&S::po>, 1, {"", "", "switch PO on"}, kE},
+    {"PR", 150, set_pr, 1, {kOption, "set the PR option (default 1)"}},
+    {"PROT", 151, copy_input_to_unit, {kNumber, "copy every line read to a unit"}},
+    {"PXCM", 152, set_user_extent, {kUserExtent, "set the user extent in pixels and cm"}},
+    {"PXLE",
+     153,
+     close_graphic_file,
+     kPixelGraphics,
+     {"", "", "close the pixel-graphics file"},
+     kE},
+    {"PXLG",
+     154,
+     open_graphic_file,
+     kPixelGraphics,
+     {"20AR", "Name for unit   20  ?$", "open a pixel-graphics file"}},
+    {"X", 155, send_system_words, 1, {kPlotFileName, "hand a file name to the plot-file device"}},
+    {"QSF", 156, write_polyhedron_styles, {"", "", "write the polyhedron styles to the file unit"}},
     {"QUIT", 157, end_program_command, {"", "", "end the program"}},
-    {"RSTR", 159, restart, {"IE", "Opt?$", "restart: set up the structure(s) again"}},
-    {"RW", 160, rewind_unit, {"IE", "Unit-No.?$", "rewind a unit"}},
+    {"RSTR", 159, restart, {kOption, "restart: set up the structure(s) again"}},
+    {"RW", 160, rewind_unit, {kRewindUnit, "rewind a unit"}},
     {"SF",
      161,
-     sf,
+     set_polyhedron_style,
      {"IR", "No, cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$", "set a polyhedron style"}},
     {"SH",
      162,
-     [](Engine& e) { set_int<&S::sh>(e, "Size of chars?$"); },
-     {"FE", "Size of chars?$", "set the size of characters"}},
-    {"SNS", 163, sns_on, kE, {"", "", "switch SNS on"}},
-    {"SNW", 164, sns_off, kE, {"", "", "switch SNS off"}},
-    {"STPO",
-     165,
-     [](Engine& e) { set_int<&S::stpo>(e, "Opt?$"); },
-     {"IE", "Opt?$", "set the STPO option"}},
-    {"STRD",
-     166,
-     [](Engine& e) { set_int<&S::strd>(e, "Thicknes?$"); },
-     {"IE", "Thicknes?$", "set the line thickness"}},
-    {"SW",
-     167,
-     [](Engine& e) { set_int<&S::sw>(e, "Angle?$"); },
-     {"FE", "Angle?$", "set the SW angle"}},
+     read_setting<&S::sh, kCharacterSize>,
+     {kCharacterSize, "set the size of characters"}},
+    {"SNS", 163, set_sns, 1, {"", "", "switch SNS on"}, kE},
+    {"SNW", 164, set_sns, 0, {"", "", "switch SNS off"}, kE},
+    {"STPO", 165, read_setting<&S::stpo, kOption>, {kOption, "set the STPO option"}},
+    {"STRD", 166, read_setting<&S::strd, kThickness>, {kThickness, "set the line thickness"}},
+    {"SW", 167, read_setting<&S::sw, kAngle>, {kAngle, "set the SW angle"}},
     {"SYS",
      168,
-     sys,
-     {"20AE", "DOS-Cmd?$", "hand a system command to the plot-file device (never run)"}},
-    {"TAPR",
-     169,
-     [](Engine& e) { set_int<&S::tapr>(e, "Factor?$"); },
-     {"FE", "Factor?$", "set the TAPR factor"}},
-    {"DLG", 170, dlg, kRead, {"", "", "switch prompting on"}},
-    {"TSO", 170, dlg, kRead, {"", "", "switch prompting on (older files)"}},
-    {"UDST", 171, udst, {"2FIE", "u0,u1,type?$", "set u0, u1 and the type of UDST"}},
-    {"VEO",
-     172,
-     veo,
-     {"I2FIE", "Opt,tol,st-code,veu-opt?$", "set the VEO option, tolerance, code and VEU option"}},
+     send_system_words,
+     0,
+     {kSystemCommand, "hand a system command to the plot-file device (never run)"}},
+    {"TAPR", 169, read_setting<&S::tapr, kFactor>, {kFactor, "set the TAPR factor"}},
+    {"DLG", 170, set_dialog, 1, {"", "", "switch prompting on"}, kRead},
+    {"TSO", 170, set_dialog, 1, {"", "", "switch prompting on (older files)"}, kRead},
+    {"UDST", 171, set_udst, {kUdst, "set u0, u1 and the type of UDST"}},
+    {"VEO", 172, set_veo, {kVeo, "set the VEO option, tolerance, code and VEU option"}},
     {"VER", 173},
-    {"VF", 174, shift_origin, {"2FE", "x,y?$", "shift the drawing origin"}},
-    {"VMOD", 175, video_mode, {"IE", "No.?$", "choose the video mode"}},
-    {"WPBF", 176, pixel_format, {"IE", "0/1 (Normal/PCX)?$", "choose the pixel format"}},
-    {"XC", 177, exchange_colours, {"2IE", "c1,c2?$", "exchange colour c1 for c2"}},
-    {"ZFQ", 178, zfq_on, kE, {"", "", "switch ZFQ on"}},
-    {"EXPU", 179, expu, {"", "", "expand the plot lists (EXPU flag on)"}},
-    {"EXP", 180, exp, {"", "", "expand the plot lists (EXPU flag off)"}},
-    {"CLSE", 181, clse, {"IR", "Unit-No?$", "close a unit"}},
-    {"Y", 182, y_record, {"", "", "load the next record of the record file"}},
-    {"OPEN", 183, open, {"IR", "Unit-No?$", "open a unit"}},
-    {"PST", 184, no_action, kE, {"", "", "no action"}},
-    {"HELP", 185, help, {"AE", "Command?$", "list the commands, or describe one (HELP name)"}},
-    {"IU", 186, iu_on, kE, {"", "", "switch IU on and list U"}},
-    {"NIU", 187, iu_off, kE, {"", "", "switch IU off"}},
-    {"MORE",
-     188,
-     [](Engine& e) { set_int<&S::more>(e, "MORE-Number?$"); },
-     {"IE", "MORE-Number?$", "set the MORE number"}},
-    {"SPST",
-     189,
-     [](Engine& e) { set_int<&S::spst>(e, "No?$"); },
-     {"IE", "No?$", "set the first atom number of atom ranges"}},
-    {"DFTB", 190, device_table, {"16IE", "16 numbers?$", "send 16 device numbers"}},
-    {"GSXF",
-     191,
-     [](Engine& e) { set_int<&S::gsxf>(e, "Opt?$"); },
-     {"IE", "Opt?$", "set the GSXF option"}},
-    {"BSF", 192, bsf, {"IE", "No?$", "set the label kind (BSF number)"}},
-    {"ORTP",
-     193,
-     ortp,
-     {"IE", "1=ORTEP?$", "set the ORTEP value; its sign chooses the 2D or 3D view"}},
-    {"WFKT", 194, wfkt, {"FE", "Value?$", "set the WFKT factor"}},
-    {"DISP", 195, disp, {"FE", "Value?$", "set the DISP value"}},
-    {"SCFF", 196, scff, {"20AR", "Name for unit   2   ?$", "append an entry to the record file"}},
+    {"VF", 174, shift_drawing_origin, {kPoint, "shift the drawing origin"}},
+    {"VMOD", 175, choose_video_mode, {kNumber, "choose the video mode"}},
+    {"WPBF", 176, choose_pixel_format, {kPixelFormat, "choose the pixel format"}},
+    {"XC", 177, exchange_colours, {kColours, "exchange colour c1 for c2"}},
+    {"ZFQ", 178, set_switch<&S::zfq>, 1, {"", "", "switch ZFQ on"}, kE},
+    {"EXPU", 179, expand_flagged, {"", "", "expand the plot lists (EXPU flag on)"}},
+    {"EXP", 180, expand_unflagged, {"", "", "expand the plot lists (EXPU flag off)"}},
+    {"CLSE", 181, open_or_close_unit, 1, {kUnit, "close a unit"}},
+    {"Y", 182, load_next_record, {"", "", "load the next record of the record file"}},
+    {"OPEN", 183, open_or_close_unit, 0, {kUnit, "open a unit"}},
+    {"PST", 184, do_nothing, kE, {"", "", "no action"}},
+    {"HELP", 185, show_help, {kCommand, "list the commands, or describe one (HELP name)"}},
+    {"IU", 186, switch_iu_on, kE, {"", "", "switch IU on and list U"}},
+    {"NIU", 187, set_switch<&S::iu>, 0, {"", "", "switch IU off"}, kE},
+    {"MORE", 188, read_setting<&S::more, kMore>, {kMore, "set the MORE number"}},
+    {"SPST", 189, read_setting<&S::spst, kNo>, {kNo, "set the first atom number of atom ranges"}},
+    {"DFTB", 190, send_device_table, {kDeviceNumbers, "send 16 device numbers"}},
+    {"GSXF", 191, read_setting<&S::gsxf, kOption>, {kOption, "set the GSXF option"}},
+    {"BSF", 192, set_label_kind, {kNo, "set the label kind (BSF number)"}},
+    {"ORTP", 193, set_ortep, {kOrtep, "set the ORTEP value; its sign chooses the 2D or 3D view"}},
+    {"WFKT", 194, set_drawing_value<&S::wfkt>, {kValue, "set the WFKT factor"}},
+    {"DISP", 195, set_drawing_value<&S::disp>, {kValue, "set the DISP value"}},
+    {"SCFF",
+     196,
+     append_record,
+     {"20AR", "Name for unit   2   ?$", "append an entry to the record file"}},
     {"IGFA",
      197,
-     [](Engine& e) { set_int<&S::igfa>(e, "0/1: Ignore foreign atoms no/yes?$"); },
-     {"IE", "0/1: Ignore foreign atoms no/yes?$", "ignore foreign atoms (0/1)"}},
+     read_setting<&S::igfa, kIgnoreForeign>,
+     {kIgnoreForeign, "ignore foreign atoms (0/1)"}},
     {"TFL",
      198,
-     [](Engine& e) { set_int<&S::tfl>(e, "1/0: Yes/No?$"); },
-     {"IE", "1/0: Yes/No?$", "write displacement lines with the atoms (1/0)"}},
+     read_setting<&S::tfl, kDisplacementLines>,
+     {kDisplacementLines, "write displacement lines with the atoms (1/0)"}},
     {"MSAV",
      199,
-     [](Engine& e) { set_int<&S::msav>(e, "0/1: Save macros no/yes?$"); },
-     {"IE", "0/1: Save macros no/yes?$", "save macros with the structure (0/1)"}},
+     read_setting<&S::msav, kSaveMacros>,
+     {kSaveMacros, "save macros with the structure (0/1)"}},
 };
 
 constexpr CommandRow kPlotRows[] = {
-    {"G", 7001, g_plot, {"", "", "fit the drawing area and draw"}},
-    {"GG", 7002, gg_plot, {"", "", "fit the drawing area and draw a stereo pair"}}};
+    {"G", 7001, fit_and_plot, 0, {"", "", "fit the drawing area and draw"}},
+    {"GG", 7002, fit_and_plot, 1, {"", "", "fit the drawing area and draw a stereo pair"}}};
 constexpr CommandRow kDirectionRows[] = {{"SAR", 7101}, {"OSAR", 7102}};
 constexpr CommandRow kSwitchRows[] = {
-    {"SYSW", 7201, sysw, {"IE", "[0]/1: No/Yes?$", "send the SYSW switch to the device"}}};
+    {"SYSW", 7201, send_system_switch, {kSystemSwitch, "send the SYSW switch to the device"}}};
 constexpr CommandRow kDeterminationRows[] = {
-    {"RGS", 7501, rgs, {"IE", "Opt?$", "determine the space group (1 interactive, 2 batch)"}}};
+    {"RGS",
+     7501,
+     determine_space_group,
+     {kOption, "determine the space group (1 interactive, 2 batch)"}}};
 constexpr CommandRow kLogRows[] = {
-    {"LOG", 7801, log, {"JR", "Nr.?$", "log the dialogue to a unit"}}};
-constexpr CommandRow kRriRows[] = {{"KIG", 7900, kig, kE, {"", "", "set RRI to -1"}},
-                                   {"NRRI", 7901, nrri, kE, {"", "", "set RRI to 0"}},
-                                   {"CRRI", 7902, crri, kE, {"", "", "set RRI to 1"}},
-                                   {"RRI", 7903, rri, kE, {"", "", "set RRI to 2"}}};
+    {"LOG", 7801, log_dialogue, {kLogUnit, "log the dialogue to a unit"}}};
+constexpr CommandRow kRriRows[] = {
+    {"KIG", 7900, set_switch<&S::rri>, -1, {"", "", "set RRI to -1"}, kE},
+    {"NRRI", 7901, set_switch<&S::rri>, 0, {"", "", "set RRI to 0"}, kE},
+    {"CRRI", 7902, set_switch<&S::rri>, 1, {"", "", "set RRI to 1"}, kE},
+    {"RRI", 7903, set_switch<&S::rri>, 2, {"", "", "set RRI to 2"}, kE}};
 constexpr CommandRow kStructureRows[] = {
-    {"NS", 8401, ns, {"IE", "1/2?$", "switch to the other structure (or 1/2)"}}};
+    {"NS", 8401, switch_structure, {kStructure, "switch to the other structure (or 1/2)"}}};
 
 }  // namespace
 

@@ -9,12 +9,22 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 
 namespace latix {
 
 namespace {
+
+constexpr Params kBox{"C2I3FE", "org,from,to,dx,dy,dz?$"};
+constexpr Params kCartesianBox{"2I3FE", "from,to,ax,ay,az?$"};
+constexpr Params kSphere{"C2I2FE", "org,from,to,d,d2?$"};
+constexpr Params kNeighbourhood{"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$"};
+constexpr Params kCycles{"4IFIE", "org1,org2,tar1,tar2,d,ncycl?$"};
+constexpr Params kSymbols{"AAF3IE", "sorg,star,dmax <,nghb,from,to>?$"};
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+constexpr Params kOverlay{"4IFE", "u1,u2,z1,z2,d?$"};
 
 // Centre codes of a command: the typed code, or with 0 every code of the group in turn.
 template <typename F>
@@ -42,28 +52,27 @@ void announce_centre(Engine& e, int32_t index) {
               "----", p[0], p[1], p[2], " --- Origin ---"});
 }
 
-void box(Engine& e) {
+void generate_in_box(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{
-      Word::of_int(1),     Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-      Word::of_real(0.5f), Word::of_real(0.5f),           Word::of_real(0.5f)};
-  if (read_failed(e, e.read(v, "C2I3FE", "org,from,to,dx,dy,dz?$"))) return;
+  int32_t org = 1, from = e.settings.spst, to = s.atom_count;
+  Vec3 half{0.5f, 0.5f, 0.5f};
+  if (!read_or_stop(e, kBox, org, from, to, half)) return;
   Generator g(s);
-  for_each_centre(e, v[0].as_int(), [&](const ResolvedCode& c) {
+  for_each_centre(e, org, [&](const ResolvedCode& c) {
     GenerateRequest r = generator_request(e);
-    r.from = v[1].as_int();
-    r.to = v[2].as_int();
+    r.from = from;
+    r.to = to;
     r.centre = code_position(s, c.parts);
-    r.half = {v[3].as_real(), v[4].as_real(), v[5].as_real()};
+    r.half = half;
     return report_generation(e, g.run(r, generator_hooks(e)));
   });
 }
 
-void cartesian_box(Engine& e) {
+void generate_in_cartesian_box(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_real(0),
-                        Word::of_real(0), Word::of_real(0)};
-  int n = e.read(v, "2I3FE", "from,to,ax,ay,az?$");
+  int32_t from = e.settings.spst, to = s.atom_count;
+  Vec3 extent{0, 0, 0};
+  const int n = read_params(e, kCartesianBox, from, to, extent);
   if (read_failed(e, n)) return;
   if (n + e.reader.counts[1] < 3) {
     e.fail(Routine::AVBR, 96, kMsgParams);
@@ -71,10 +80,9 @@ void cartesian_box(Engine& e) {
   }
   GenerateRequest r = generator_request(e);
   r.shape = GenerateShape::kCartesianBox;
-  r.from = v[0].as_int();
-  r.to = v[1].as_int();
-  r.cartesian_half = {std::fabs(v[2].as_real()), std::fabs(v[3].as_real()),
-                      std::fabs(v[4].as_real())};
+  r.from = from;
+  r.to = to;
+  r.cartesian_half = {std::fabs(extent[0]), std::fabs(extent[1]), std::fabs(extent[2])};
   r.centre = s.view_centre;
   Mat3 inverse;
   invert(s.view, inverse);
@@ -90,21 +98,20 @@ void cartesian_box(Engine& e) {
   report_generation(e, generate(s, r, generator_hooks(e)));
 }
 
-void sphere(Engine& e) {
+void generate_in_sphere(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_int(1), Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(0), Word::of_real(0)};
-  int n = e.read(v, "C2I2FE", "org,from,to,d,d2?$");
+  int32_t org = 1, from = e.settings.spst, to = s.atom_count;
+  float d = 0, d2 = 0;
+  const int n = read_params(e, kSphere, org, from, to, d, d2);
   if (read_failed(e, n)) return;
   if (n < 1) {
     e.fail(Routine::AVBR, 140, kMsgParams);
     return;
   }
-  float d = v[3].as_real(), d2 = v[4].as_real();
   Generator g(s);
-  for_each_centre(e, v[0].as_int(), [&](const ResolvedCode& c) {
-    GenerateRequest r = sphere_request(e, s, code_position(s, c.parts), v[1].as_int(),
-                                       v[2].as_int(), std::min(d, d2), std::max(d, d2));
+  for_each_centre(e, org, [&](const ResolvedCode& c) {
+    GenerateRequest r =
+        sphere_request(e, s, code_position(s, c.parts), from, to, std::min(d, d2), std::max(d, d2));
     return report_generation(e, g.run(r, generator_hooks(e)));
   });
 }
@@ -138,58 +145,50 @@ bool neighbourhood_pass(Engine& e, Generator& g, const Neighbourhood& p, bool gr
   return true;
 }
 
-void around_entries(Engine& e, bool grow) {
+// AU, AUW (grow 1: the pass follows the list as it grows).
+void generate_around_entries(Engine& e, int32_t grow) {
   Structure& s = e.current();
-  const float largest = std::max({s.cell.a, s.cell.b, s.cell.c});
-  std::array<Word, 8> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(3.0f),           Word::of_int(0),
-                        Word::of_real(largest),        Word::of_real(0)};
-  if (read_failed(e, e.read(v, "4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$"))) return;
-  Neighbourhood p{v[0].as_int(), v[1].as_int(),  v[2].as_int(),
-                  v[3].as_int(), v[4].as_real(), v[7].as_real()};
-  if (v[5].as_int() > 0) {
+  std::array<int32_t, 4> range{e.settings.spst, s.atom_count, e.settings.spst, s.atom_count};
+  float dmax = 3.0f, dcentr = std::max({s.cell.a, s.cell.b, s.cell.c}), dmin = 0;
+  int32_t ccentr = 0;
+  if (!read_or_stop(e, kNeighbourhood, range, dmax, ccentr, dcentr, dmin)) return;
+  Neighbourhood p{range[0], range[1], range[2], range[3], dmax, dmin};
+  if (ccentr > 0) {
     ResolvedCode c;
-    if (!decode_code(e, v[5].as_int(), c)) return;
+    if (!decode_code(e, ccentr, c)) return;
     p.second = true;
     p.second_centre = code_position(s, c.parts);
-    p.second_radius = v[6].as_real();
+    p.second_radius = dcentr;
   }
   Generator g(s);
-  neighbourhood_pass(e, g, p, grow);
+  neighbourhood_pass(e, g, p, grow != 0);
 }
 
-void cycles(Engine& e) {
+void generate_in_cycles(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(3.0f),           Word::of_int(2)};
-  if (read_failed(e, e.read(v, "4IFIE", "org1,org2,tar1,tar2,d,ncycl?$"))) return;
-  const int32_t o1 = v[0].as_int(), o2 = v[1].as_int(), t1 = v[2].as_int(), t2 = v[3].as_int();
+  int32_t o1 = e.settings.spst, o2 = s.atom_count, t1 = e.settings.spst, t2 = s.atom_count;
+  float d = 3.0f;
+  int32_t ncycl = 2;
+  if (!read_or_stop(e, kCycles, o1, o2, t1, t2, d, ncycl)) return;
   if (o1 < 1 || o1 > o2 || o2 > s.atom_count || t1 < 1 || t1 > t2 || t2 > s.atom_count) {
     e.fail(Routine::AVBR, 280, kMsgParams);
     return;
   }
-  Neighbourhood p{o1, o2, t1, t2, v[4].as_real(), 0.0f};
+  Neighbourhood p{o1, o2, t1, t2, d, 0.0f};
   Generator g(s);
-  for (int32_t pass = 0; pass < v[5].as_int(); ++pass)
+  for (int32_t pass = 0; pass < ncycl; ++pass)
     if (!neighbourhood_pass(e, g, p, false)) return;
 }
 
-void by_symbols(Engine& e) {
+void generate_by_symbols(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_text(""),
-                        Word::of_text(""),
-                        Word::of_real(0),
-                        Word::of_int(1),
-                        Word::of_int(e.settings.spst),
-                        Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "AAF3IE", "sorg,star,dmax <,nghb,from,to>?$"))) return;
-  const Text4 sorg = upper(text4(v[0].as_text())), star = upper(text4(v[1].as_text()));
-  float dmax = v[2].as_real();
+  Text4 typed_sorg = text4(""), typed_star = text4("");
+  float dmax = 0;
+  int32_t nghb = 1, typed_from = e.settings.spst, typed_to = s.atom_count;
+  if (!read_or_stop(e, kSymbols, typed_sorg, typed_star, dmax, nghb, typed_from, typed_to)) return;
+  const Text4 sorg = upper(typed_sorg), star = upper(typed_star);
   if (dmax <= 0) dmax = bond_distance(e, sorg, star);
-  const int32_t nghb = v[3].as_int();
-  const int32_t from = std::max(v[4].as_int(), 1), to = std::min(v[5].as_int(), s.atom_count);
+  const int32_t from = std::max(typed_from, 1), to = std::min(typed_to, s.atom_count);
   Generator g(s);
   const int32_t last = static_cast<int32_t>(s.codes.size());
   for (int32_t i = std::max(s.first_code_of_set, 1); i <= last; ++i) {
@@ -263,8 +262,8 @@ class MadeImages {
 
 void expand_to_p1(Engine& e) {
   Structure& s = e.current();
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to)) return;
+  int32_t from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   if (from < 1 || to < from || to > s.atom_count) {
     e.fail(Routine::AVBR, 374, kMsgParams);
     return;
@@ -302,6 +301,7 @@ void expand_to_p1(Engine& e) {
     }
   }
   delete_atoms(s, from, to);
+  follow_deleted_atoms(e.current_drawing().group_list, from, to);
   // The expanded atoms stand for the whole cell: P1 keeps the identity only.
   s.op_count = 1;
   s.op(1) = SymOp::identity();
@@ -309,14 +309,12 @@ void expand_to_p1(Engine& e) {
   s.space_group_number = 1;
 }
 
-void overlay(Engine& e) {
+void overlay_other_structure(Engine& e) {
   Structure& s = e.current();
   Structure& o = e.other();
-  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(o.atom_count),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(1.0f)};
-  if (read_failed(e, e.read(v, "4IFE", "u1,u2,z1,z2,d?$"))) return;
-  const int32_t u1 = v[0].as_int(), u2 = v[1].as_int();
+  int32_t u1 = e.settings.spst, u2 = o.atom_count, z1 = e.settings.spst, z2 = s.atom_count;
+  float dmax = 1.0f;
+  if (!read_or_stop(e, kOverlay, u1, u2, z1, z2, dmax)) return;
   Mat3 m_inverse;
   invert(s.basis, m_inverse);
   const Mat3 carry = m_inverse * o.basis;
@@ -336,8 +334,7 @@ void overlay(Engine& e) {
       e.displayf("(A,I4,A,A,A,3F10.5,A)",
                  {"#", i, " #   ", atom_label(o.atom(code_atom(code))) + format_code(code, 12),
                   "----", centre[0], centre[1], centre[2], " --- Origin ---"});
-    GenerateRequest r =
-        sphere_request(e, s, centre, v[2].as_int(), v[3].as_int(), 0.0f, v[4].as_real());
+    GenerateRequest r = sphere_request(e, s, centre, z1, z2, 0.0f, dmax);
     GenerateResult res = g.run(r, generator_hooks(e));
     if (res.appended > 0) {
       appended += res.appended;
@@ -356,49 +353,30 @@ void overlay(Engine& e) {
 
 namespace {
 
-void au(Engine& e) {
-  around_entries(e, false);
-}
-void auw(Engine& e) {
-  around_entries(e, true);
-}
-
 constexpr CommandRow kRows[] = {
-    {"ATB",
-     401,
-     box,
-     {"C2I3FE", "org,from,to,dx,dy,dz?$", "generate copies of atoms in a box around a code"}},
+    {"ATB", 401, generate_in_box, {kBox, "generate copies of atoms in a box around a code"}},
     {"AKB",
      402,
-     cartesian_box,
-     {"2I3FE", "from,to,ax,ay,az?$", "generate copies of atoms in a Cartesian box"}},
+     generate_in_cartesian_box,
+     {kCartesianBox, "generate copies of atoms in a Cartesian box"}},
     {"AKS",
      403,
-     sphere,
-     {"C2I2FE", "org,from,to,d,d2?$", "generate copies of atoms in a sphere around a code"}},
+     generate_in_sphere,
+     {kSphere, "generate copies of atoms in a sphere around a code"}},
     {"AU",
      404,
-     au,
-     {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$",
-      "generate the neighbours of code-list entries"}},
+     generate_around_entries,
+     0,
+     {kNeighbourhood, "generate the neighbours of code-list entries"}},
     {"AUW",
      405,
-     auw,
-     {"4IFI2FE", "org1,org2,tar1,tar2,dmax,ccentr,dcentr,dmin?$",
-      "generate the neighbours of code-list entries, growing with the list"}},
-    {"AUZ",
-     406,
-     cycles,
-     {"4IFIE", "org1,org2,tar1,tar2,d,ncycl?$", "generate neighbours in cycles"}},
-    {"AUS",
-     407,
-     by_symbols,
-     {"AAF3IE", "sorg,star,dmax <,nghb,from,to>?$", "generate neighbours by element symbols"}},
-    {"MTRI",
-     408,
-     expand_to_p1,
-     {"2IE", "from,to?$", "expand atoms from..to to the whole cell (P1)"}},
-    {"AUF", 410, overlay, {"4IFE", "u1,u2,z1,z2,d?$", "overlay atoms within a distance"}},
+     generate_around_entries,
+     1,
+     {kNeighbourhood, "generate the neighbours of code-list entries, growing with the list"}},
+    {"AUZ", 406, generate_in_cycles, {kCycles, "generate neighbours in cycles"}},
+    {"AUS", 407, generate_by_symbols, {kSymbols, "generate neighbours by element symbols"}},
+    {"MTRI", 408, expand_to_p1, {kAtomRange, "expand atoms from..to to the whole cell (P1)"}},
+    {"AUF", 410, overlay_other_structure, {kOverlay, "overlay atoms within a distance"}},
 };
 
 }  // namespace

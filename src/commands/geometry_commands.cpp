@@ -9,7 +9,10 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/editing.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -28,8 +31,21 @@ void set_up_geometry(Engine& e) {
 
 namespace {
 
-bool replace_option(const Word& w) {
-  return upper(text4(w.as_text())) == text4("R");
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+constexpr Params kAttach{"6CFIAE", "n1,n2, cz1,cz2,cu1,cu2, d, opt,A/R?$"};
+constexpr Params kFirstAtom{"IR", "No?$"};
+constexpr Params kLine{"2CE", "c1,c2?$"};
+constexpr Params kFrame{"4CE", "c1,c2,fr,sr? $"};
+constexpr Params kStretch{"3IFAE", "from,to, axis, f,opt? $"};
+constexpr Params kDistance{"FE", "d? $"};
+constexpr Params kIdealise{"3FAE", "Tols,Tolt,Tolg,Ref?$"};
+constexpr Params kAttachmentPair{"AAFE", "s1,s2,d?$"};
+constexpr Params kEndOfCommand{"E", "?$"};
+constexpr Params kElement{"2I6FE", "type,dir,pnt,gld?$"};
+constexpr Params kDirection{"IE", "direction?$"};
+
+bool replace_option(const Text4& option) {
+  return upper(option) == text4("R");
 }
 
 std::string trimmed(const Text4& t) {
@@ -49,11 +65,10 @@ bool position_of(Engine& e, int32_t typed, int& next, Vec3& out, ResolvedCode* r
 }
 
 // MVOL: the volume of the spheres of the current set whose atoms lie in from..to.
-void molecule_volume_command(Engine& e) {
+void show_molecule_volume(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(1), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int();
+  int32_t from = 1, to = s.atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   std::vector<Ball> balls;
   const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
   if (first < s.codes.size()) {
@@ -85,12 +100,14 @@ void molecule_volume_command(Engine& e) {
 // which stood for cu1.
 void attach_fragment(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 9> v{Word::of_int(0),     Word::of_int(0), Word::of_int(0),
-                        Word::of_int(0),     Word::of_int(0), Word::of_int(0),
-                        Word::of_real(0.0f), Word::of_int(0), Word::of_text("A")};
-  if (read_failed(e, e.read(v, "6CFIAE", "n1,n2, cz1,cz2,cu1,cu2, d, opt,A/R?$"))) return;
+  std::array<int32_t, 2> range{0, 0};
+  std::array<int32_t, 4> codes{0, 0, 0, 0};
+  float d = 0.0f;
+  int32_t opt = 0;
+  Text4 mode = text4("A");
+  if (!read_or_stop(e, kAttach, range, codes, d, opt, mode)) return;
   auto atom_of = [](int32_t value) { return value > kMaxAtoms ? code_atom(value) : value; };
-  const int32_t n1 = atom_of(v[0].as_int()), n2 = atom_of(v[1].as_int());
+  const int32_t n1 = atom_of(range[0]), n2 = atom_of(range[1]);
   if (n1 < 1 || n1 > n2 || n2 > s.atom_count) {
     e.fail(Routine::GE04, 560, kMsgParams);
     return;
@@ -98,12 +115,9 @@ void attach_fragment(Engine& e) {
   int next = 1;
   Vec3 cz1, cz2, cu1, cu2;
   ResolvedCode rz1, rz2, ru1, ru2;
-  if (!position_of(e, v[2].as_int(), next, cz1, &rz1) ||
-      !position_of(e, v[3].as_int(), next, cz2, &rz2) ||
-      !position_of(e, v[4].as_int(), next, cu1, &ru1) ||
-      !position_of(e, v[5].as_int(), next, cu2, &ru2))
+  if (!position_of(e, codes[0], next, cz1, &rz1) || !position_of(e, codes[1], next, cz2, &rz2) ||
+      !position_of(e, codes[2], next, cu1, &ru1) || !position_of(e, codes[3], next, cu2, &ru2))
     return;
-  float d = v[6].as_real();
   if (!(d > 0)) {
     const Text4 a = upper(s.atom(ru1.parts.atom).name), b = upper(s.atom(rz1.parts.atom).name);
     const std::optional<float> t = attachment_distance(e.geometry, a, b);
@@ -119,7 +133,7 @@ void attach_fragment(Engine& e) {
     e.fail(Routine::GE04, 575, kMsgCoplanar);
     return;
   }
-  const bool replace = replace_option(v[8]);
+  const bool replace = replace_option(mode);
   const int32_t offset = replace ? 0 : s.atom_count - n1 + 1;
   if (!replace && s.atom_count + (n2 - n1 + 1) > kMaxAtoms) {
     e.fail(Routine::GE04, 590, kMsgParamsFull);
@@ -138,20 +152,23 @@ void attach_fragment(Engine& e) {
     }
   }
   s.invalidate_positions();
-  if (v[7].as_int() != 1) return;
+  if (opt != 1) return;
   std::vector<int32_t> doomed{ru2.parts.atom};
   if (rz2.parts.atom >= n1 && rz2.parts.atom <= n2) doomed.push_back(rz2.parts.atom + offset);
   std::sort(doomed.begin(), doomed.end(), std::greater<>());
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
   for (int32_t n : doomed)
-    if (n >= 1 && n <= s.atom_count) delete_atoms(s, n, n);
+    if (n >= 1 && n <= s.atom_count) {
+      delete_atoms(s, n, n);
+      follow_deleted_atoms(e.current_drawing().group_list, n, n);
+    }
 }
 
 // GOMX: the view coordinates of atoms n, n+1 and n+2 on the punch unit.
-void three_atoms_out(Engine& e) {
+void write_three_atoms(Engine& e) {
   Structure& s = e.current();
   int32_t n = 0;
-  if (read_failed(e, e.read_int(n, "IR", "No?$"))) return;
+  if (!read_or_stop(e, kFirstAtom, n)) return;
   if (n <= 0 || n > s.atom_count - 2) {
     e.fail(Routine::GE04, 260, kMsgParams);
     return;
@@ -170,10 +187,9 @@ void three_atoms_out(Engine& e) {
 }
 
 // SVE: the point register where the line c1-c2 cuts the best plane of the group of codes.
-void line_through_plane(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "2CE", "c1,c2?$"))) return;
-  int32_t c1 = v[0].as_int(), c2 = v[1].as_int();
+void cut_line_with_best_plane(Engine& e) {
+  int32_t c1 = 0, c2 = 0;
+  if (!read_or_stop(e, kLine, c1, c2)) return;
   if (c1 == 0) c1 = take_group_code(e, 1);
   if (c2 == 0) c2 = take_group_code(e, 1);
   push_view(e);
@@ -211,13 +227,12 @@ void line_through_plane(Engine& e) {
 // two codes the frame is forgotten.
 void frame_picture(Engine& e) {
   PictureFrame& f = e.geometry.frame;
-  std::array<Word, 4> v{Word::of_int(0), Word::of_int(0), Word::of_int(f.colour),
-                        Word::of_int(f.thickness)};
-  if (read_failed(e, e.read(v, "4CE", "c1,c2,fr,sr? $"))) return;
-  int32_t c1 = v[0].as_int(), c2 = v[1].as_int();
+  int32_t c1 = 0, c2 = 0, colour = f.colour, thickness = f.thickness;
+  if (!read_or_stop(e, kFrame, c1, c2, colour, thickness)) return;
+  const int32_t typed_c1 = c1;
   if (c1 == 0) c1 = group_code(e, 1);
-  if (c2 == 0) c2 = group_code(e, c1 == v[0].as_int() ? 1 : 2);
-  const int32_t colour = v[2].as_int(), thickness = std::clamp(v[3].as_int(), 0, 100);
+  if (c2 == 0) c2 = group_code(e, c1 == typed_c1 ? 1 : 2);
+  thickness = std::clamp(thickness, 0, 100);
   if (c1 == 0 || c2 == 0) {
     f = {0, 0, colour, thickness};
     return;
@@ -261,10 +276,10 @@ void frame_picture(Engine& e) {
 // VZG: atoms from..to stretched by f along a screen axis, relative to the view centre.
 void stretch_atoms(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_int(0), Word::of_int(0), Word::of_int(0),
-                        Word::of_real(last_distance(e)), Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "3IFAE", "from,to, axis, f,opt? $"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int(), axis = v[2].as_int();
+  int32_t from = 0, to = 0, axis = 0;
+  float f = last_distance(e);
+  Text4 opt = text4("");
+  if (!read_or_stop(e, kStretch, from, to, axis, f, opt)) return;
   if (from <= 0 || to > s.atom_count || from > to) {
     e.fail(Routine::GE04, 433, kMsgParams);
     return;
@@ -273,8 +288,7 @@ void stretch_atoms(Engine& e) {
     e.fail(Routine::GE04, 437, kMsgAxes);
     return;
   }
-  const float f = v[3].as_real();
-  const bool replace = replace_option(v[4]);
+  const bool replace = replace_option(opt);
   const Mat3 back = transpose(s.view_inverse);
   for (int32_t n = from; n <= to; ++n) {
     const Atom source = s.atom(n);
@@ -305,9 +319,9 @@ void stretch_atoms(Engine& e) {
 }
 
 // FL: the point register moves along its line from the view centre to distance d.
-void point_at_distance(Engine& e) {
+void move_point_to_distance(Engine& e) {
   float d = last_distance(e);
-  if (read_failed(e, e.read_real(d, "FE", "d? $"))) return;
+  if (!read_or_stop(e, kDistance, d)) return;
   const Vec3& v = e.model.point_view;
   const float l2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   if (l2 < 1e-10f) {
@@ -392,19 +406,18 @@ bool apply_idealisation(Engine& e, CellContent& c, const std::vector<SymOp>& gro
 // is moved to the mean of its equivalent sites (partners within Tolt A).
 void idealise_to_found_symmetry(Engine& e) {
   GeometryState& g = e.geometry;
-  std::array<Word, 4> v{Word::of_real(g.tols), Word::of_real(g.tolt), Word::of_real(g.tolg),
-                        Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "3FAE", "Tols,Tolt,Tolg,Ref?$"))) return;
+  float tols = g.tols, tolt = g.tolt, tolg = g.tolg;
+  Text4 typed_ref = text4("");
+  if (!read_or_stop(e, kIdealise, tols, tolt, tolg, typed_ref)) return;
   // tolerances beyond an Angstrom would make every atom the partner of every other
-  if (!(v[0].as_real() > 0) || !(v[1].as_real() > 0) || !(v[2].as_real() >= 0) ||
-      v[0].as_real() > 1 || v[1].as_real() > 1 || v[2].as_real() > 45) {
+  if (!(tols > 0) || !(tolt > 0) || !(tolg >= 0) || tols > 1 || tolt > 1 || tolg > 45) {
     e.fail(Routine::GE04, 780, kMsgParams);
     return;
   }
-  g.tols = v[0].as_real();
-  g.tolt = v[1].as_real();
-  g.tolg = v[2].as_real();
-  const Text4 ref = upper(text4(v[3].as_text()));
+  g.tols = tols;
+  g.tolt = tolt;
+  g.tolg = tolg;
+  const Text4 ref = upper(typed_ref);
   const Structure& s = e.current();
   std::optional<CellContent> c = cell_content(s, std::max(e.settings.spst, 1));
   if (!c || c->cell.atom_count == 0) {
@@ -457,10 +470,10 @@ void undo_idealisation(Engine& e) {
 
 // VDGD: the bond length of a pair of symbols.
 void set_attachment(Engine& e) {
-  std::array<Word, 3> v{Word::of_text(""), Word::of_text(""), Word::of_real(0.0f)};
-  if (read_failed(e, e.read(v, "AAFE", "s1,s2,d?$"))) return;
-  if (!set_attachment_distance(e.geometry, upper(text4(v[0].as_text())),
-                               upper(text4(v[1].as_text())), v[2].as_real()))
+  Text4 s1 = text4(""), s2 = text4("");
+  float d = 0.0f;
+  if (!read_or_stop(e, kAttachmentPair, s1, s2, d)) return;
+  if (!set_attachment_distance(e.geometry, upper(s1), upper(s2), d))
     e.fail(Routine::GE04, 647, kMsgStack);
 }
 
@@ -470,20 +483,17 @@ void list_attachment(Engine& e) {
   for (size_t i = 0; i < t.size(); ++i)
     e.displayf("(I2,A,1X,2A4,F6.3)", {static_cast<int32_t>(i + 1), ")", to_string(t[i].a),
                                       to_string(t[i].b), t[i].distance});
-  read_failed(e, e.read(std::span<Word>(), "E", "?$"));
+  read_or_stop(e, kEndOfCommand);
 }
 
 // ISST: a symmetry element for IDA: kind (rotation order 1, 2, 3, 4 or 6, negative for a
 // rotoinversion; 0 forgets every element), the crystal axis 1..3 it runs along, a point on it
 // and a screw or glide translation (fractional).
 void set_idealisation_element(Engine& e) {
-  std::array<Word, 8> v;
-  for (Word& w : v) w = Word::of_real(0.0f);
-  v[0] = Word::of_int(0);
-  v[1] = Word::of_int(3);
-  if (read_failed(e, e.read(v, "2I6FE", "type,dir,pnt,gld?$"))) return;
+  int32_t kind = 0, dir = 3;
+  Vec3 point{0, 0, 0}, glide{0, 0, 0};
+  if (!read_or_stop(e, kElement, kind, dir, point, glide)) return;
   GeometryState& g = e.geometry;
-  const int32_t kind = v[0].as_int(), dir = v[1].as_int();
   if (kind == 0) {
     g.elements.clear();
     return;
@@ -497,8 +507,6 @@ void set_idealisation_element(Engine& e) {
     e.fail(Routine::GE04, 725, kMsgParams);
     return;
   }
-  const Vec3 point{v[2].as_real(), v[3].as_real(), v[4].as_real()};
-  const Vec3 glide{v[5].as_real(), v[6].as_real(), v[7].as_real()};
   const std::optional<SymOp> op =
       element_operation(e.current(), kind, dir, point, glide, std::clamp(g.tolg, 0.001f, 0.2f));
   if (!op) {
@@ -516,7 +524,7 @@ void set_idealisation_element(Engine& e) {
 // IDA: the atom positions idealised to the group of the elements along one axis (0: all).
 void idealise_along_direction(Engine& e) {
   int32_t dir = 0;
-  if (read_failed(e, e.read_int(dir, "IE", "direction?$"))) return;
+  if (!read_or_stop(e, kDirection, dir)) return;
   GeometryState& g = e.geometry;
   if (dir < 0 || dir > 3) {
     e.fail(Routine::GE04, 760, kMsgAxes);
@@ -533,43 +541,31 @@ void idealise_along_direction(Engine& e) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"MVOL", 601, molecule_volume_command, {"2IE", "from,to?$", "volume of a molecule of spheres"}},
-    {"VDG",
-     602,
-     attach_fragment,
-     {"6CFIAE", "n1,n2, cz1,cz2,cu1,cu2, d, opt,A/R?$", "attach a fragment along a bond"}},
+    {"MVOL", 601, show_molecule_volume, {kAtomRange, "volume of a molecule of spheres"}},
+    {"VDG", 602, attach_fragment, {kAttach, "attach a fragment along a bond"}},
     {"GOMX",
      603,
-     three_atoms_out,
-     {"IR", "No?$", "view coordinates of three atoms to the punch unit"}},
+     write_three_atoms,
+     {kFirstAtom, "view coordinates of three atoms to the punch unit"}},
     {"SVE",
      604,
-     line_through_plane,
-     {"2CE", "c1,c2?$", "point register: a line cut with the best plane"}},
-    {"LAF", 605, frame_picture, {"4CE", "c1,c2,fr,sr? $", "frame the picture between two codes"}},
-    {"VZG",
-     607,
-     stretch_atoms,
-     {"3IFAE", "from,to, axis, f,opt? $", "stretch atoms along a screen axis"}},
-    {"FL", 608, point_at_distance, {"FE", "d? $", "point register at a distance from the centre"}},
+     cut_line_with_best_plane,
+     {kLine, "point register: a line cut with the best plane"}},
+    {"LAF", 605, frame_picture, {kFrame, "frame the picture between two codes"}},
+    {"VZG", 607, stretch_atoms, {kStretch, "stretch atoms along a screen axis"}},
+    {"FL",
+     608,
+     move_point_to_distance,
+     {kDistance, "point register at a distance from the centre"}},
     {"SSI",
      609,
      idealise_to_found_symmetry,
-     {"3FAE", "Tols,Tolt,Tolg,Ref?$", "idealise positions to the symmetry found in them"}},
+     {kIdealise, "idealise positions to the symmetry found in them"}},
     {"SSR", 610, undo_idealisation, {"", "", "positions before the last idealisation"}},
-    {"VDGD",
-     613,
-     set_attachment,
-     {"AAFE", "s1,s2,d?$", "set a bond length for attaching fragments"}},
+    {"VDGD", 613, set_attachment, {kAttachmentPair, "set a bond length for attaching fragments"}},
     {"OVDD", 614, list_attachment, {"", "", "list the bond lengths for attaching fragments"}},
-    {"ISST",
-     616,
-     set_idealisation_element,
-     {"2I6FE", "type,dir,pnt,gld?$", "a symmetry element for the idealisation"}},
-    {"IDA",
-     617,
-     idealise_along_direction,
-     {"IE", "direction?$", "idealise to the elements along an axis"}},
+    {"ISST", 616, set_idealisation_element, {kElement, "a symmetry element for the idealisation"}},
+    {"IDA", 617, idealise_along_direction, {kDirection, "idealise to the elements along an axis"}},
 };
 
 }  // namespace

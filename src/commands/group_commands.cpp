@@ -11,7 +11,10 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/editing.h"
 #include "drawing/group_of_codes.h"
 #include "drawing/plot_executor.h"
@@ -51,6 +54,16 @@ namespace {
 
 constexpr const char* kGroupFull = "ZVGC010073 - List for group of codes full.";
 
+constexpr Params kCodes{"40CE", "c1,c2,...?$"};
+constexpr Params kWeights{"IE", "Without (0) or with (1) weights [0]? $"};
+constexpr Params kOption{"IE", "Opt?$"};
+constexpr Params kColour{"IE", "No?$"};
+constexpr Params kShift{"2IE", "Shift [555], opt [0]?$"};
+// CTGC's prompt shows the current defaults; this is how it reads in a new session.
+constexpr Params kAtomRange{"2IE", "from [ 3], to [   0]? $"};
+constexpr Params kAnswer{"E", "?$"};
+constexpr Params kTwoCodes{"2CE", "c1,c2?$"};
+
 size_t first_of_set(const Structure& s) {
   return std::min(static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1), s.codes.size());
 }
@@ -67,19 +80,17 @@ bool add_to_group(Engine& e, int32_t code) {
 
 // LGC, AGC: codes as ACIM reads them; a code followed by a negative value -m is the range of
 // codes between the two.
-void typed_codes(Engine& e, bool replace) {
-  std::array<Word, 40> v;
-  for (Word& w : v) w = Word::of_int(0);
-  const int n = e.read(v, "40CE", "c1,c2,...?$");
+void enter_group_codes(Engine& e, int32_t replace) {
+  std::array<int32_t, 40> v{};
+  const int n = read_params(e, kCodes, v);
   if (read_failed(e, n)) return;
-  if (replace) e.group_codes.clear();
+  if (replace != 0) e.group_codes.clear();
   for (int i = 0; i < n; ++i) {
-    const int32_t typed = v[static_cast<size_t>(i)].as_int();
+    const int32_t typed = v[static_cast<size_t>(i)];
     ResolvedCode a;
-    if (i + 1 < n && v[static_cast<size_t>(i + 1)].as_int() < 0 && typed > 0) {
+    if (i + 1 < n && v[static_cast<size_t>(i + 1)] < 0 && typed > 0) {
       ResolvedCode b;
-      if (!decode_code(e, typed, a) ||
-          !decode_code(e, negated(v[static_cast<size_t>(i + 1)].as_int()), b))
+      if (!decode_code(e, typed, a) || !decode_code(e, negated(v[static_cast<size_t>(i + 1)]), b))
         return;
       ++i;
       const CodeParts& p = a.parts;
@@ -95,12 +106,6 @@ void typed_codes(Engine& e, bool replace) {
     if (!decode_code(e, typed, a)) return;
     if (!add_to_group(e, a.code)) return;
   }
-}
-void set_group(Engine& e) {
-  typed_codes(e, true);
-}
-void append_to_group(Engine& e) {
-  typed_codes(e, false);
 }
 
 // OGC: group indices and codes, five to a line pair.
@@ -165,7 +170,7 @@ Pick pick_in(Engine& e, int which, const PickPoint& at) {
   return result;
 }
 
-void pick(Engine& e) {
+void pick_into_group(Engine& e) {
   if (first_of_set(e.current()) >= e.current().codes.size()) {
     e.fail(Routine::GC01, 60, kMsgMissingCodes);
     return;
@@ -191,7 +196,7 @@ void pick(Engine& e) {
 }
 void pick_new_group(Engine& e) {
   e.group_codes.clear();
-  pick(e);
+  pick_into_group(e);
 }
 
 // DGCC: the entries of the current set whose codes are in the group leave the code list.
@@ -206,9 +211,9 @@ void delete_group_entries(Engine& e) {
 }
 
 // SPGC: the point register at the centre of the group, weighted by 1 or by r.
-void point_at_group_centre(Engine& e) {
+void place_point_at_group_centre(Engine& e) {
   int32_t weighted = 0;
-  if (read_failed(e, e.read_int(weighted, "IE", "Without (0) or with (1) weights [0]? $"))) return;
+  if (!read_or_stop(e, kWeights, weighted)) return;
   if (e.group_codes.empty()) {
     e.display("ZVGC010111 - List for group of codes empty.");
     e.abort_silently();
@@ -232,7 +237,7 @@ void point_at_group_centre(Engine& e) {
 }
 
 // LGCC: the current set becomes the group.
-void set_from_group(Engine& e) {
+void set_codes_from_group(Engine& e) {
   Structure& s = e.current();
   s.codes.resize(first_of_set(s));
   s.invalidate_positions();
@@ -246,9 +251,9 @@ void set_from_group(Engine& e) {
 }
 
 // AGCA: a new atom at every code of the group.
-void atoms_from_group(Engine& e) {
+void make_atoms_from_group(Engine& e) {
   int32_t opt = 0;
-  if (read_failed(e, e.read_int(opt, "IE", "Opt?$"))) return;
+  if (!read_or_stop(e, kOption, opt)) return;
   Structure& s = e.current();
   const int32_t first_new = s.atom_count + 1;
   for (int32_t& c : e.group_codes) {
@@ -291,7 +296,7 @@ void list_group_full(Engine& e) {
 // FGC: the colour number of every group atom.
 void colour_group(Engine& e) {
   int32_t colour = 0;
-  if (read_failed(e, e.read_int(colour, "IE", "No?$"))) return;
+  if (!read_or_stop(e, kColour, colour)) return;
   if (colour < 0 || colour > kStyleBlocks) {
     e.fail(Routine::GC01, 250, kMsgParams);
     return;
@@ -305,9 +310,8 @@ void colour_group(Engine& e) {
 
 // AGCC: shifted copies of the group's codes go into the code list.
 void shift_group_codes(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(555), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "2IE", "Shift [555], opt [0]?$"))) return;
-  const int32_t shift = v[0].as_int(), opt = v[1].as_int();
+  int32_t shift = 555, opt = 0;
+  if (!read_or_stop(e, kShift, shift, opt)) return;
   if (shift < 0 || shift > 999) {
     e.fail(Routine::GC01, 300, kMsgParams);
     return;
@@ -340,14 +344,13 @@ void shift_group_codes(Engine& e) {
 }
 
 // CTGC: the group := the entries of the current set whose atoms lie in from..to.
-void group_from_atoms(Engine& e) {
+void set_group_from_atoms(Engine& e) {
   Structure& s = e.current();
   const std::string prompt =
       "from [" + fmt("(I2)", {e.settings.spst}) + "], to [" + fmt("(I4)", {s.atom_count}) + "]? $";
-  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "2IE", prompt))) return;
-  const int32_t from = v[0].as_int();
-  const int32_t to = v[1].as_int() == 0 ? from : v[1].as_int();
+  int32_t from = e.settings.spst, typed_to = s.atom_count;
+  if (!read_or_stop(e, Params{kAtomRange.types, prompt}, from, typed_to)) return;
+  const int32_t to = typed_to == 0 ? from : typed_to;
   e.group_codes.clear();
   for (size_t i = first_of_set(s); i < s.codes.size(); ++i) {
     const int32_t n = code_atom(s.codes[i]);
@@ -362,7 +365,7 @@ void group_from_atoms(Engine& e) {
 
 // EGCP: the atoms of the group are deleted, highest number first.
 void delete_group_atoms(Engine& e) {
-  if (read_failed(e, e.read(std::span<Word>(), "E", "?$"))) return;
+  if (!read_or_stop(e, kAnswer)) return;
   Structure& s = e.current();
   std::vector<int32_t> atoms;
   for (int32_t c : e.group_codes) {
@@ -371,18 +374,21 @@ void delete_group_atoms(Engine& e) {
   }
   std::sort(atoms.begin(), atoms.end(), std::greater<>());
   atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
-  for (int32_t n : atoms) delete_atoms(s, n, n);
+  for (int32_t n : atoms) {
+    delete_atoms(s, n, n);
+    follow_deleted_atoms(e.current_drawing().group_list, n, n);
+  }
   e.group_codes.clear();
 }
 
 // AGCT: c1, c2 and what is bonded onward from c2.
-void group_along_bonds(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  const int n = e.read(v, "2CE", "c1,c2?$");
+void set_group_along_bonds(Engine& e) {
+  std::array<int32_t, 2> typed{0, 0};
+  const int n = read_params(e, kTwoCodes, typed);
   if (read_failed(e, n)) return;
-  int32_t typed[2] = {v[0].as_int(), v[1].as_int()};
   for (int i = 0; i < 2; ++i)
-    if (i >= n || typed[i] == 0) typed[i] = group_code(e, i + 1);
+    if (i >= n || typed[static_cast<size_t>(i)] == 0)
+      typed[static_cast<size_t>(i)] = group_code(e, i + 1);
   if (typed[0] == 0 || typed[1] == 0) {
     e.fail(Routine::GC01, 400, kMsgParams);
     return;
@@ -391,7 +397,8 @@ void group_along_bonds(Engine& e) {
   if (!decode_code(e, typed[0], c1) || !decode_code(e, typed[1], c2)) return;
   Structure& s = e.current();
   refresh_positions(s);
-  const FollowedBonds f = follow_bonds(s, c1.code, c2.code, static_cast<size_t>(kMaxGroupCodes));
+  const FollowedBonds f =
+      follow_bonds(s, e.current_drawing(), c1.code, c2.code, static_cast<size_t>(kMaxGroupCodes));
   s.frame_positions_valid = static_cast<int32_t>(s.codes.size());
   e.group_codes = f.group;
   if (f.met_start) {
@@ -401,12 +408,12 @@ void group_along_bonds(Engine& e) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"LGC", 3001, set_group, {"40CE", "c1,c2,...?$", "the group of codes := the codes typed"}},
-    {"AGC", 3002, append_to_group, {"40CE", "c1,c2,...?$", "append codes to the group"}},
+    {"LGC", 3001, enter_group_codes, 1, {kCodes, "the group of codes := the codes typed"}},
+    {"AGC", 3002, enter_group_codes, 0, {kCodes, "append codes to the group"}},
     {"OGC", 3003, list_group, After::kEndCheck, {"", "", "list the group of codes"}},
     {"M", 3004, pick_new_group, After::kEndCheck, {"", "", "pick a new group with the pointer"}},
-    {"AGCM", 3005, pick, After::kEndCheck, {"", "", "pick atoms into the group"}},
-    {"MA", 3005, pick, After::kEndCheck, {"", "", "pick atoms into the group"}},
+    {"AGCM", 3005, pick_into_group, After::kEndCheck, {"", "", "pick atoms into the group"}},
+    {"MA", 3005, pick_into_group, After::kEndCheck, {"", "", "pick atoms into the group"}},
     {"DGCC",
      3006,
      delete_group_entries,
@@ -414,22 +421,23 @@ constexpr CommandRow kRows[] = {
      {"", "", "delete the group's codes from the code list"}},
     {"SPGC",
      3008,
-     point_at_group_centre,
-     {"IE", "Without (0) or with (1) weights [0]? $", "point register := centre of the group"}},
-    {"LGCC", 3009, set_from_group, After::kEndCheck, {"", "", "the current set := the group"}},
-    {"AGCA", 3010, atoms_from_group, {"IE", "Opt?$", "new atoms at the group's codes"}},
+     place_point_at_group_centre,
+     {kWeights, "point register := centre of the group"}},
+    {"LGCC",
+     3009,
+     set_codes_from_group,
+     After::kEndCheck,
+     {"", "", "the current set := the group"}},
+    {"AGCA", 3010, make_atoms_from_group, {kOption, "new atoms at the group's codes"}},
     {"OGCF", 3011, list_group_full, After::kEndCheck, {"", "", "full listing of the group"}},
-    {"FGC", 3012, colour_group, {"IE", "No?$", "colour number of the group's atoms"}},
-    {"AGCC",
-     3014,
-     shift_group_codes,
-     {"2IE", "Shift [555], opt [0]?$", "shifted copies of the group's codes"}},
+    {"FGC", 3012, colour_group, {kColour, "colour number of the group's atoms"}},
+    {"AGCC", 3014, shift_group_codes, {kShift, "shifted copies of the group's codes"}},
     {"CTGC",
      3015,
-     group_from_atoms,
-     {"2IE", "from [ 3], to [   0]? $", "the group := the entries of atoms from..to"}},
+     set_group_from_atoms,
+     {kAtomRange, "the group := the entries of atoms from..to"}},
     {"EGCP", 3016, delete_group_atoms, {"", "", "delete the atoms of the group"}},
-    {"AGCT", 3017, group_along_bonds, {"2CE", "c1,c2?$", "the group := c1, c2 and bonded onward"}},
+    {"AGCT", 3017, set_group_along_bonds, {kTwoCodes, "the group := c1, c2 and bonded onward"}},
 };
 
 }  // namespace

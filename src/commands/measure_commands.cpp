@@ -12,7 +12,10 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -36,6 +39,19 @@ namespace {
 
 constexpr Routine kRoutine = Routine::GC02;
 
+constexpr Params kTwoCodes{"2CE", "c1,c2?$"};
+constexpr Params kAngleCodes{"3CE", "c1,cz,c2?$"};
+constexpr Params kVectorCodes{"4CE", "c1a,c2a, c1b,c2b?$"};
+constexpr Params kPlaneCodes{"6CE", "p1,p2,p3, p4,p5,p6?$"};
+constexpr Params kTorsionCodes{"4CE", "p1,p2,p3,p4?$"};
+constexpr Params kScale{"2FE", "factor,add.?$"};
+constexpr Params kNewAtom{"AAF2IE", "Name,ext.,r,no,clrp?$"};
+constexpr Params kReferenceCell{"6FAE", "a,b,..,gamma,Gty?$"};
+constexpr Params kAnswer{"E", "?$"};
+constexpr Params kStoreOrLoad{"IAE", "n,gty?$"};
+constexpr Params kMeanDistance{"4I2FE", "u1,u2,z1,z2,dmin,dmax?$"};
+constexpr Params kCoordination{"AA2FE", "s1,s2,dmin,dmax?$"};
+
 // A measured code: the resolved code, its atom's name and ext, and its position in the frame
 // the command asks for.
 struct Measured {
@@ -48,12 +64,12 @@ enum class Frame { kCartesian, kView };
 
 // The codes typed (0 at answer position i takes code i of the group) in the frame; false when
 // a code was refused (the decoder's message written, the command ended).
-bool measured_codes(Engine& e, std::span<const Word> typed, Frame frame,
+bool measured_codes(Engine& e, std::span<const int32_t> typed, Frame frame,
                     std::vector<Measured>& out) {
   Structure& s = e.current();
   out.clear();
   for (size_t i = 0; i < typed.size(); ++i) {
-    int32_t code = typed[i].as_int();
+    int32_t code = typed[i];
     if (code == 0) code = group_code(e, static_cast<int>(i) + 1);
     ResolvedCode r;
     if (!decode_code(e, code, r)) return false;
@@ -64,11 +80,12 @@ bool measured_codes(Engine& e, std::span<const Word> typed, Frame frame,
   return true;
 }
 
-// Reads n codes with the prompt; `required` codes must be given (message 16 at `line`).
-bool read_codes(Engine& e, int n, std::string_view types, std::string_view prompt, int required,
-                int line, Frame frame, std::vector<Measured>& out) {
-  std::vector<Word> v(static_cast<size_t>(n), Word::of_int(0));
-  const int got = e.read(v, types, prompt);
+// Reads N codes (`p` reads N codes); `required` codes must be given (message 16 at `line`).
+template <size_t N>
+bool read_codes(Engine& e, const Params& p, int required, int line, Frame frame,
+                std::vector<Measured>& out) {
+  std::array<int32_t, N> v{};
+  const int got = read_params(e, p, v);
   if (read_failed(e, got)) return false;
   if (got < required) {
     e.fail(kRoutine, line, kMsgParams);
@@ -91,9 +108,9 @@ void set_last_distance(Engine& e, float d) {
 }
 
 // L: the distance of two codes.
-void distance(Engine& e) {
+void measure_distance(Engine& e) {
   std::vector<Measured> m;
-  if (!read_codes(e, 2, "2CE", "c1,c2?$", 0, 40, Frame::kCartesian, m)) return;
+  if (!read_codes<2>(e, kTwoCodes, 0, 40, Frame::kCartesian, m)) return;
   const Vec3& a = m[0].at;
   const Vec3& b = m[1].at;
   const Vec3 d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -103,9 +120,9 @@ void distance(Engine& e) {
 }
 
 // W: the angle at cz.
-void angle(Engine& e) {
+void measure_angle(Engine& e) {
   std::vector<Measured> m;
-  if (!read_codes(e, 3, "3CE", "c1,cz,c2?$", 0, 50, Frame::kView, m)) return;
+  if (!read_codes<3>(e, kAngleCodes, 0, 50, Frame::kView, m)) return;
   const std::optional<float> a = angle_at(m[0].at, m[1].at, m[2].at);
   if (!a) {
     e.fail(kRoutine, 55, kMsgCoplanar);
@@ -116,9 +133,9 @@ void angle(Engine& e) {
 }
 
 // WVP: the angle between c2a -> c1a and c1b -> c2b.
-void vector_angle(Engine& e) {
+void measure_vector_angle(Engine& e) {
   std::vector<Measured> m;
-  if (!read_codes(e, 4, "4CE", "c1a,c2a, c1b,c2b?$", 0, 60, Frame::kView, m)) return;
+  if (!read_codes<4>(e, kVectorCodes, 0, 60, Frame::kView, m)) return;
   const Vec3& b = m[1].at;
   const Vec3 c{b[0] + m[3].at[0] - m[2].at[0], b[1] + m[3].at[1] - m[2].at[1],
                b[2] + m[3].at[2] - m[2].at[2]};
@@ -133,9 +150,9 @@ void vector_angle(Engine& e) {
 }
 
 // EW: the angle between two planes.
-void planes_angle(Engine& e) {
+void measure_plane_angle(Engine& e) {
   std::vector<Measured> m;
-  if (!read_codes(e, 6, "6CE", "p1,p2,p3, p4,p5,p6?$", 6, 70, Frame::kCartesian, m)) return;
+  if (!read_codes<6>(e, kPlaneCodes, 6, 70, Frame::kCartesian, m)) return;
   const std::optional<float> a = plane_angle(m[0].at, m[1].at, m[2].at, m[3].at, m[4].at, m[5].at);
   if (!a) {
     e.fail(kRoutine, 75, kMsgCoplanar);
@@ -147,9 +164,9 @@ void planes_angle(Engine& e) {
 }
 
 // WVE: the angle between c1 - c2 and the drawing plane.
-void angle_to_drawing_plane(Engine& e) {
+void measure_angle_to_drawing_plane(Engine& e) {
   std::vector<Measured> m;
-  if (!read_codes(e, 2, "2CE", "c1,c2?$", 0, 80, Frame::kView, m)) return;
+  if (!read_codes<2>(e, kTwoCodes, 0, 80, Frame::kView, m)) return;
   const Vec3 u{m[0].at[0] - m[1].at[0], m[0].at[1] - m[1].at[1], m[0].at[2] - m[1].at[2]};
   float a = 90;
   if (std::fabs(u[0]) + std::fabs(u[1]) > 0.00001f) {
@@ -172,9 +189,9 @@ void update_frame_positions(Engine& e) {
 }
 
 // TW: the torsion angle.
-void torsion_angle(Engine& e) {
+void measure_torsion(Engine& e) {
   std::vector<Measured> m;
-  if (!read_codes(e, 4, "4CE", "p1,p2,p3,p4?$", 4, 100, Frame::kCartesian, m)) return;
+  if (!read_codes<4>(e, kTorsionCodes, 4, 100, Frame::kCartesian, m)) return;
   const std::optional<Torsion> t = torsion(m[0].at, m[1].at, m[2].at, m[3].at);
   if (!t) {
     e.fail(kRoutine, 105, kMsgCoplanar);
@@ -190,32 +207,26 @@ void torsion_angle(Engine& e) {
 }
 
 // AL, AW: factor * last distance (angle) + add.
-void scaled_last(Engine& e, bool angle_value) {
-  std::array<Word, 2> v{Word::of_real(1), Word::of_real(0)};
-  if (read_failed(e, e.read(v, "2FE", "factor,add.?$"))) return;
-  const float base = angle_value ? e.model.last_angle : e.editing.last_distance;
-  const float r = v[0].as_real() * base + v[1].as_real();
+void scale_last_value(Engine& e, int32_t angle_value) {
+  float factor = 1, add = 0;
+  if (!read_or_stop(e, kScale, factor, add)) return;
+  const float base = angle_value != 0 ? e.model.last_angle : e.editing.last_distance;
+  const float r = factor * base + add;
   e.displayf("(A,F10.5)", {"Result:", r});
-  if (angle_value)
+  if (angle_value != 0)
     e.model.last_angle = r;
   else
     set_last_distance(e, r);
 }
-void scaled_distance(Engine& e) {
-  scaled_last(e, false);
-}
-void scaled_angle(Engine& e) {
-  scaled_last(e, true);
-}
 
 // AA: an atom at the point register, new or written over an existing one.
-void atom_at_point(Engine& e) {
+void place_atom_at_point(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_text(""), Word::of_text(""), Word::of_real(0), Word::of_int(0),
-                        Word::of_int(0)};
-  const int n = e.read(v, "AAF2IE", "Name,ext.,r,no,clrp?$");
+  Text4 name = text4(""), ext = text4("");
+  float radius = 0;
+  int32_t no = 0, colour = 0;
+  const int n = read_params(e, kNewAtom, name, ext, radius, no, colour);
   if (read_failed(e, n)) return;
-  int32_t no = v[3].as_int();
   if (no == 0) no = s.atom_count + 1;
   if (no < 0 || no > kMaxAtoms) {
     e.fail(kRoutine, 130, kMsgParams);
@@ -230,15 +241,15 @@ void atom_at_point(Engine& e) {
   a.colour = existing ? old.colour : 0;
   // A blank answer counts as missing; a name without an ext takes a blank ext.
   const auto& counts = e.reader.counts;
-  const bool named = counts[0] >= 1 && text4(v[0].as_text()) != text4("");
-  const bool extended = counts[1] >= 1 && text4(v[1].as_text()) != text4("");
-  if (named) a.name = text4(v[0].as_text());
+  const bool named = counts[0] >= 1 && name != text4("");
+  const bool extended = counts[1] >= 1 && ext != text4("");
+  if (named) a.name = name;
   if (extended)
-    a.ext = text4(v[1].as_text());
+    a.ext = ext;
   else if (named)
     a.ext = text4("");
-  if (counts[2] >= 1) a.r = v[2].as_real();
-  if (counts[3] >= 2) a.colour = v[4].as_int();
+  if (counts[2] >= 1) a.r = radius;
+  if (counts[3] >= 2) a.colour = colour;
   a.set_position(e.model.point);
   a.type = upper(a.name);
   a.displacement = Displacement{};
@@ -248,22 +259,17 @@ void atom_at_point(Engine& e) {
 }
 
 // DZA, DZB: a reference cell.
-void define_reference_cell(Engine& e, size_t which) {
-  ReferenceCell& r = e.editing.cells[which];
-  std::array<Word, 7> v{Word::of_real(r.cell.a),
-                        Word::of_real(r.cell.b),
-                        Word::of_real(r.cell.c),
-                        Word::of_real(r.cell.alpha),
-                        Word::of_real(r.cell.beta),
-                        Word::of_real(r.cell.gamma),
-                        Word::of_text(std::string(1, r.lattice))};
-  if (read_failed(e, e.read(v, "6FAE", "a,b,..,gamma,Gty?$"))) return;
-  Cell typed{v[0].as_real(), v[1].as_real(), v[2].as_real(),
-             v[3].as_real(), v[4].as_real(), v[5].as_real()};
+void define_reference_cell(Engine& e, int32_t which) {
+  ReferenceCell& r = e.editing.cells[static_cast<size_t>(which)];
+  Cell typed{r.cell.a, r.cell.b, r.cell.c, r.cell.alpha, r.cell.beta, r.cell.gamma};
+  Text4 lattice = text4(std::string(1, r.lattice));
+  if (!read_or_stop(e, kReferenceCell, typed.a, typed.b, typed.c, typed.alpha, typed.beta,
+                    typed.gamma, lattice))
+    return;
   if (typed.b == 0 || typed.b == 1) typed.b = typed.a;
   if (typed.c == 0 || typed.c == 1) typed.c = typed.a;
   const std::optional<Cell> valid = validate_cell(typed);
-  const std::string gty = upper(text4(v[6].as_text())) == text4("") ? "P" : v[6].as_text();
+  const std::string gty = upper(lattice) == text4("") ? "P" : to_string(lattice);
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(gty[0])));
   if (!primitive_basis(letter) || !valid) {
     e.fail(kRoutine, 140, kMsgParams);
@@ -273,12 +279,6 @@ void define_reference_cell(Engine& e, size_t which) {
   c.volume = cell_of(metric_of(c)).volume;
   r.cell = c;
   r.lattice = letter;
-}
-void define_cell_a(Engine& e) {
-  define_reference_cell(e, 0);
-}
-void define_cell_b(Engine& e) {
-  define_reference_cell(e, 1);
 }
 
 void list_reference_cells(Engine& e) {
@@ -294,12 +294,12 @@ void list_reference_cells(Engine& e) {
 // OZAB: both reference cells.
 void show_reference_cells(Engine& e) {
   list_reference_cells(e);
-  read_failed(e, e.read(std::span<Word>(), "E", "?$"));
+  read_or_stop(e, kAnswer);
 }
 
 // VZAB: the transformation between the lattices of cells A and B, tried from B and then from A.
 void compare_reference_cells(Engine& e) {
-  if (read_failed(e, e.read(std::span<Word>(), "E", "?$"))) return;
+  if (!read_or_stop(e, kAnswer)) return;
   const auto& cells = e.editing.cells;
   for (size_t from : {size_t{1}, size_t{0}}) {
     const size_t to = 1 - from;
@@ -325,11 +325,11 @@ void compare_reference_cells(Engine& e) {
 }
 
 // LZ: stores the current cell as A or B (n = 1, 2) or makes A or B the current cell (3, 4).
-void reference_cell_of_structure(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_text("")};
-  const int n = e.read(v, "IAE", "n,gty?$");
+void store_or_load_reference_cell(Engine& e) {
+  int32_t which = 0;
+  Text4 gty = text4("");
+  const int n = read_params(e, kStoreOrLoad, which, gty);
   if (read_failed(e, n)) return;
-  const int32_t which = v[0].as_int();
   if (which < 1 || which > 4) {
     e.fail(kRoutine, 200, kMsgParams);
     return;
@@ -338,7 +338,6 @@ void reference_cell_of_structure(Engine& e) {
   ReferenceCell& r = e.editing.cells[static_cast<size_t>((which - 1) % 2)];
   if (which <= 2) {
     r.cell = s.cell;
-    const std::string gty = v[1].as_text();
     if (e.reader.counts[1] > 0 && gty[0] != ' ') {
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(gty[0])));
       if (!primitive_basis(letter)) {
@@ -357,7 +356,7 @@ void reference_cell_of_structure(Engine& e) {
 }
 
 // RTHO: rhombohedral axes to hexagonal axes, with the rhombohedral centring.
-void rhombohedral_to_hexagonal(Engine& e) {
+void transform_rhombohedral_to_hexagonal(Engine& e) {
   Mat3 t;
   const float m[9] = {-1, 0, 1, 1, -1, 0, 1, 1, 1};
   std::copy(m, m + 9, t.a.begin());
@@ -373,17 +372,15 @@ void rhombohedral_to_hexagonal(Engine& e) {
       for (const std::string& line : report.lines) e.display(line);
     }
   }
-  if (e.error == 0) read_failed(e, e.read(std::span<Word>(), "E", "?$"));
+  if (e.error == 0) read_or_stop(e, kAnswer);
 }
 
 // MDM, MDMR: the mean distance between atoms of u1..u2 and atoms of z1..z2.
-void mean_distance(Engine& e, bool less_radii) {
+void list_mean_distance(Engine& e, int32_t less_radii) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_int(0), Word::of_int(0),  Word::of_int(0),
-                        Word::of_int(0), Word::of_real(0), Word::of_real(0)};
-  if (read_failed(e, e.read(v, "4I2FE", "u1,u2,z1,z2,dmin,dmax?$"))) return;
-  const int32_t u1 = v[0].as_int(), u2 = v[1].as_int(), z1 = v[2].as_int(), z2 = v[3].as_int();
-  float dmin = v[4].as_real(), dmax = v[5].as_real();
+  int32_t u1 = 0, u2 = 0, z1 = 0, z2 = 0;
+  float dmin = 0, dmax = 0;
+  if (!read_or_stop(e, kMeanDistance, u1, u2, z1, z2, dmin, dmax)) return;
   if (dmin > dmax) std::swap(dmin, dmax);
   update_frame_positions(e);
   const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
@@ -406,7 +403,7 @@ void mean_distance(Engine& e, bool less_radii) {
       const Vec3 d{view[j][0] - view[i][0], view[j][1] - view[i][1], view[j][2] - view[i][2]};
       const float dist = length(d);
       if (dist < dmin || dist > dmax) continue;
-      const float value = less_radii ? dist - s.atom(z_atom).r : dist;
+      const float value = less_radii != 0 ? dist - s.atom(z_atom).r : dist;
       if (e.settings.more > 0) {
         std::string line = fmt("(24X,A,F10.6)", {" D:", value});
         line.replace(0, 22, format_code(s.codes[i], 11) + format_code(s.codes[j], 11));
@@ -424,18 +421,12 @@ void mean_distance(Engine& e, bool less_radii) {
                                       " distances. Mean:", m->mean, " Sigma:", m->sigma});
   e.editing.last_distance = m->mean;
 }
-void mean_distance(Engine& e) {
-  mean_distance(e, false);
-}
-void mean_distance_less_radii(Engine& e) {
-  mean_distance(e, true);
-}
 
 // PGM: the point of the line c1-c2 nearest to a pointer position on the page becomes the point
 // register.
-void point_on_line(Engine& e) {
+void place_point_on_line(Engine& e) {
   std::vector<Measured> m;
-  if (!read_codes(e, 2, "2CE", "c1,c2?$", 0, 30, Frame::kView, m)) return;
+  if (!read_codes<2>(e, kTwoCodes, 0, 30, Frame::kView, m)) return;
   const PointerAnswer a = e.pointer_input();
   if (a.key != kPointerClick) return;
   const Page page = current_page(e);
@@ -461,13 +452,12 @@ void point_on_line(Engine& e) {
 }
 
 // AS, ASW: the neighbours of each atom of kind s1 among the atoms of kind s2.
-void coordination(Engine& e, bool angles) {
+void list_coordination(Engine& e, int32_t angles) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_text(""), Word::of_text(""), Word::of_real(0.0001f),
-                        Word::of_real(0.0001f)};
-  if (read_failed(e, e.read(v, "AA2FE", "s1,s2,dmin,dmax?$"))) return;
-  const Text4 kind1 = upper(text4(v[0].as_text())), kind2 = upper(text4(v[1].as_text()));
-  float dmin = v[2].as_real(), dmax = v[3].as_real();
+  Text4 s1 = text4(""), s2 = text4("");
+  float dmin = 0.0001f, dmax = 0.0001f;
+  if (!read_or_stop(e, kCoordination, s1, s2, dmin, dmax)) return;
+  const Text4 kind1 = upper(s1), kind2 = upper(s2);
   const bool window = e.reader.counts[2] > 0;
   if (dmin > dmax) std::swap(dmin, dmax);
   const std::vector<int32_t> saved_codes = s.codes;
@@ -515,7 +505,7 @@ void coordination(Engine& e, bool angles) {
         line.replace(23, 11, " " + format_code(found[i].code));
         e.display(line);
       }
-      if (angles && found.size() > 1) {
+      if (angles != 0 && found.size() > 1) {
         e.display("Angles:");
         int32_t count = 0;
         for (size_t i = 0; i < found.size(); ++i)
@@ -541,50 +531,32 @@ void coordination(Engine& e, bool angles) {
   s.positions_valid = saved_valid;
   s.frame_positions_valid = saved_frame;
 }
-void coordination(Engine& e) {
-  coordination(e, false);
-}
-void coordination_with_angles(Engine& e) {
-  coordination(e, true);
-}
 
 constexpr CommandRow kRows[] = {
-    {"MDM",
-     1001,
-     mean_distance,
-     {"4I2FE", "u1,u2,z1,z2,dmin,dmax?$", "mean distance between atom ranges"}},
-    {"RTHO", 1002, rhombohedral_to_hexagonal, {"", "", "rhombohedral to hexagonal axes"}},
-    {"PGM", 1003, point_on_line, {"2CE", "c1,c2?$", "point on the line c1-c2 by the pointer"}},
-    {"L", 1004, distance, {"2CE", "c1,c2?$", "distance"}},
-    {"W", 1005, angle, {"3CE", "c1,cz,c2?$", "angle at cz"}},
-    {"WVP", 1006, vector_angle, {"4CE", "c1a,c2a, c1b,c2b?$", "angle between two vectors"}},
-    {"EW", 1007, planes_angle, {"6CE", "p1,p2,p3, p4,p5,p6?$", "angle between two planes"}},
+    {"MDM", 1001, list_mean_distance, 0, {kMeanDistance, "mean distance between atom ranges"}},
+    {"RTHO", 1002, transform_rhombohedral_to_hexagonal, {"", "", "rhombohedral to hexagonal axes"}},
+    {"PGM", 1003, place_point_on_line, {kTwoCodes, "point on the line c1-c2 by the pointer"}},
+    {"L", 1004, measure_distance, {kTwoCodes, "distance"}},
+    {"W", 1005, measure_angle, {kAngleCodes, "angle at cz"}},
+    {"WVP", 1006, measure_vector_angle, {kVectorCodes, "angle between two vectors"}},
+    {"EW", 1007, measure_plane_angle, {kPlaneCodes, "angle between two planes"}},
     {"WVE",
      1008,
-     angle_to_drawing_plane,
-     {"2CE", "c1,c2?$", "angle between c1-c2 and the drawing plane"}},
+     measure_angle_to_drawing_plane,
+     {kTwoCodes, "angle between c1-c2 and the drawing plane"}},
     {"FK", 1009, update_frame_positions, After::kEndCheck, {"", "", "update the frame positions"}},
-    {"TW", 1010, torsion_angle, {"4CE", "p1,p2,p3,p4?$", "torsion angle"}},
-    {"AL", 1011, scaled_distance, {"2FE", "factor,add.?$", "factor * last distance + add"}},
-    {"AW", 1012, scaled_angle, {"2FE", "factor,add.?$", "factor * last angle + add"}},
-    {"AA",
-     1013,
-     atom_at_point,
-     {"AAF2IE", "Name,ext.,r,no,clrp?$", "an atom at the point register"}},
-    {"DZA", 1014, define_cell_a, {"6FAE", "a,b,..,gamma,Gty?$", "set reference cell A"}},
-    {"DZB", 1015, define_cell_b, {"6FAE", "a,b,..,gamma,Gty?$", "set reference cell B"}},
+    {"TW", 1010, measure_torsion, {kTorsionCodes, "torsion angle"}},
+    {"AL", 1011, scale_last_value, 0, {kScale, "factor * last distance + add"}},
+    {"AW", 1012, scale_last_value, 1, {kScale, "factor * last angle + add"}},
+    {"AA", 1013, place_atom_at_point, {kNewAtom, "an atom at the point register"}},
+    {"DZA", 1014, define_reference_cell, 0, {kReferenceCell, "set reference cell A"}},
+    {"DZB", 1015, define_reference_cell, 1, {kReferenceCell, "set reference cell B"}},
     {"VZAB", 1016, compare_reference_cells, {"", "", "transformation between cells A and B"}},
     {"OZAB", 1017, show_reference_cells, {"", "", "list reference cells A and B"}},
-    {"AS", 1018, coordination, {"AA2FE", "s1,s2,dmin,dmax?$", "coordination listing"}},
-    {"MDMR",
-     1019,
-     mean_distance_less_radii,
-     {"4I2FE", "u1,u2,z1,z2,dmin,dmax?$", "mean distance less the radii"}},
-    {"LZ", 1020, reference_cell_of_structure, {"IAE", "n,gty?$", "store or load a reference cell"}},
-    {"ASW",
-     1021,
-     coordination_with_angles,
-     {"AA2FE", "s1,s2,dmin,dmax?$", "coordination listing with angles"}},
+    {"AS", 1018, list_coordination, 0, {kCoordination, "coordination listing"}},
+    {"MDMR", 1019, list_mean_distance, 1, {kMeanDistance, "mean distance less the radii"}},
+    {"LZ", 1020, store_or_load_reference_cell, {kStoreOrLoad, "store or load a reference cell"}},
+    {"ASW", 1021, list_coordination, 1, {kCoordination, "coordination listing with angles"}},
 };
 
 }  // namespace

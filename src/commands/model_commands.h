@@ -51,7 +51,19 @@ namespace latix {
 // the command.
 bool decode_code(Engine& e, int32_t typed, ResolvedCode& out);
 
-// The decoder on its work area (engine.model.decoder), slot j = 1..5, with a mode that is a sum
+// Work area of the code decoder: five slots of a code and a fractional position, the parts of
+// the last code decoded, and its Cartesian and view-frame coordinates.
+struct DecoderSlots {
+  std::array<int32_t, 5> code{};
+  std::array<Vec3, 5> position{};
+  int32_t atom = 1;
+  std::array<int32_t, 3> digit{5, 5, 5};
+  int32_t op = 1;
+  Vec3 cartesian{0, 0, 0};
+  Vec3 view{0, 0, 0};
+};
+
+// The decoder on the work area `d` of its caller, slot j = 1..5, with a mode that is a sum
 // of flags applied in this order: 32 takes the code of code-list entry `list_index`, 16 resolves
 // the code in slot j as typed; 8 puts its position into slot j; 4 gives the view-frame and 2 the
 // Cartesian coordinates; 1 writes the parts back into slot j as a code. On failure the result is
@@ -64,7 +76,7 @@ enum DecodeFlags : int {
   kDecodeTyped = 16,
   kDecodeListEntry = 32
 };
-bool decode(Engine& e, int mode, int slot, int32_t list_index = 0);
+bool decode(Engine& e, DecoderSlots& d, int mode, int slot, int32_t list_index = 0);
 
 // The OC line of code-list entry i (1-based) of the current structure.
 void display_code_entry(Engine& e, int32_t i);

@@ -14,7 +14,9 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -27,13 +29,25 @@ namespace {
 constexpr Routine kRoutine = Routine::EHND;
 constexpr float kVertexRadius = 0.3f;
 
+constexpr Params kThreeCodes{"4CAAE", "c1,c2,c3,No,name,ext.?$"};
+constexpr Params kMillerDistance{"4FIAAE", "h,k,l,d,Nr,name,ext.?$"};
+constexpr Params kMillerCode{"3F2CAAE", "h,k,l,c,Nr,name,ext.?$"};
+constexpr Params kThreePlanes{"3IE", "e1,e2,e3?$"};
+constexpr Params kPlaneAndCode{"2CE", "e,c?$"};
+constexpr Params kLineAndPlane{"3CE", "p1,p2,e?$"};
+constexpr Params kBody{"3CFE", "p, e1,e2, tol?$"};
+constexpr Params kPlaneNumber{"IE", "No.?$"};
+constexpr Params kSlotAndName{"JAAE", "No.,name,ext.?$"};
+constexpr Params kPlanePair{"2IE", "ne1,ne2?$"};
+constexpr Params kPerpendicular{"2CFAAIE", "c1,c2,f,name,ext.,pos?$"};
+
 bool valid_slot(int32_t n) {
   return n >= 1 && n <= kMaxAtoms;
 }
 
 // The slot number a new plane takes unless one is typed: the atom count + 1.
-Word next_slot(Engine& e) {
-  return Word::of_int(following(e.current().atom_count));
+int32_t next_slot(Engine& e) {
+  return following(e.current().atom_count);
 }
 
 // The Cartesian position of a typed code, decoded in work slot `slot` (a code given as 0 takes
@@ -41,9 +55,10 @@ Word next_slot(Engine& e) {
 // written and the command ends).
 bool code_cartesian(Engine& e, int32_t typed, int group_index, int slot, Vec3& out) {
   if (typed == 0) typed = group_code(e, group_index);
-  e.model.decoder.code[static_cast<size_t>(slot - 1)] = typed;
-  if (!decode(e, kDecodeTyped | kDecodePosition | kDecodeCartesian, slot)) return false;
-  out = e.model.decoder.cartesian;
+  DecoderSlots d;
+  d.code[static_cast<size_t>(slot - 1)] = typed;
+  if (!decode(e, d, kDecodeTyped | kDecodePosition | kDecodeCartesian, slot)) return false;
+  out = d.cartesian;
   return true;
 }
 
@@ -63,9 +78,9 @@ Atom& write_plane(Structure& s, int32_t n, const Plane& p) {
   return a;
 }
 
-void write_label(Atom& a, const Word& name, const Word& ext) {
-  a.set_name(name.as_text());
-  a.ext = text4(ext.as_text());
+void write_label(Atom& a, const Text4& name, const Text4& ext) {
+  a.set_name(to_string(name));
+  a.ext = ext;
 }
 
 void clear_style(Atom& a) {
@@ -74,21 +89,20 @@ void clear_style(Atom& a) {
 }
 
 // EP: the plane through three atom codes.
-void plane_through_codes(Engine& e) {
+void enter_plane_through_codes(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_int(0), Word::of_int(0),       Word::of_int(0),
-                        next_slot(e),    Word::of_text("UNDF"), Word::of_text("    ")};
-  const int n = e.read(v, "4CAAE", "c1,c2,c3,No,name,ext.?$");
+  std::array<int32_t, 3> codes{0, 0, 0};
+  int32_t slot = next_slot(e);
+  Text4 name = text4("UNDF"), ext = text4("");
+  const int n = read_params(e, kThreeCodes, codes, slot, name, ext);
   if (read_failed(e, n)) return;
-  const int32_t slot = v[3].as_int();
   if (n < 3 || !valid_slot(slot)) {
     e.fail(kRoutine, 58, kMsgParams);
     return;
   }
   std::array<Vec3, 3> p;
   for (int i = 0; i < 3; ++i)
-    if (!code_cartesian(e, v[static_cast<size_t>(i)].as_int(), i + 1, i + 1,
-                        p[static_cast<size_t>(i)]))
+    if (!code_cartesian(e, codes[static_cast<size_t>(i)], i + 1, i + 1, p[static_cast<size_t>(i)]))
       return;
   const std::optional<Plane> plane = plane_through(p[0], p[1], p[2]);
   if (!plane) {
@@ -96,8 +110,8 @@ void plane_through_codes(Engine& e) {
     return;
   }
   Atom& a = write_plane(s, slot, *plane);
-  if (v[4].as_text() != "UNDF") {
-    write_label(a, v[4], v[5]);
+  if (name != text4("UNDF")) {
+    write_label(a, name, ext);
     clear_style(a);
   }
   a.type = upper(a.name);
@@ -106,28 +120,26 @@ void plane_through_codes(Engine& e) {
 // The items of EML, FACE and EMP: h, k, l, then d (EML, FACE) or the code c (EMP), the slot
 // number and the label, with the unit normal of (h k l).
 struct MillerItems {
-  std::array<Word, 7> v;
+  Vec3 hkl{0, 0, 0};
+  float d = 0;
+  int32_t code = 0;
   int32_t slot = 0;
+  Text4 name = text4("UNDF"), ext = text4("");
   Vec3 normal{0, 0, 0};
 };
 
 // Reads and checks the items; false when the command ends.
 bool read_miller_items(Engine& e, bool through_code, MillerItems& m) {
-  std::array<Word, 7>& v = m.v;
-  v = {Word::of_real(0), Word::of_real(0),      Word::of_real(0),     Word::of_real(0),
-       next_slot(e),     Word::of_text("UNDF"), Word::of_text("    ")};
-  if (through_code) v[3] = Word::of_int(0);
-  const int n = through_code ? e.read(v, "3F2CAAE", "h,k,l,c,Nr,name,ext.?$")
-                             : e.read(v, "4FIAAE", "h,k,l,d,Nr,name,ext.?$");
+  m.slot = next_slot(e);
+  const int n = through_code ? read_params(e, kMillerCode, m.hkl, m.code, m.slot, m.name, m.ext)
+                             : read_params(e, kMillerDistance, m.hkl, m.d, m.slot, m.name, m.ext);
   if (read_failed(e, n)) return false;
   // EMP needs its code, EML and FACE all four numbers.
   if (through_code && e.reader.counts[1] < 1) {
     e.fail(kRoutine, 174, kMsgParams);
     return false;
   }
-  m.slot = v[4].as_int();
-  const std::optional<Vec3> normal =
-      miller_normal(e.current().reciprocal_basis, {v[0].as_real(), v[1].as_real(), v[2].as_real()});
+  const std::optional<Vec3> normal = miller_normal(e.current().reciprocal_basis, m.hkl);
   if ((!through_code && n < 4) || !valid_slot(m.slot) || !normal) {
     e.fail(kRoutine, 58, kMsgParams);
     return false;
@@ -140,53 +152,47 @@ bool read_miller_items(Engine& e, bool through_code, MillerItems& m) {
 // kind 0.
 void write_miller_plane(Engine& e, const MillerItems& m, const Plane& p) {
   Atom& a = write_plane(e.current(), m.slot, p);
-  write_label(a, m.v[5], m.v[6]);
+  write_label(a, m.name, m.ext);
   clear_style(a);
 }
 
-// EML, FACE: the plane (h k l) at distance d from the origin (FACE: d times the FACF factor).
-void miller_plane(Engine& e, bool face) {
+// EML, FACE (face 1): the plane (h k l) at distance d from the origin (FACE: d times the FACF
+// factor).
+void enter_miller_plane(Engine& e, int32_t face) {
   MillerItems m;
   if (!read_miller_items(e, false, m)) return;
-  float d = m.v[3].as_real();
-  if (face) d *= e.settings.facf;
+  float d = m.d;
+  if (face != 0) d *= e.settings.facf;
   write_miller_plane(e, m, {m.normal, d});
 }
 
-void lattice_plane(Engine& e) {
-  miller_plane(e, false);
-}
-void crystal_face(Engine& e) {
-  miller_plane(e, true);
-}
-
 // EMP: the plane (h k l) through atom code c.
-void miller_plane_through_code(Engine& e) {
+void enter_miller_plane_through_code(Engine& e) {
   MillerItems m;
   if (!read_miller_items(e, true, m)) return;
   Vec3 x;
-  if (!code_cartesian(e, m.v[3].as_int(), 1, 4, x)) return;
+  if (!code_cartesian(e, m.code, 1, 4, x)) return;
   write_miller_plane(e, m, plane_through_point(m.normal, x));
 }
 
 // PEEE: the common point of three planes into the point register.
-void three_planes_point(Engine& e) {
+void intersect_three_planes(Engine& e) {
   const Structure& s = e.current();
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
-  const int n = e.read(v, "3IE", "e1,e2,e3?$");
+  std::array<int32_t, 3> planes{0, 0, 0};
+  const int n = read_params(e, kThreePlanes, planes);
   if (read_failed(e, n)) return;
   if (n < 3) {
     e.fail(kRoutine, 205, kMsgParams);
     return;
   }
-  for (const Word& w : v)
-    if (!valid_slot(w.as_int())) {
+  for (int32_t plane : planes)
+    if (!valid_slot(plane)) {
       e.fail(kRoutine, 213, kMsgAtomRange);
       return;
     }
   Vec3 x;
-  const float det = common_point(plane_of(s.atom(v[0].as_int())), plane_of(s.atom(v[1].as_int())),
-                                 plane_of(s.atom(v[2].as_int())), x);
+  const float det = common_point(plane_of(s.atom(planes[0])), plane_of(s.atom(planes[1])),
+                                 plane_of(s.atom(planes[2])), x);
   if (std::fabs(det) <= kVertexDeterminant) {
     e.fail(kRoutine, 232, kMsgNoPoint);
     return;
@@ -195,38 +201,35 @@ void three_planes_point(Engine& e) {
 }
 
 // LEP: the distance of atom code c from plane e.
-void distance_from_plane(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  const int n = e.read(v, "2CE", "e,c?$");
+void show_distance_from_plane(Engine& e) {
+  int32_t plane = 0, code = 0;
+  const int n = read_params(e, kPlaneAndCode, plane, code);
   if (read_failed(e, n)) return;
   if (n < 2) {
     e.fail(kRoutine, 248, kMsgParams);
     return;
   }
-  const int32_t plane = v[0].as_int();
   if (!valid_slot(plane)) {
     e.fail(kRoutine, 254, kMsgAtomRange);
     return;
   }
   Vec3 x;
-  if (!code_cartesian(e, v[1].as_int(), 2, 2, x)) return;
+  if (!code_cartesian(e, code, 2, 2, x)) return;
   const float d = std::fabs(signed_distance(plane_of(std::as_const(e.current()).atom(plane)), x));
   e.editing.last_distance = d;
   e.displayf("('Distance =',f7.2)", {d});
 }
 
 // PVE: where the line p1-p2 meets plane e, into the point register.
-void line_plane_point(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "3CE", "p1,p2,e?$"))) return;
-  const int32_t plane = v[2].as_int();
+void intersect_line_and_plane(Engine& e) {
+  int32_t c1 = 0, c2 = 0, plane = 0;
+  if (!read_or_stop(e, kLineAndPlane, c1, c2, plane)) return;
   if (!valid_slot(plane)) {
     e.fail(kRoutine, 278, kMsgParams);
     return;
   }
   Vec3 p1, p2;
-  if (!code_cartesian(e, v[0].as_int(), 1, 1, p1) || !code_cartesian(e, v[1].as_int(), 2, 2, p2))
-    return;
+  if (!code_cartesian(e, c1, 1, 1, p1) || !code_cartesian(e, c2, 2, 2, p2)) return;
   const std::optional<Vec3> x =
       line_meets_plane(p1, p2, plane_of(std::as_const(e.current()).atom(plane)));
   if (!x) {
@@ -237,18 +240,17 @@ void line_plane_point(Engine& e) {
 }
 
 // GESP: the vertices of the convex body bounded by planes e1..e2 around the point p.
-void body_vertices(Engine& e) {
-  const Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_int(2), Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(0.001f)};
-  if (read_failed(e, e.read(v, "3CFE", "p, e1,e2, tol?$"))) return;
-  find_vertices(e, v[0].as_int(), v[1].as_int(), v[2].as_int(), v[3].as_real());
+void build_body_vertices(Engine& e) {
+  int32_t p = 2, e1 = e.settings.spst, e2 = e.current().atom_count;
+  float tol = 0.001f;
+  if (!read_or_stop(e, kBody, p, e1, e2, tol)) return;
+  find_vertices(e, p, e1, e2, tol);
 }
 
 // EL: the foot of the perpendicular from the origin onto plane No, into the point register.
-void plane_foot_point(Engine& e) {
+void move_point_to_plane_foot(Engine& e) {
   int32_t n = 0;
-  if (read_failed(e, e.read_int(n, "IE", "No.?$"))) return;
+  if (!read_or_stop(e, kPlaneNumber, n)) return;
   if (!valid_slot(n)) {
     e.fail(kRoutine, 420, kMsgParams);
     return;
@@ -257,13 +259,19 @@ void plane_foot_point(Engine& e) {
   set_point_cartesian(e, p.normal * p.distance);
 }
 
-// Reads "No.,name,ext." for ESP and SKE; false when the command ends. `named` tells whether a
-// name was given.
-bool read_slot_and_name(Engine& e, std::array<Word, 3>& v, bool& named) {
-  v = {next_slot(e), Word::of_text("    "), Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "JAAE", "No.,name,ext.?$"))) return false;
-  named = e.reader.counts[1] > 0;
-  if (!valid_slot(v[0].as_int())) {
+// "No.,name,ext." of ESP and SKE; `named` tells whether a name was given.
+struct SlotAndName {
+  int32_t slot = 0;
+  Text4 name = text4(""), ext = text4("");
+  bool named = false;
+};
+
+// Reads the slot and the label; false when the command ends.
+bool read_slot_and_name(Engine& e, SlotAndName& v) {
+  v.slot = next_slot(e);
+  if (!read_or_stop(e, kSlotAndName, v.slot, v.name, v.ext)) return false;
+  v.named = e.reader.counts[1] > 0;
+  if (!valid_slot(v.slot)) {
     e.fail(kRoutine, 442, kMsgParams);
     return false;
   }
@@ -271,10 +279,9 @@ bool read_slot_and_name(Engine& e, std::array<Word, 3>& v, bool& named) {
 }
 
 // ESP: the plane through the point register, perpendicular to its direction from the origin.
-void plane_from_point(Engine& e) {
-  std::array<Word, 3> v;
-  bool named = false;
-  if (!read_slot_and_name(e, v, named)) return;
+void enter_plane_through_point(Engine& e) {
+  SlotAndName v;
+  if (!read_slot_and_name(e, v)) return;
   Structure& s = e.current();
   const float d = length(e.model.point_view);
   if (d == 0.0f) {
@@ -287,31 +294,29 @@ void plane_from_point(Engine& e) {
     e.fail(kRoutine, 481, kMsgCoplanar);
     return;
   }
-  Atom& a = write_plane(s, v[0].as_int(), {w * (1.0f / len), d});
+  Atom& a = write_plane(s, v.slot, {w * (1.0f / len), d});
   clear_style(a);
-  if (named) write_label(a, v[1], v[2]);
+  if (v.named) write_label(a, v.name, v.ext);
 }
 
 // SKE: the plane through the view centre, perpendicular to the viewing direction.
-void plane_of_screen(Engine& e) {
-  std::array<Word, 3> v;
-  bool named = false;
-  if (!read_slot_and_name(e, v, named)) return;
+void enter_screen_plane(Engine& e) {
+  SlotAndName v;
+  if (!read_slot_and_name(e, v)) return;
   Structure& s = e.current();
   const Mat3& o = e.model.orientation;
   const Vec3 toward_viewer{o(2, 0), o(2, 1), o(2, 2)};
   Plane p{toward_viewer, -view_frame(s, {0, 0, 0})[2]};
   if (p.distance < 0) p = {p.normal * -1.0f, -p.distance};
-  Atom& a = write_plane(s, v[0].as_int(), p);
-  if (named) write_label(a, v[1], v[2]);
+  Atom& a = write_plane(s, v.slot, p);
+  if (v.named) write_label(a, v.name, v.ext);
 }
 
 // Reads "ne1,ne2" (defaults `from` and 0); both must name atoms held (message 16).
 bool read_plane_pair(Engine& e, int32_t from, int32_t& n1, int32_t& n2) {
-  std::array<Word, 2> v{Word::of_int(from), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "2IE", "ne1,ne2?$"))) return false;
-  n1 = v[0].as_int();
-  n2 = v[1].as_int();
+  n1 = from;
+  n2 = 0;
+  if (!read_or_stop(e, kPlanePair, n1, n2)) return false;
   const int32_t count = e.current().atom_count;
   if (n1 < 1 || n1 > count || n2 < 1 || n2 > count) {
     e.fail(kRoutine, 606, kMsgParams);
@@ -321,7 +326,7 @@ bool read_plane_pair(Engine& e, int32_t from, int32_t& n1, int32_t& n2) {
 }
 
 // WEE: the angle between two planes.
-void angle_of_planes(Engine& e) {
+void show_angle_of_planes(Engine& e) {
   int32_t n1 = 0, n2 = 0;
   if (!read_plane_pair(e, 0, n1, n2)) return;
   const Structure& s = e.current();
@@ -331,7 +336,7 @@ void angle_of_planes(Engine& e) {
 }
 
 // CVNT: planes ne1..ne2 become points, the feet of their perpendiculars from the origin.
-void planes_to_points(Engine& e) {
+void convert_planes_to_points(Engine& e) {
   int32_t n1 = 0, n2 = 0;
   if (!read_plane_pair(e, e.settings.spst, n1, n2)) return;
   Structure& s = e.current();
@@ -348,7 +353,7 @@ void planes_to_points(Engine& e) {
 // CVNK: atoms ne1..ne2 become the planes through them perpendicular to their direction from the
 // origin. An atom at the origin has no direction: the command is then refused before any atom
 // changes.
-void points_to_planes(Engine& e) {
+void convert_points_to_planes(Engine& e) {
   int32_t n1 = 0, n2 = 0;
   if (!read_plane_pair(e, e.settings.spst, n1, n2)) return;
   Structure& s = e.current();
@@ -368,85 +373,82 @@ void points_to_planes(Engine& e) {
 }
 
 // ENP: the plane perpendicular to the line c1-c2 through the point (P1 + P2)/2 + f (P2 - P1).
-void perpendicular_plane(Engine& e) {
-  std::array<Word, 6> v{Word::of_int(0),       Word::of_int(0),       Word::of_real(0),
-                        Word::of_text("    "), Word::of_text("    "), next_slot(e)};
-  if (read_failed(e, e.read(v, "2CFAAIE", "c1,c2,f,name,ext.,pos?$"))) return;
+void enter_perpendicular_plane(Engine& e) {
+  int32_t c1 = 0, c2 = 0, slot = next_slot(e);
+  float f = 0;
+  Text4 name = text4(""), ext = text4("");
+  if (!read_or_stop(e, kPerpendicular, c1, c2, f, name, ext, slot)) return;
   const bool named = e.reader.counts[2] > 0;
-  const int32_t slot = v[5].as_int();
   if (!valid_slot(slot)) {
     e.fail(kRoutine, 558, kMsgParams);
     return;
   }
   Vec3 p1, p2;
-  if (!code_cartesian(e, v[0].as_int(), 1, 1, p1) || !code_cartesian(e, v[1].as_int(), 2, 2, p2))
-    return;
+  if (!code_cartesian(e, c1, 1, 1, p1) || !code_cartesian(e, c2, 2, 2, p2)) return;
   const Vec3 w = difference(p2, p1);
   const float len = length(w);
   if (len == 0.0f) {
     e.fail(kRoutine, 581, kMsgCoplanar);
     return;
   }
-  const float f = v[2].as_real();
   const Vec3 q{(p1[0] + p2[0]) / 2 + f * w[0], (p1[1] + p2[1]) / 2 + f * w[1],
                (p1[2] + p2[2]) / 2 + f * w[2]};
   Atom& a = write_plane(e.current(), slot, plane_through_point(w * (1.0f / len), q));
   a.colour = 0;
-  if (named) write_label(a, v[3], v[4]);
+  if (named) write_label(a, name, ext);
 }
 
 constexpr CommandRow kRows[] = {
-    {"EP",
-     5101,
-     plane_through_codes,
-     {"4CAAE", "c1,c2,c3,No,name,ext.?$", "plane through three atom codes"}},
+    {"EP", 5101, enter_plane_through_codes, {kThreeCodes, "plane through three atom codes"}},
     {"EML",
      5102,
-     lattice_plane,
-     {"4FIAAE", "h,k,l,d,Nr,name,ext.?$", "plane (h k l) at distance d from the origin"}},
+     enter_miller_plane,
+     0,
+     {kMillerDistance, "plane (h k l) at distance d from the origin"}},
     {"EMP",
      5103,
-     miller_plane_through_code,
-     {"3F2CAAE", "h,k,l,c,Nr,name,ext.?$", "plane (h k l) through atom code c"}},
+     enter_miller_plane_through_code,
+     {kMillerCode, "plane (h k l) through atom code c"}},
     {"PEEE",
      5104,
-     three_planes_point,
-     {"3IE", "e1,e2,e3?$", "common point of three planes into the point register"}},
-    {"LEP", 5105, distance_from_plane, {"2CE", "e,c?$", "distance of atom code c from plane e"}},
+     intersect_three_planes,
+     {kThreePlanes, "common point of three planes into the point register"}},
+    {"LEP",
+     5105,
+     show_distance_from_plane,
+     {kPlaneAndCode, "distance of atom code c from plane e"}},
     {"PVE",
      5106,
-     line_plane_point,
-     {"3CE", "p1,p2,e?$", "where the line p1-p2 meets plane e, into the point register"}},
+     intersect_line_and_plane,
+     {kLineAndPlane, "where the line p1-p2 meets plane e, into the point register"}},
     {"GESP",
      5107,
-     body_vertices,
-     {"3CFE", "p, e1,e2, tol?$", "vertices of the body bounded by planes e1..e2 around p"}},
+     build_body_vertices,
+     {kBody, "vertices of the body bounded by planes e1..e2 around p"}},
     {"EL",
      5108,
-     plane_foot_point,
-     {"IE", "No.?$", "foot of the perpendicular from the origin into the point register"}},
-    {"ESP",
-     5109,
-     plane_from_point,
-     {"JAAE", "No.,name,ext.?$", "plane through the point register"}},
-    {"WEE", 5110, angle_of_planes, {"2IE", "ne1,ne2?$", "angle between two planes"}},
+     move_point_to_plane_foot,
+     {kPlaneNumber, "foot of the perpendicular from the origin into the point register"}},
+    {"ESP", 5109, enter_plane_through_point, {kSlotAndName, "plane through the point register"}},
+    {"WEE", 5110, show_angle_of_planes, {kPlanePair, "angle between two planes"}},
     {"FACE",
      5111,
-     crystal_face,
-     {"4FIAAE", "h,k,l,d,Nr,name,ext.?$", "crystal face (h k l), d times the FACF factor"}},
+     enter_miller_plane,
+     1,
+     {kMillerDistance, "crystal face (h k l), d times the FACF factor"}},
     {"SKE",
      5112,
-     plane_of_screen,
-     {"JAAE", "No.,name,ext.?$", "plane through the view centre, facing the viewer"}},
-    {"CVNT", 5113, planes_to_points, {"2IE", "ne1,ne2?$", "planes ne1..ne2 to points"}},
+     enter_screen_plane,
+     {kSlotAndName, "plane through the view centre, facing the viewer"}},
+    {"CVNT", 5113, convert_planes_to_points, {kPlanePair, "planes ne1..ne2 to points"}},
     {"CVNK",
      5114,
-     points_to_planes,
-     {"2IE", "ne1,ne2?$", "atoms ne1..ne2 to planes perpendicular to their direction"}},
+     convert_points_to_planes,
+     {kPlanePair, "atoms ne1..ne2 to planes perpendicular to their direction"}},
     {"ENP",
      5115,
-     perpendicular_plane,
-     {"2CFAAIE", "c1,c2,f,name,ext.,pos?$", "plane perpendicular to the line c1-c2"}},
+     enter_perpendicular_plane,
+     {kPerpendicular, "plane perpendicular to the line c1-c2"}},
 };
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -21,6 +24,13 @@ namespace latix {
 namespace {
 
 constexpr const char* kAreaTooSmall = "ZVFKTR0141 - X or Y of the drawing area becomes too smal l.";
+
+constexpr Params kFactor{"FE", "Factor?$"};
+constexpr Params kArea{"3FE", "x,y,border?$"};
+constexpr Params kOrigin{"2FE", "x,y?$"};
+constexpr Params kCirclePoints{"2IAIF2IE", "npnts,iaxis,name,Iext.,r,istrt,iend?$"};
+constexpr Params kNextAnswer{"AR", "$"};
+constexpr Params kRotationSteps{"JGA2IE", "Axis,degr.,EPU/STPU,opt1,opt2? $"};
 
 AreaRecord current_area(const Engine& e) {
   return {e.settings.field_width, e.settings.field_height, e.drawing.border, e.drawing.plot_mode,
@@ -46,22 +56,24 @@ void refuse_small_area(Engine& e) {
 // option 2): what is drawn, outlines, ellipsoids and labels included, fills the area inside its
 // border. False when the command stopped with an error.
 bool best_fit(Engine& e) {
-  const Page page = current_page(e);
+  const PlotSettings settings = plot_settings(e);
+  const Page& page = settings.page;
   DrawnBox box;
-  auto extend = [&](const Structure& s) {
+  auto extend = [&](const Structure& s, const StructureDrawing& d) {
     if (s.first_code_of_set >= static_cast<int32_t>(s.codes.size())) {
       e.fail(Routine::FKTR, 60, kMsgScale);
       return false;
     }
-    add_drawn_extent(e, s, s.first_code_of_set, box);
+    add_drawn_extent(settings, s, d, s.first_code_of_set, box);
     return true;
   };
-  if (!extend(e.current())) return false;
-  if (e.settings.plt == 2 && !e.other().codes.empty() && !extend(e.other())) return false;
+  if (!extend(e.current(), e.current_drawing())) return false;
+  if (e.settings.plt == 2 && !e.other().codes.empty() && !extend(e.other(), e.other_drawing()))
+    return false;
   float xmin = box.xmin, xmax = box.xmax, ymin = box.ymin, ymax = box.ymax;
   // Texts placed above their atoms widen the range upward.
   const Structure& s = e.current();
-  for (const PlotRule& rule : s.group_list) {
+  for (const PlotRule& rule : e.current_drawing().group_list) {
     const auto* t = rule.as<TextRule>();
     if (t == nullptr || rule.disabled()) continue;
     const ResolvedCode r = resolve_code(s, t->c1);
@@ -82,13 +94,13 @@ bool best_fit(Engine& e) {
   return true;
 }
 
-void fit(Engine& e) {
+void fit_drawing(Engine& e) {
   best_fit(e);
 }
 
-void zoom(Engine& e) {
+void scale_drawing(Engine& e) {
   float f = 1.0f;
-  if (read_failed(e, e.read_real(f, "FE", "Factor?$"))) return;
+  if (!read_or_stop(e, kFactor, f)) return;
   const float product = e.drawing.scale * f;
   if (!(product > 0) || !std::isfinite(product)) {
     e.fail(Routine::FKTR, 200, kMsgRange);
@@ -97,12 +109,10 @@ void zoom(Engine& e) {
   e.drawing.scale = product;
 }
 
-void area(Engine& e) {
-  std::array<Word, 3> v{Word::of_real(e.settings.field_width),
-                        Word::of_real(e.settings.field_height), Word::of_real(e.drawing.border)};
-  if (read_failed(e, e.read(v, "3FE", "x,y,border?$"))) return;
+void set_drawing_area(Engine& e) {
+  float w = e.settings.field_width, h = e.settings.field_height, b = e.drawing.border;
+  if (!read_or_stop(e, kArea, w, h, b)) return;
   const AreaRecord old = current_area(e);
-  const float w = v[0].as_real(), h = v[1].as_real(), b = v[2].as_real();
   if (!(w > 0) || !(h > 0) || !(b >= 0) || !std::isfinite(w + h + b) || 2 * b >= w || 2 * b >= h) {
     set_area(e, old);
     refuse_small_area(e);
@@ -115,11 +125,11 @@ void area(Engine& e) {
   send_area(e);
 }
 
-void origin(Engine& e) {
-  std::array<Word, 2> v{Word::of_real(e.settings.origin_x), Word::of_real(e.settings.origin_y)};
-  if (read_failed(e, e.read(v, "2FE", "x,y?$"))) return;
-  e.settings.origin_x = v[0].as_real();
-  e.settings.origin_y = v[1].as_real();
+void set_drawing_origin(Engine& e) {
+  float x = e.settings.origin_x, y = e.settings.origin_y;
+  if (!read_or_stop(e, kOrigin, x, y)) return;
+  e.settings.origin_x = x;
+  e.settings.origin_y = y;
 }
 
 void list_area(Engine& e) {
@@ -148,7 +158,7 @@ void field_change(Engine& e, float f) {
   send_area(e);
 }
 
-void half_field(Engine& e) {
+void halve_area(Engine& e) {
   e.drawing.plot_mode = kStereoSorted;
   if (e.drawing.half_field != 0) return;
   e.drawing.half_field = 1;
@@ -161,7 +171,7 @@ void half_field(Engine& e) {
   field_change(e, 0.5f);
 }
 
-void double_field(Engine& e) {
+void double_area(Engine& e) {
   e.drawing.plot_mode = kSingleSorted;
   if (e.drawing.half_field != 1) return;
   e.drawing.half_field = 0;
@@ -184,7 +194,7 @@ void sort_by_depth(Engine& e) {
 }
 
 // A picture in plot mode 1 (stereo pair), 3 (sorted stereo pair) or 4 (sorted single picture).
-void plot(Engine& e, int32_t mode) {
+void draw_picture(Engine& e, int32_t mode) {
   DrawingState& d = e.drawing;
   const Settings& s = e.settings;
   d.plot_mode = mode;
@@ -214,18 +224,9 @@ void plot(Engine& e, int32_t mode) {
   e.draw(Primitive::kEndPicture);
 }
 
-void stereo(Engine& e) {
-  plot(e, kStereo);
-}
-void stereo_sorted(Engine& e) {
-  plot(e, kStereoSorted);
-}
-void single_sorted(Engine& e) {
-  plot(e, kSingleSorted);
-}
-
 After redraw(Engine& e) {
-  if (e.drawing.plot_mode != kNoPlot && !e.current().codes.empty()) plot(e, e.drawing.plot_mode);
+  if (e.drawing.plot_mode != kNoPlot && !e.current().codes.empty())
+    draw_picture(e, e.drawing.plot_mode);
   return After::kEndCheck;
 }
 
@@ -241,21 +242,18 @@ void turn_point(Engine& e, int axis, float degrees) {
 }
 
 // GP: pseudo-atoms on a circle of the point register about a screen axis.
-void circle_points(Engine& e) {
+void make_circle_points(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 7> v{Word::of_int(0), Word::of_int(3),     Word::of_text("UNDF"),
-                        Word::of_int(1), Word::of_real(0.3f), Word::of_int(1),
-                        Word::of_int(0)};
-  const int n = e.read(v, "2IAIF2IE", "npnts,iaxis,name,Iext.,r,istrt,iend?$");
+  int32_t points = 0, axis = 3, ext0 = 1, start = 1, last = 0;
+  Text4 name = text4("UNDF");
+  float radius = 0.3f;
+  const int n = read_params(e, kCirclePoints, points, axis, name, ext0, radius, start, last);
   if (read_failed(e, n)) return;
-  const int32_t points = v[0].as_int(), axis = v[1].as_int(), ext0 = v[3].as_int();
-  const int32_t start = v[5].as_int();
-  const int32_t end = e.reader.counts[4] >= 2 ? v[6].as_int() : points;
+  const int32_t end = e.reader.counts[4] >= 2 ? last : points;
   if (points < 2 || ext0 < 0 || ext0 > 9900 || axis < 1 || axis > 3) {
     e.fail(Routine::PLTO, 100, kMsgParams);
     return;
   }
-  const std::string name = v[2].as_text();
   int32_t ext = ext0;
   for (int32_t k = 1; k <= std::max(end, 1); ++k) {
     if (e.poll_interrupt() == 27) return;
@@ -267,9 +265,9 @@ void circle_points(Engine& e) {
       Atom& a = s.atom(++s.atom_count);
       a = Atom{};
       a.set_position(e.model.point);
-      a.set_name(name);
+      a.set_name(to_string(name));
       a.ext = text4(std::to_string(ext++));
-      a.r = v[4].as_real();
+      a.r = radius;
     }
     if (k < end) turn_point(e, axis, 360.0f / static_cast<float>(points));
   }
@@ -304,10 +302,10 @@ bool next_answer(Engine& e, std::string& a) {
   for (int c = std::max(r.pos, 0); c < r.last_col && c < static_cast<int>(r.line.size()); ++c)
     if (r.line[static_cast<size_t>(c)] != ' ') more = true;
   if (more) {
-    std::array<Word, 1> w{Word::of_text("    ")};
-    const int n = e.read(w, "AR", "$");
+    Text4 typed = text4("");
+    const int n = read_params(e, kNextAnswer, typed);
     if (n < 0) return false;
-    a = n == 0 ? std::string() : w[0].as_text();
+    a = n == 0 ? std::string() : to_string(typed);
   } else if (!e.read_answer_line(a, "$")) {
     return false;
   }
@@ -316,16 +314,14 @@ bool next_answer(Engine& e, std::string& a) {
   return true;
 }
 
-// D and DRET: turn the view step by step and draw after each step.
-void rotation_steps(Engine& e, bool once) {
-  std::array<Word, 5> v{Word::of_int(2), Word::of_real(10.0f), Word::of_text("E   "),
-                        Word::of_int(0), Word::of_int(0)};
-  const char* prompt = "Axis,degr.,EPU/STPU,opt1,opt2? $";
-  if (read_failed(e, e.read(v, "JGA2IE", prompt))) return;
-  int32_t axis = v[0].as_int();
-  float degrees = v[1].as_real();
-  const bool sorted_pair = upper(v[2].as_text()).front() == 'S';
-  const bool refit = v[3].as_int() != 0;
+// D and DRET (once): turn the view step by step and draw after each step.
+void turn_and_draw(Engine& e, int32_t once) {
+  int32_t axis = 2, refit_option = 0, option2 = 0;
+  float degrees = 10.0f;
+  Text4 kind = text4("E");
+  if (!read_or_stop(e, kRotationSteps, axis, degrees, kind, refit_option, option2)) return;
+  const bool sorted_pair = upper(kind).front() == 'S';
+  const bool refit = refit_option != 0;
   if (axis < 1 || axis > 4) {
     e.fail(Routine::PLTO, 500, kMsgParams);
     return;
@@ -348,8 +344,8 @@ void rotation_steps(Engine& e, bool once) {
       rotate_view(e, axis, degrees);
     }
     if (refit && !best_fit(e)) return;
-    plot(e, sorted_pair ? kStereoSorted : kSingleSorted);
-    if (once || e.error != 0) return;
+    draw_picture(e, sorted_pair ? kStereoSorted : kSingleSorted);
+    if (once != 0 || e.error != 0) return;
     std::string a;
     if (!next_answer(e, a)) {
       e.abort_silently();
@@ -370,41 +366,31 @@ void rotation_steps(Engine& e, bool once) {
     }
   }
 }
-void rotation_sequence(Engine& e) {
-  rotation_steps(e, false);
-}
-void rotation_step(Engine& e) {
-  rotation_steps(e, true);
-}
 
 constexpr CommandRow kAreaRows[] = {
-    {"BF", 2901, fit, After::kEndCheck, {"", "", "fit the drawing to the area"}},
-    {"AF", 2902, zoom, {"FE", "Factor?$", "scale the drawing by a factor"}},
-    {"ZF", 2903, area, {"3FE", "x,y,border?$", "set the drawing area (cm)"}},
-    {"UR", 2904, origin, {"2FE", "x,y?$", "set the origin of the drawing (cm)"}},
+    {"BF", 2901, fit_drawing, After::kEndCheck, {"", "", "fit the drawing to the area"}},
+    {"AF", 2902, scale_drawing, {kFactor, "scale the drawing by a factor"}},
+    {"ZF", 2903, set_drawing_area, {kArea, "set the drawing area (cm)"}},
+    {"UR", 2904, set_drawing_origin, {kOrigin, "set the origin of the drawing (cm)"}},
     {"OZB", 2905, list_area, After::kEndCheck, {"", "", "list the drawing area"}},
-    {"HF", 2906, half_field, After::kEndCheck, {"", "", "halve the drawing area"}},
-    {"DF", 2907, double_field, After::kEndCheck, {"", "", "double the drawing area"}},
+    {"HF", 2906, halve_area, After::kEndCheck, {"", "", "halve the drawing area"}},
+    {"DF", 2907, double_area, After::kEndCheck, {"", "", "double the drawing area"}},
     {"XZF", 2908, exchange_area, After::kEndCheck, {"", "", "exchange with the kept area"}},
 };
 
 constexpr CommandRow kPlotRows[] = {
-    {"STP", 3401, stereo, After::kEndCheck, {"", "", "draw a stereo pair"}},
-    {"GP",
-     3402,
-     circle_points,
-     {"2IAIF2IE", "npnts,iaxis,name,Iext.,r,istrt,iend?$", "make points on a circle"}},
-    {"STPU", 3403, stereo_sorted, After::kEndCheck, {"", "", "draw a sorted stereo pair"}},
-    {"EPU", 3404, single_sorted, After::kEndCheck, {"", "", "draw the structure"}},
-    {"D",
-     3405,
-     rotation_sequence,
-     {"JGA2IE", "Axis,degr.,EPU/STPU,opt1,opt2? $", "turn and draw step by step"}},
+    {"STP", 3401, draw_picture, kStereo, {"", "", "draw a stereo pair"}, After::kEndCheck},
+    {"GP", 3402, make_circle_points, {kCirclePoints, "make points on a circle"}},
+    {"STPU",
+     3403,
+     draw_picture,
+     kStereoSorted,
+     {"", "", "draw a sorted stereo pair"},
+     After::kEndCheck},
+    {"EPU", 3404, draw_picture, kSingleSorted, {"", "", "draw the structure"}, After::kEndCheck},
+    {"D", 3405, turn_and_draw, 0, {kRotationSteps, "turn and draw step by step"}},
     {"RDRW", 3406, redraw, {"", "", "draw again in the last plot mode"}},
-    {"DRET",
-     3407,
-     rotation_step,
-     {"JGA2IE", "Axis,degr.,EPU/STPU,opt1,opt2? $", "one turn and draw"}},
+    {"DRET", 3407, turn_and_draw, 1, {kRotationSteps, "one turn and draw"}},
 };
 
 }  // namespace
@@ -415,7 +401,7 @@ bool fit_drawing_area(Engine& e) {
 }
 
 bool execute_plot(Engine& e, bool stereo_pair) {
-  plot(e, stereo_pair ? kStereoSorted : kSingleSorted);
+  draw_picture(e, stereo_pair ? kStereoSorted : kSingleSorted);
   return true;
 }
 

@@ -10,7 +10,10 @@
 
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
+#include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/editing.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -21,15 +24,26 @@ namespace latix {
 
 namespace {
 
-std::array<Word, 3> words_of(const Vec3& v) {
-  return {Word::of_real(v[0]), Word::of_real(v[1]), Word::of_real(v[2])};
-}
-Vec3 vec_of(std::span<const Word> w) {
-  return {w[0].as_real(), w[1].as_real(), w[2].as_real()};
-}
+constexpr Params kPosition{"3FE", "x,y,z?$"};
+constexpr Params kAnswer{"E", "?$"};
+constexpr Params kCode{"CE", "Code?$"};
+constexpr Params kAxisAngle{"IFE", "Axis,deg.?$"};
+constexpr Params kRotatedImages{"3IFAE", "from,to,axis,deg.,opt?$"};
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+constexpr Params kWeightedCodes{"72CE", "Code,weight(100*I),...?$"};
+constexpr Params kMirrorImages{"3IAE", "from,to,axis,opt?$"};
+constexpr Params kInversionImages{"2ICAE", "from,to,ccent,opt?$"};
+constexpr Params kTwoAtoms{"2IE", "n1,n2?$"};
+constexpr Params kMoveAtoms{"3IE", "from<,to>,before?$"};
+constexpr Params kAxisImages{"2I2CFAE", "from,to,p1,p2,deg.,opt?$"};
+constexpr Params kSetAtoms{"2IE", "n1,n2 (At-Nos)?$"};
+constexpr Params kViewAxis{"2CFE", "p1,p2,deg.?$"};
+constexpr Params kPointAxis{"2CFE", "p1,p2,deg.? $"};
+constexpr Params kGroupAxis{"2CFE", "c1,c2,deg.?$"};
+constexpr Params kLabel{"2IE", "No.,position?$"};
 
-bool replace_option(const Word& w) {
-  return upper(text4(w.as_text())) == text4("R");
+bool replace_option(const Text4& option) {
+  return upper(option) == text4("R");
 }
 
 // The fractional form of a turn given in the view frame: W^T R V (V^-1 = W^T).
@@ -104,21 +118,21 @@ bool axis_codes(Engine& e, int32_t c1, int32_t c2, Vec3& p1, Vec3& p2) {
 
 // P: the view coordinates of the point register.
 void set_point_in_view(Engine& e) {
-  std::array<Word, 3> v = words_of(e.model.point_view);
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
-  set_point_view(e, vec_of(v));
+  Vec3 v = e.model.point_view;
+  if (!read_or_stop(e, kPosition, v)) return;
+  set_point_view(e, v);
 }
 
 // PT: the point register at a fractional position.
 void set_point(Engine& e) {
-  std::array<Word, 3> v = words_of(e.model.point);
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
-  set_point_fractional(e, vec_of(v));
+  Vec3 p = e.model.point;
+  if (!read_or_stop(e, kPosition, p)) return;
+  set_point_fractional(e, p);
 }
 
 // Reads the rest of the line after a listing, as the commands that wait for "?$" do.
 void wait_for_answer(Engine& e) {
-  read_failed(e, e.read(std::span<Word>(), "E", "?$"));
+  read_or_stop(e, kAnswer);
 }
 
 // OP: the point register in both of its forms.
@@ -133,7 +147,7 @@ void list_point(Engine& e) {
 // PL: the point register at a code, which becomes the last located code.
 void locate_point(Engine& e) {
   int32_t typed = 0;
-  if (read_failed(e, e.read_int(typed, "CE", "Code?$"))) return;
+  if (!read_or_stop(e, kCode, typed)) return;
   Vec3 p;
   ResolvedCode r;
   if (!code_at(e, typed, 1, p, &r)) return;
@@ -143,23 +157,23 @@ void locate_point(Engine& e) {
 
 // DP: the point register turns about a screen axis through the view centre.
 void turn_point(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_real(e.model.last_angle)};
-  if (read_failed(e, e.read(v, "IFE", "Axis,deg.?$"))) return;
-  const int32_t axis = v[0].as_int();
+  int32_t axis = 0;
+  float degrees = e.model.last_angle;
+  if (!read_or_stop(e, kAxisAngle, axis, degrees)) return;
   if (axis < 1 || axis > 3) {
     e.fail(Routine::PNCD, 105, kMsgAxes);
     return;
   }
-  set_point_view(e, screen_rotation(axis, v[1].as_real()) * e.model.point_view);
+  set_point_view(e, screen_rotation(axis, degrees) * e.model.point_view);
 }
 
 // DG: rotated images about a screen axis through the view centre.
-void rotated_images(Engine& e) {
+void make_rotated_images(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 5> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_int(0),
-                        Word::of_real(e.model.last_angle), Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "3IFAE", "from,to,axis,deg.,opt?$"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int(), axis = v[2].as_int();
+  int32_t from = e.settings.spst, to = s.atom_count, axis = 0;
+  float degrees = e.model.last_angle;
+  Text4 option = text4("");
+  if (!read_or_stop(e, kRotatedImages, from, to, axis, degrees, option)) return;
   if (from < 1 || to > s.atom_count || from > to) {
     e.fail(Routine::PNCD, 110, kMsgParams);
     return;
@@ -168,18 +182,18 @@ void rotated_images(Engine& e) {
     e.fail(Routine::PNCD, 112, kMsgAxes);
     return;
   }
-  const Mat3 t = fractional_turn(s, screen_rotation(axis, v[3].as_real()));
+  const Mat3 t = fractional_turn(s, screen_rotation(axis, degrees));
   const Vec3 c = s.view_centre;
   make_images(
-      e, from, to, replace_option(v[4]), [&](const Vec3& x) { return t * difference(x, c) + c; }, t,
-      Routine::PNCD, 118);
+      e, from, to, replace_option(option), [&](const Vec3& x) { return t * difference(x, c) + c; },
+      t, Routine::PNCD, 118);
 }
 
 // CPG: copies of atoms from..to.
 void copy_atoms(Engine& e) {
   Structure& s = e.current();
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to)) return;
+  int32_t from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   to = std::min(to, s.atom_count);
   if (from < 1 || to < from) {
     e.fail(Routine::PNCD, 120, kMsgParams);
@@ -196,18 +210,17 @@ void copy_atoms(Engine& e) {
 }
 
 // SP: the point register at the weighted centre of codes.
-void point_at_centre(Engine& e) {
-  std::array<Word, 72> v;
-  for (Word& w : v) w = Word::of_int(0);
-  const int n = e.read(v, "72CE", "Code,weight(100*I),...?$");
+void place_point_at_centre(Engine& e) {
+  std::array<int32_t, 72> v{};  // code, weight, code, weight, ...
+  const int n = read_params(e, kWeightedCodes, v);
   if (read_failed(e, n)) return;
   Vec3 sum{0, 0, 0};
   float total = 0;
   int next_group = 1;
   for (int i = 0; i < n; i += 2) {
-    int32_t typed = v[static_cast<size_t>(i)].as_int();
+    int32_t typed = v[static_cast<size_t>(i)];
     if (typed == 0) typed = group_code(e, next_group++);
-    const float w = i + 1 < n ? static_cast<float>(v[static_cast<size_t>(i + 1)].as_int()) : 100.0f;
+    const float w = i + 1 < n ? static_cast<float>(v[static_cast<size_t>(i + 1)]) : 100.0f;
     Vec3 p;
     if (!code_at(e, typed, 0, p)) return;
     for (size_t k = 0; k < 3; ++k) sum[k] += w * p[k];
@@ -231,14 +244,13 @@ void show_point(Engine& e) {
 }
 
 // SPG: mirror images through the plane through the view centre normal to a screen axis.
-void mirror_images(Engine& e) {
+void make_mirror_images(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_int(3),
-                        Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "3IAE", "from,to,axis,opt?$"))) return;
-  const int32_t from = v[0].as_int(), axis = v[2].as_int();
-  const int32_t to = std::min(v[1].as_int(), s.atom_count);
-  if (from < 1 || v[1].as_int() > kMaxAtoms || from > to || axis < 1 || axis > 3) {
+  int32_t from = e.settings.spst, typed_to = s.atom_count, axis = 3;
+  Text4 option = text4("");
+  if (!read_or_stop(e, kMirrorImages, from, typed_to, axis, option)) return;
+  const int32_t to = std::min(typed_to, s.atom_count);
+  if (from < 1 || typed_to > kMaxAtoms || from > to || axis < 1 || axis > 3) {
     e.fail(Routine::PNCD, 140, kMsgParams);
     return;
   }
@@ -247,24 +259,24 @@ void mirror_images(Engine& e) {
   const Mat3 t = fractional_turn(s, mirror);
   const Vec3 c = s.view_centre;
   make_images(
-      e, from, to, replace_option(v[3]), [&](const Vec3& x) { return t * difference(x, c) + c; }, t,
-      Routine::PNCD, 145);
+      e, from, to, replace_option(option), [&](const Vec3& x) { return t * difference(x, c) + c; },
+      t, Routine::PNCD, 145);
 }
 
 // ZG: inversion images through a code.
-void inversion_images(Engine& e) {
-  std::array<Word, 4> v{Word::of_int(0), Word::of_int(0), Word::of_int(0), Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "2ICAE", "from,to,ccent,opt?$"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int();
+void make_inversion_images(Engine& e) {
+  int32_t from = 0, to = 0, centre = 0;
+  Text4 option = text4("");
+  if (!read_or_stop(e, kInversionImages, from, to, centre, option)) return;
   if (from > to) return;
   if (from < 1 || to > kMaxAtoms) {
     e.fail(Routine::PNCD, 150, kMsgAtomRange);
     return;
   }
   Vec3 c;
-  if (!code_at(e, v[2].as_int(), 1, c)) return;
+  if (!code_at(e, centre, 1, c)) return;
   make_images(
-      e, from, std::min(to, e.current().atom_count), replace_option(v[3]),
+      e, from, std::min(to, e.current().atom_count), replace_option(option),
       [&](const Vec3& x) {
         return Vec3{2 * c[0] - x[0], 2 * c[1] - x[1], 2 * c[2] - x[2]};
       },
@@ -273,10 +285,9 @@ void inversion_images(Engine& e) {
 
 // XP, XAT: two atoms exchange their positions, radii and displacements (XAT: also names and
 // colour numbers).
-void exchange_atoms(Engine& e, bool all) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "2IE", "n1,n2?$"))) return;
-  const int32_t n1 = v[0].as_int(), n2 = v[1].as_int();
+void exchange_atoms(Engine& e, int32_t all) {
+  int32_t n1 = 0, n2 = 0;
+  if (!read_or_stop(e, kTwoAtoms, n1, n2)) return;
   if (n1 < 1 || n1 > kMaxAtoms || n2 < 1 || n2 > kMaxAtoms) {
     e.fail(Routine::PNCD, 160, kMsgAtomRange);
     return;
@@ -289,7 +300,7 @@ void exchange_atoms(Engine& e, bool all) {
   std::swap(a.z, b.z);
   std::swap(a.r, b.r);
   std::swap(a.displacement, b.displacement);
-  if (all) {
+  if (all != 0) {
     std::swap(a.name, b.name);
     std::swap(a.ext, b.ext);
     std::swap(a.type, b.type);
@@ -297,19 +308,12 @@ void exchange_atoms(Engine& e, bool all) {
   }
   s.invalidate_positions();
 }
-void exchange_positions(Engine& e) {
-  exchange_atoms(e, false);
-}
-void exchange_all(Engine& e) {
-  exchange_atoms(e, true);
-}
 
 // MVP: atoms from..to move to stand just before atom `before`.
 void move_atoms(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
-  const int n = e.read(v, "3IE", "from<,to>,before?$");
+  int32_t from = 0, to = 0, before = 0;
+  const int n = read_params(e, kMoveAtoms, from, to, before);
   if (read_failed(e, n)) return;
-  int32_t from = v[0].as_int(), to = v[1].as_int(), before = v[2].as_int();
   if (n == 2) {
     before = to;
     to = from;
@@ -336,56 +340,47 @@ void move_atoms(Engine& e) {
 
 // PREL: the point register moves by a vector in the view frame.
 void move_point(Engine& e) {
-  std::array<Word, 3> v = words_of({0, 0, 0});
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
-  set_point_view(e, e.model.point_view + vec_of(v));
+  Vec3 v{0, 0, 0};
+  if (!read_or_stop(e, kPosition, v)) return;
+  set_point_view(e, e.model.point_view + v);
 }
 
 // DGV: rotated images about the axis through two codes.
-void images_about_axis(Engine& e) {
+void make_images_about_axis(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_int(e.settings.spst),
-                        Word::of_int(s.atom_count),
-                        Word::of_int(0),
-                        Word::of_int(0),
-                        Word::of_real(e.model.last_angle),
-                        Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "2I2CFAE", "from,to,p1,p2,deg.,opt?$"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int();
+  int32_t from = e.settings.spst, to = s.atom_count, c1 = 0, c2 = 0;
+  float degrees = e.model.last_angle;
+  Text4 option = text4("");
+  if (!read_or_stop(e, kAxisImages, from, to, c1, c2, degrees, option)) return;
   if (from < 1 || to > s.atom_count || from > to) {
     e.fail(Routine::PNCD, 180, kMsgParams);
     return;
   }
   Vec3 p1, p2;
-  if (!axis_codes(e, v[2].as_int(), v[3].as_int(), p1, p2)) return;
-  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, v[4].as_real(), Routine::PNCD, 185);
+  if (!axis_codes(e, c1, c2, p1, p2)) return;
+  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, degrees, Routine::PNCD, 185);
   if (!t) return;
   make_images(
-      e, from, to, replace_option(v[5]), [&](const Vec3& x) { return *t * difference(x, p1) + p1; },
-      *t, Routine::PNCD, 188);
+      e, from, to, replace_option(option),
+      [&](const Vec3& x) { return *t * difference(x, p1) + p1; }, *t, Routine::PNCD, 188);
 }
 
 // SPC, KUSP: the point register at the centre of the entries of atoms n1..n2, weighted by r.
-void point_at_set_centre(Engine& e, bool in_front) {
-  std::array<Word, 2> v{Word::of_int(1), Word::of_int(e.current().atom_count)};
-  if (read_failed(e, e.read(v, "2IE", "n1,n2 (At-Nos)?$"))) return;
-  latix::point_at_set_centre(e, v[0].as_int(), v[1].as_int(), in_front);
-}
-void point_at_set_centre(Engine& e) {
-  point_at_set_centre(e, false);
-}
-void centre_in_front(Engine& e) {
-  point_at_set_centre(e, true);
+void place_point_at_set_centre(Engine& e, int32_t in_front) {
+  int32_t n1 = 1, n2 = e.current().atom_count;
+  if (!read_or_stop(e, kSetAtoms, n1, n2)) return;
+  point_at_set_centre(e, n1, n2, in_front != 0);
 }
 
 // DKV: the view turns about the axis from p1 to p2.
 void turn_view_about_axis(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_real(e.model.last_angle)};
-  if (read_failed(e, e.read(v, "2CFE", "p1,p2,deg.?$"))) return;
+  int32_t code1 = 0, code2 = 0;
+  float degrees = e.model.last_angle;
+  if (!read_or_stop(e, kViewAxis, code1, code2, degrees)) return;
   Vec3 p1, p2;
-  if (!axis_codes(e, v[0].as_int(), v[1].as_int(), p1, p2)) return;
+  if (!axis_codes(e, code1, code2, p1, p2)) return;
   Structure& s = e.current();
-  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, -v[2].as_real(), Routine::PNCD, 210);
+  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, -degrees, Routine::PNCD, 210);
   if (!t) return;
   // The centre and the points one unit along the screen x and y axes, turned (Cartesian).
   const Mat3 tc = s.basis * *t * transpose(s.reciprocal_basis);  // M T M^-1
@@ -405,17 +400,18 @@ void turn_view_about_axis(Engine& e) {
 
 // DPV: the point register turns about the axis from p1 to p2.
 void turn_point_about_axis(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_real(e.model.last_angle)};
-  if (read_failed(e, e.read(v, "2CFE", "p1,p2,deg.? $"))) return;
+  int32_t c1 = 0, c2 = 0;
+  float degrees = e.model.last_angle;
+  if (!read_or_stop(e, kPointAxis, c1, c2, degrees)) return;
   Vec3 p1, p2;
-  if (!axis_codes(e, v[0].as_int(), v[1].as_int(), p1, p2)) return;
-  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, v[2].as_real(), Routine::PNCD, 220);
+  if (!axis_codes(e, c1, c2, p1, p2)) return;
+  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, degrees, Routine::PNCD, 220);
   if (!t) return;
   set_point_fractional(e, *t * difference(e.model.point, p1) + p1);
 }
 
 // PTTR: p := G p (the view coordinates stay).
-void point_times_metric(Engine& e) {
+void multiply_point_by_metric(Engine& e) {
   e.model.point = e.current().metric * e.model.point;
   wait_for_answer(e);
 }
@@ -451,19 +447,13 @@ void invalidate(Engine& e) {
 }
 
 // VGC, VGCT: the group moves by a vector in the view frame or in fractional coordinates.
-void shift_group(Engine& e, bool fractional) {
+void shift_group(Engine& e, int32_t fractional) {
   invalidate(e);
-  std::array<Word, 3> v = words_of({0, 0, 0});
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
+  Vec3 v{0, 0, 0};
+  if (!read_or_stop(e, kPosition, v)) return;
   const Structure& s = e.current();
-  const Vec3 d = fractional ? vec_of(v) : transpose(s.view_inverse) * vec_of(v);
+  const Vec3 d = fractional != 0 ? v : transpose(s.view_inverse) * v;
   move_group(e, d, Mat3::identity(), {0, 0, 0});
-}
-void shift_group_in_view(Engine& e) {
-  shift_group(e, false);
-}
-void shift_group_fractional(Engine& e) {
-  shift_group(e, true);
 }
 
 // One pointer position whose key is the space; false when it was cancelled ("!").
@@ -499,7 +489,7 @@ void shift_group_by_pointer(Engine& e) {
 // EGCB: the labels of the group's codes leave the label rules.
 void remove_group_labels(Engine& e) {
   invalidate(e);
-  GroupList& list = e.current().group_list;
+  GroupList& list = e.current_drawing().group_list;
   const std::unordered_set<int32_t> group(e.group_codes.begin(), e.group_codes.end());
   for (auto it = list.begin(); it != list.end();) {
     if (LabelRule* l = it->as<LabelRule>()) {
@@ -536,16 +526,16 @@ void remember_turn(Engine& e, const Mat3& t, const Vec3& c) {
 // DGC: the group turns about a screen axis through the view centre.
 void turn_group(Engine& e) {
   invalidate(e);
-  std::array<Word, 2> v{Word::of_int(0), Word::of_real(e.model.last_angle)};
-  if (read_failed(e, e.read(v, "IFE", "Axis,deg.?$"))) return;
-  const int32_t axis = v[0].as_int();
-  e.model.last_angle = v[1].as_real();
+  int32_t axis = 0;
+  float degrees = e.model.last_angle;
+  if (!read_or_stop(e, kAxisAngle, axis, degrees)) return;
+  e.model.last_angle = degrees;
   if (axis < 1 || axis > 3) {
     e.fail(Routine::PKED, 260, kMsgAxes);
     return;
   }
   const Structure& s = e.current();
-  const Mat3 t = fractional_turn(s, screen_rotation(axis, v[1].as_real()));
+  const Mat3 t = fractional_turn(s, screen_rotation(axis, degrees));
   if (e.settings.more > 0) {
     e.display(" Rotation matrix (fractional):");
     for (int r = 0; r < 3; ++r) e.displayf("(3F10.5)", {t(r, 0), t(r, 1), t(r, 2)});
@@ -557,11 +547,12 @@ void turn_group(Engine& e) {
 // DGCV: the group turns about the axis from c1 to c2.
 void turn_group_about_axis(Engine& e) {
   invalidate(e);
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_real(e.model.last_angle)};
-  if (read_failed(e, e.read(v, "2CFE", "c1,c2,deg.?$"))) return;
+  int32_t c1 = 0, c2 = 0;
+  float degrees = e.model.last_angle;
+  if (!read_or_stop(e, kGroupAxis, c1, c2, degrees)) return;
   Vec3 p1, p2;
-  if (!axis_codes(e, v[0].as_int(), v[1].as_int(), p1, p2)) return;
-  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, v[2].as_real(), Routine::PKED, 270);
+  if (!axis_codes(e, c1, c2, p1, p2)) return;
+  const std::optional<Mat3> t = turn_about_axis(e, p1, p2, degrees, Routine::PKED, 270);
   if (!t) return;
   remember_turn(e, *t, p1);
   move_group(e, std::nullopt, *t, p1);
@@ -570,11 +561,9 @@ void turn_group_about_axis(Engine& e) {
 // VSFT: a label or text moves by a vector shown with the pointer.
 void move_label(Engine& e) {
   invalidate(e);
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(1)};
-  if (read_failed(e, e.read(v, "2IE", "No.,position?$"))) return;
-  GroupList& list = e.current().group_list;
-  int32_t number = v[0].as_int();
-  const int32_t position = v[1].as_int();
+  int32_t number = 0, position = 1;
+  if (!read_or_stop(e, kLabel, number, position)) return;
+  GroupList& list = e.current_drawing().group_list;
   if (number == 0) {
     for (size_t i = 0; i < list.size() && number == 0; ++i)
       if (list[i].as<TextRule>() && !list[i].disabled()) number = static_cast<int32_t>(i + 1);
@@ -617,8 +606,8 @@ void move_label(Engine& e) {
 // taken for the form of the command only.
 void repeat_turn(Engine& e) {
   invalidate(e);
-  std::array<Word, 3> v = words_of({0, 0, 0});
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
+  Vec3 v{0, 0, 0};
+  if (!read_or_stop(e, kPosition, v)) return;
   if (!e.editing.turn_set) {
     e.fail(Routine::PKED, 300, kMsgParams);
     return;
@@ -627,58 +616,51 @@ void repeat_turn(Engine& e) {
 }
 
 constexpr CommandRow kPointRows[] = {
-    {"P", 901, set_point_in_view, {"3FE", "x,y,z?$", "set the point register (view frame, A)"}},
-    {"PT", 902, set_point, {"3FE", "x,y,z?$", "set the point register (fractional x, y, z)"}},
+    {"P", 901, set_point_in_view, {kPosition, "set the point register (view frame, A)"}},
+    {"PT", 902, set_point, {kPosition, "set the point register (fractional x, y, z)"}},
     {"OP", 903, list_point, {"", "", "list the point register"}},
-    {"PL", 904, locate_point, {"CE", "Code?$", "the point register at a code"}},
-    {"DP", 905, turn_point, {"IFE", "Axis,deg.?$", "turn the point register about a screen axis"}},
+    {"PL", 904, locate_point, {kCode, "the point register at a code"}},
+    {"DP", 905, turn_point, {kAxisAngle, "turn the point register about a screen axis"}},
     {"DG",
      906,
-     rotated_images,
-     {"3IFAE", "from,to,axis,deg.,opt?$", "rotated images of atoms about a screen axis"}},
-    {"CPG", 907, copy_atoms, {"2IE", "from,to?$", "copies of atoms from..to"}},
+     make_rotated_images,
+     {kRotatedImages, "rotated images of atoms about a screen axis"}},
+    {"CPG", 907, copy_atoms, {kAtomRange, "copies of atoms from..to"}},
     {"SP",
      908,
-     point_at_centre,
-     {"72CE", "Code,weight(100*I),...?$", "the point register at a weighted centre of codes"}},
+     place_point_at_centre,
+     {kWeightedCodes, "the point register at a weighted centre of codes"}},
     {"PP", 909, show_point, {"", "", "mark the point register on the page"}},
     {"SPG",
      910,
-     mirror_images,
-     {"3IAE", "from,to,axis,opt?$", "mirror images of atoms through a screen plane"}},
+     make_mirror_images,
+     {kMirrorImages, "mirror images of atoms through a screen plane"}},
     {"ZG",
      911,
-     inversion_images,
-     {"2ICAE", "from,to,ccent,opt?$", "inversion images of atoms through a code"}},
-    {"XP", 912, exchange_positions, {"2IE", "n1,n2?$", "exchange the positions of two atoms"}},
-    {"XAT", 913, exchange_all, {"2IE", "n1,n2?$", "exchange two atoms"}},
-    {"MVP",
-     914,
-     move_atoms,
-     {"3IE", "from<,to>,before?$", "move atoms to stand before another atom"}},
-    {"PREL", 917, move_point, {"3FE", "x,y,z?$", "move the point register (view frame, A)"}},
-    {"DGV",
-     918,
-     images_about_axis,
-     {"2I2CFAE", "from,to,p1,p2,deg.,opt?$", "rotated images about the axis p1-p2"}},
+     make_inversion_images,
+     {kInversionImages, "inversion images of atoms through a code"}},
+    {"XP", 912, exchange_atoms, 0, {kTwoAtoms, "exchange the positions of two atoms"}},
+    {"XAT", 913, exchange_atoms, 1, {kTwoAtoms, "exchange two atoms"}},
+    {"MVP", 914, move_atoms, {kMoveAtoms, "move atoms to stand before another atom"}},
+    {"PREL", 917, move_point, {kPosition, "move the point register (view frame, A)"}},
+    {"DGV", 918, make_images_about_axis, {kAxisImages, "rotated images about the axis p1-p2"}},
     {"SPC",
      919,
-     point_at_set_centre,
-     {"2IE", "n1,n2 (At-Nos)?$", "the point register at the centre of the current set"}},
+     place_point_at_set_centre,
+     0,
+     {kSetAtoms, "the point register at the centre of the current set"}},
     {"KUSP",
      920,
-     centre_in_front,
-     {"2IE", "n1,n2 (At-Nos)?$", "view centre at the front of the centre of the current set"}},
-    {"DKV", 921, turn_view_about_axis, {"2CFE", "p1,p2,deg.?$", "turn the view about p1-p2"}},
-    {"DPV",
-     923,
-     turn_point_about_axis,
-     {"2CFE", "p1,p2,deg.? $", "turn the point register about p1-p2"}},
-    {"PTTR", 924, point_times_metric, {"", "", "the point register times the metric tensor"}},
+     place_point_at_set_centre,
+     1,
+     {kSetAtoms, "view centre at the front of the centre of the current set"}},
+    {"DKV", 921, turn_view_about_axis, {kViewAxis, "turn the view about p1-p2"}},
+    {"DPV", 923, turn_point_about_axis, {kPointAxis, "turn the point register about p1-p2"}},
+    {"PTTR", 924, multiply_point_by_metric, {"", "", "the point register times the metric tensor"}},
 };
 
 constexpr CommandRow kPointerRows[] = {
-    {"VGC", 201, shift_group_in_view, {"3FE", "x,y,z?$", "move the group (view frame, A)"}},
+    {"VGC", 201, shift_group, 0, {kPosition, "move the group (view frame, A)"}},
     {"VM",
      202,
      shift_group_by_pointer,
@@ -689,19 +671,16 @@ constexpr CommandRow kPointerRows[] = {
      remove_group_labels,
      After::kEndCheck,
      {"", "", "remove the labels of the group's codes"}},
-    {"VGCT", 204, shift_group_fractional, {"3FE", "x,y,z?$", "move the group (fractional)"}},
+    {"VGCT", 204, shift_group, 1, {kPosition, "move the group (fractional)"}},
     {"PM",
      205,
      place_point_by_pointer,
      After::kEndCheck,
      {"", "", "place the point register with the pointer"}},
-    {"DGC", 206, turn_group, {"IFE", "Axis,deg.?$", "turn the group about a screen axis"}},
-    {"DGCV",
-     207,
-     turn_group_about_axis,
-     {"2CFE", "c1,c2,deg.?$", "turn the group about the axis c1-c2"}},
-    {"VSFT", 208, move_label, {"2IE", "No.,position?$", "move a label or text with the pointer"}},
-    {"DTG", 209, repeat_turn, {"3FE", "x,y,z?$", "repeat the last turn of the group"}},
+    {"DGC", 206, turn_group, {kAxisAngle, "turn the group about a screen axis"}},
+    {"DGCV", 207, turn_group_about_axis, {kGroupAxis, "turn the group about the axis c1-c2"}},
+    {"VSFT", 208, move_label, {kLabel, "move a label or text with the pointer"}},
+    {"DTG", 209, repeat_turn, {kPosition, "repeat the last turn of the group"}},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/calls.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "drawing/drawing_state.h"
 #include "drawing/plot_file_lines.h"
@@ -15,66 +16,41 @@ namespace latix {
 
 namespace {
 
+constexpr Params kStyleNumber{"IR", "No, cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$"};
+constexpr Params kStyleValues{"6I5F2IE", "cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$"};
+
 // SF: No, then the thirteen values with the style's current ones as defaults.
 void set_polyhedron_style(Engine& e) {
   int32_t number = 1;
-  if (read_failed(e,
-                  e.read_int(number, "IR", "No, cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$")))
-    return;
+  if (!read_or_stop(e, kStyleNumber, number)) return;
   if (number < 1 || number > kPolyhedronStyles) {
     e.fail(Routine::PLDR, 100, kMsgRange);
     return;
   }
   PolyhedronStyle& p = e.drawing.polyhedron_styles[static_cast<size_t>(number - 1)];
-  const PolyhedronStyle shown = effective_polyhedron_style(e, number);
-  std::array<Word, 13> v{
-      Word::of_int(shown.cr),    Word::of_int(shown.sr),  Word::of_int(shown.cs),
-      Word::of_int(shown.ss),    Word::of_int(shown.cf),  Word::of_int(shown.nf),
-      Word::of_real(shown.dist), Word::of_real(shown.v1), Word::of_real(shown.v2),
-      Word::of_real(shown.v3),   Word::of_real(shown.w),  Word::of_int(shown.nz),
-      Word::of_int(shown.ns)};
-  if (read_failed(e, e.read(v, "6I5F2IE", "cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$")))
+  PolyhedronStyle t = effective_polyhedron_style(p, e.settings.npen);
+  if (!read_or_stop(e, kStyleValues, t.cr, t.sr, t.cs, t.ss, t.cf, t.nf, t.dist, t.v1, t.v2, t.v3,
+                    t.w, t.nz, t.ns))
     return;
-  p = {std::max(v[0].as_int(), 0),
-       v[1].as_int(),
-       std::max(v[2].as_int(), 0),
-       v[3].as_int(),
-       std::max(v[4].as_int(), 0),
-       v[5].as_int(),
-       v[6].as_real(),
-       v[7].as_real(),
-       v[8].as_real(),
-       v[9].as_real(),
-       v[10].as_real(),
-       v[11].as_int(),
-       v[12].as_int()};
+  t.cr = std::max(t.cr, 0);
+  t.cs = std::max(t.cs, 0);
+  t.cf = std::max(t.cf, 0);
+  p = t;
 }
 
 }  // namespace
-
-PolyhedronStyle effective_polyhedron_style(const Engine& e, int number) {
-  PolyhedronStyle p = e.drawing.polyhedron_styles[static_cast<size_t>(number - 1)];
-  for (int32_t* c : {&p.cr, &p.cs, &p.cf})
-    if (*c < 0) *c = e.settings.npen;
-  return p;
-}
-
-std::vector<std::string> polyhedron_style_lines(const Engine& e) {
-  std::vector<std::string> out;
-  for (int i = 1; i <= kPolyhedronStyles; ++i)
-    if (e.drawing.polyhedron_styles[static_cast<size_t>(i - 1)].draws())
-      out.push_back(polyhedron_style_line(effective_polyhedron_style(e, i), i));
-  return out;
-}
 
 std::optional<bool> polyhedron_entry(Engine& e, int entry) {
   switch (entry) {
     case -1: set_polyhedron_style(e); break;
     case -2:
-      for (const std::string& line : polyhedron_style_lines(e)) e.display(line);
+      for (const std::string& line :
+           polyhedron_style_lines(e.drawing.polyhedron_styles, e.settings.npen))
+        e.display(line);
       break;
     case -3:
-      for (const std::string& line : polyhedron_style_lines(e))
+      for (const std::string& line :
+           polyhedron_style_lines(e.drawing.polyhedron_styles, e.settings.npen))
         e.output_line(e.model.file_unit, line);
       break;
     default: return std::nullopt;

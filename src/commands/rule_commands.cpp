@@ -10,6 +10,7 @@
 
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "core/word.h"
 #include "drawing/plot_rules.h"
@@ -24,6 +25,21 @@ constexpr float kStickRadius = 0.06f;
 constexpr int32_t kStickBlock = 11;
 constexpr int kMaxListedCodes = 72;
 
+constexpr Params kOutline{"4IE", "from,to,npnts,ndcb?$"};
+constexpr Params kBond{"4I3FIE", "u1,u2,z1,z2,dmin,dmax,r,colp?$"};
+constexpr Params kBondByName{"AA3F6IE", "sur,szl,dmin,dmax,r,colp,x1,x2,x3,n1,n2?$"};
+constexpr Params kLabelStyle{"2IFR", "color,thickness,char-size?$"};
+constexpr Params kLabel{"C2FR", "code,xoff,yoff?$"};
+constexpr Params kText{"2C3F16A2IE", "c1,c2,xoff,yoff,schrh,text,color,thickness?$"};
+constexpr Params kPpfl{"3C6F2IE", "c1,c2,c3,ra,w1,w2,w3,r1,r2,ns,colp?$"};
+constexpr Params kOutlineByName{"AIF3IE", "symbol,nst,r,n1,n2,ndcb?$"};
+constexpr Params kPolyhedron{"4I2F2I3F2IE",
+                             "u1,u2, z1,z2, dmin,dmax, c1,c2, dn,dx, tol, ndcb, opt?$"};
+constexpr Params kChain{"FI3I72CE", "r,colp,x1,x2,x3, c1,c2,...?$"};
+constexpr Params kChainThroughGroup{"AFIE", "Command, r,colp?$"};
+constexpr Params kPolyhedronCodes{"I72CE", "ndcb,c0,c1,...,cn?$"};
+constexpr Params kStyleBlock{"3IE", "no,from,to?$"};
+
 // Items read over the first `groups` letters of the last reader call.
 int items_read(const Engine& e, int groups) {
   int n = 0;
@@ -32,13 +48,9 @@ int items_read(const Engine& e, int groups) {
 }
 
 bool add_rule(Engine& e, PlotRule rule, int line) {
-  if (e.current().group_list.add(std::move(rule))) return true;
+  if (e.current_drawing().group_list.add(std::move(rule))) return true;
   e.fail(Routine::LPK, line, kMsgPlotFull);
   return false;
-}
-
-int32_t kind_of(const Engine& e, int32_t first_code, int32_t first_kind) {
-  return first_kind + (e.command_code - first_code);
 }
 
 // A typed atom number (1 .. atom count) stands for its identity code; a negative value -i is
@@ -59,52 +71,32 @@ bool typed_code(Engine& e, int32_t typed, int32_t& code, int line) {
 }
 
 // PK: atoms from..to drawn as polygons of |npnts| corners, optionally in a line style.
-void outline(Engine& e) {
+void add_outline_rule(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_int(30),
-                        Word::of_int(e.settings.npen)};
-  if (read_failed(e, e.read(v, "4IE", "from,to,npnts,ndcb?$"))) return;
-  const int32_t points = v[2].as_int();
+  int32_t from = e.settings.spst, to = s.atom_count, points = 30, style = e.settings.npen;
+  if (!read_or_stop(e, kOutline, from, to, points, style)) return;
   // An empty atom range would draw nothing: refused like a bad count of corners.
-  if (points < -60 || points > 60 || (points > -2 && points < 2) || v[0].as_int() > v[1].as_int()) {
+  if (points < -60 || points > 60 || (points > -2 && points < 2) || from > to) {
     e.fail(Routine::LPK, 100, kMsgParams);
     return;
   }
-  OutlineRule r{v[0].as_int(), v[1].as_int(), points, std::nullopt};
-  const int32_t style = v[3].as_int();
+  OutlineRule r{from, to, points, std::nullopt};
   if (style >= 1 && style <= kLineStyles) r.line_style = style;
   add_rule(e, {1, r}, 110);
 }
 
-// VB, VBS, VBR: sticks between atoms of u1..u2 and z1..z2 at distances dmin..dmax.
-void bond_rule(Engine& e) {
-  std::array<Word, 8> v{Word::of_int(0),
-                        Word::of_int(0),
-                        Word::of_int(0),
-                        Word::of_int(0),
-                        Word::of_real(0),
-                        Word::of_real(e.model.default_distance),
-                        Word::of_real(kStickRadius),
-                        Word::of_int(kStickBlock)};
-  const int n = e.read(v, "4I3FIE", "u1,u2,z1,z2,dmin,dmax,r,colp?$");
+// VB, VBS, VBR: sticks between atoms of u1..u2 and z1..z2 at distances dmin..dmax; the row
+// gives the kind of rule.
+void add_bond_rule(Engine& e, int32_t kind) {
+  BondRule r{0, 0, 0, 0, 0, e.model.default_distance, kStickRadius, kStickBlock, 0, 0, 0};
+  const int n = read_params(e, kBond, r.u1, r.u2, r.z1, r.z2, r.dmin, r.dmax, r.r, r.colp);
   if (read_failed(e, n)) return;
-  if (n < 4 || v[0].as_int() > v[1].as_int() || v[2].as_int() > v[3].as_int()) {
+  if (n < 4 || r.u1 > r.u2 || r.z1 > r.z2) {
     e.fail(Routine::LPK, 200, kMsgParams);
     return;
   }
-  BondRule r{v[0].as_int(),
-             v[1].as_int(),
-             v[2].as_int(),
-             v[3].as_int(),
-             v[4].as_real(),
-             v[5].as_real(),
-             v[6].as_real(),
-             v[7].as_int(),
-             0,
-             0,
-             0};
   if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
-  add_rule(e, {kind_of(e, 1202, 2), r}, 210);
+  add_rule(e, {kind, r}, 210);
 }
 
 // Runs of consecutive atoms of n1..n2 whose upper-cased Name (or type) is `symbol`.
@@ -127,50 +119,31 @@ std::vector<std::array<int32_t, 2>> name_runs(const Structure& s, const std::str
 }
 
 // VS, VSS, VSR: bond rules by name, one for every pair of runs of the two names.
-void bond_rule_by_name(Engine& e) {
+void add_bond_rules_between_names(Engine& e, int32_t kind) {
   Structure& s = e.current();
-  std::array<Word, 11> v{Word::of_text("    "),
-                         Word::of_text("    "),
-                         Word::of_real(0),
-                         Word::of_real(0),
-                         Word::of_real(kStickRadius),
-                         Word::of_int(kStickBlock),
-                         Word::of_int(0),
-                         Word::of_int(0),
-                         Word::of_int(0),
-                         Word::of_int(e.settings.spst),
-                         Word::of_int(s.atom_count)};
-  const int n = e.read(v, "AA3F6IE", "sur,szl,dmin,dmax,r,colp,x1,x2,x3,n1,n2?$");
+  Text4 sur = text4(""), szl = text4("");
+  BondRule r{0, 0, 0, 0, 0, 0, kStickRadius, kStickBlock, 0, 0, 0};
+  int32_t n1 = e.settings.spst, n2 = s.atom_count;
+  const int n =
+      read_params(e, kBondByName, sur, szl, r.dmin, r.dmax, r.r, r.colp, r.x1, r.x2, r.x3, n1, n2);
   if (read_failed(e, n)) return;
   if (items_read(e, 2) < 2) {
     e.fail(Routine::LPK, 700, kMsgParams);
     return;
   }
-  BondRule r{0,
-             0,
-             0,
-             0,
-             v[2].as_real(),
-             v[3].as_real(),
-             v[4].as_real(),
-             v[5].as_int(),
-             v[6].as_int(),
-             v[7].as_int(),
-             v[8].as_int()};
-  if (r.dmax <= 0) r.dmax = bond_distance(e, text4(v[0].as_text()), text4(v[1].as_text()));
-  add_bond_rules_by_name(e, kind_of(e, 1207, 2), v[0].as_text(), v[1].as_text(), r, v[9].as_int(),
-                         v[10].as_int());
+  if (r.dmax <= 0) r.dmax = bond_distance(e, sur, szl);
+  add_bond_rules_by_name(e, kind, to_string(sur), to_string(szl), r, n1, n2);
 }
 
 // BA: labels of atoms, one (code, xoff, yoff) triple per atom until an empty answer.
-void label_rule(Engine& e) {
+void add_label_rule(Engine& e) {
   DrawingState& d = e.drawing;
-  std::array<Word, 3> v{Word::of_int(e.settings.npen), Word::of_int(e.settings.strd),
-                        Word::of_real(d.label_size)};
-  if (read_failed(e, e.read(v, "2IFR", "color,thickness,char-size?$"))) return;
-  d.label_size = v[2].as_real();
-  GroupList& list = e.current().group_list;
-  if (!add_rule(e, {5, LabelRule{v[0].as_int(), v[1].as_int(), d.label_size, {}}}, 500)) return;
+  int32_t colour = e.settings.npen, thickness = e.settings.strd;
+  float size = d.label_size;
+  if (!read_or_stop(e, kLabelStyle, colour, thickness, size)) return;
+  d.label_size = size;
+  GroupList& list = e.current_drawing().group_list;
+  if (!add_rule(e, {5, LabelRule{colour, thickness, d.label_size, {}}}, 500)) return;
   const size_t at = list.size() - 1;
   int next_group = 1;
   auto finish = [&] {
@@ -180,15 +153,14 @@ void label_rule(Engine& e) {
     }
   };
   for (int guard = 0; guard < kMaxCodes; ++guard) {
-    std::array<Word, 3> t{Word::of_int(0), Word::of_real(d.label_xoff),
-                          Word::of_real(d.label_yoff)};
-    const int n = e.read(t, "C2FR", "code,xoff,yoff?$");
+    int32_t typed = 0;
+    float xoff = d.label_xoff, yoff = d.label_yoff;
+    const int n = read_params(e, kLabel, typed, xoff, yoff);
     if (n < 0) {
       e.abort_silently();
       break;
     }
     if (items_read(e, 2) == 0) break;
-    int32_t typed = t[0].as_int();
     if (typed == 0) {
       typed = group_code(e, next_group++);
       if (typed == 0) break;
@@ -199,61 +171,41 @@ void label_rule(Engine& e) {
       e.fail(Routine::LPK, 530, kMsgPlotFull);
       break;
     }
-    d.label_xoff = t[1].as_real();
-    d.label_yoff = t[2].as_real();
+    d.label_xoff = xoff;
+    d.label_yoff = yoff;
     list[at].as<LabelRule>()->labels.push_back({code, d.label_xoff, d.label_yoff});
   }
   finish();
 }
 
 // BT: a text placed relative to two codes.
-void text_rule(Engine& e) {
-  std::array<Word, 5 + TextRule::kMaxWords + 2> v{};
-  v[0] = Word::of_int(0);
-  v[1] = Word::of_int(0);
-  v[2] = Word::of_real(0);
-  v[3] = Word::of_real(0);
-  v[4] = Word::of_real(e.settings.sh);
-  for (int i = 0; i < TextRule::kMaxWords; ++i)
-    v[static_cast<size_t>(5 + i)] = Word::of_text("    ");
-  v[5 + TextRule::kMaxWords] = Word::of_int(e.settings.npen);
-  v[6 + TextRule::kMaxWords] = Word::of_int(e.settings.strd);
-  const int n = e.read(v, "2C3F16A2IE", "c1,c2,xoff,yoff,schrh,text,color,thickness?$");
+void add_text_rule(Engine& e) {
+  int32_t c1 = 0, c2 = 0;
+  TextRule r;
+  r.height = e.settings.sh;
+  std::array<Text4, TextRule::kMaxWords> text;
+  text.fill(text4(""));
+  r.colour = e.settings.npen;
+  r.thickness = e.settings.strd;
+  const int n =
+      read_params(e, kText, c1, c2, r.xoff, r.yoff, r.height, text, r.colour, r.thickness);
   if (read_failed(e, n)) return;
   const int words = std::max(e.reader.counts[2], 0);
   if (n < 1 || words < 1) {
     e.fail(Routine::LPK, 600, kMsgParams);
     return;
   }
-  TextRule r;
-  if (!typed_code(e, v[0].as_int(), r.c1, 610)) return;
-  if (v[1].as_int() != 0 && !typed_code(e, v[1].as_int(), r.c2, 610)) return;
-  r.xoff = v[2].as_real();
-  r.yoff = v[3].as_real();
-  r.height = v[4].as_real();
-  for (int i = 0; i < words; ++i) r.text += v[static_cast<size_t>(5 + i)].as_text();
-  r.colour = v[5 + TextRule::kMaxWords].as_int();
-  r.thickness = v[6 + TextRule::kMaxWords].as_int();
+  if (!typed_code(e, c1, r.c1, 610)) return;
+  if (c2 != 0 && !typed_code(e, c2, r.c2, 610)) return;
+  for (int i = 0; i < words; ++i) r.text += to_string(text[static_cast<size_t>(i)]);
   add_rule(e, {6, r}, 620);
 }
 
 // PPFL: the eleven values of a type-7 record.
-void ppfl_rule(Engine& e) {
-  std::array<Word, 11> v{Word::of_int(0),
-                         Word::of_int(0),
-                         Word::of_int(0),
-                         Word::of_real(0),
-                         Word::of_real(20),
-                         Word::of_real(160),
-                         Word::of_real(15),
-                         Word::of_real(0.08f),
-                         Word::of_real(0.24f),
-                         Word::of_int(10),
-                         Word::of_int(e.settings.npen)};
-  if (read_failed(e, e.read(v, "3C6F2IE", "c1,c2,c3,ra,w1,w2,w3,r1,r2,ns,colp?$"))) return;
-  PpflRule r{v[0].as_int(),  v[1].as_int(),  v[2].as_int(),  v[3].as_real(),
-             v[4].as_real(), v[5].as_real(), v[6].as_real(), v[7].as_real(),
-             v[8].as_real(), v[9].as_int(),  v[10].as_int()};
+void add_ppfl_rule(Engine& e) {
+  PpflRule r{0, 0, 0, 0, 20, 160, 15, 0.08f, 0.24f, 10, e.settings.npen};
+  if (!read_or_stop(e, kPpfl, r.c1, r.c2, r.c3, r.ra, r.w1, r.w2, r.w3, r.r1, r.r2, r.ns, r.colp))
+    return;
   if (r.c1 < 1 || r.c2 < 1 || r.c3 < 1) {
     e.fail(Routine::LPK, 800, kMsgParams);
     return;
@@ -262,86 +214,75 @@ void ppfl_rule(Engine& e) {
 }
 
 // PKS: PK by name, one record for every run of atoms of that name.
-void outline_by_name(Engine& e) {
+void add_outlines_of_name(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_text("    "),      Word::of_int(30),
-                        Word::of_real(0),           Word::of_int(1),
-                        Word::of_int(s.atom_count), Word::of_int(e.settings.npen)};
-  const int n = e.read(v, "AIF3IE", "symbol,nst,r,n1,n2,ndcb?$");
-  if (read_failed(e, n)) return;
-  const int32_t points = v[1].as_int();
+  Text4 symbol = text4("");
+  int32_t points = 30, n1 = 1, n2 = s.atom_count, style = e.settings.npen;
+  float radius = 0;
+  if (!read_or_stop(e, kOutlineByName, symbol, points, radius, n1, n2, style)) return;
   // A line style applies when it was answered.
   const bool styled = e.reader.counts[3] >= 3;
-  const int32_t style = v[5].as_int();
   if (points < -60 || points > 60 || (points > -2 && points < 2) ||
       (styled && (style < 1 || style > kLineStyles))) {
     e.fail(Routine::LPK, 900, kMsgParams);
     return;
   }
-  add_outlines_by_name(e, v[0].as_text(), points, v[2].as_real(), v[3].as_int(), v[4].as_int(),
+  add_outlines_by_name(e, to_string(symbol), points, radius, n1, n2,
                        styled ? std::optional<int32_t>(style) : std::nullopt);
 }
 
-// VEH, VEU, VE, PFU, PF: polyhedra around the atoms of u1..u2.
-void polyhedron_rule(Engine& e) {
+// VEH, VEU, VE, PFU, PF: polyhedra around the atoms of u1..u2; the row gives the kind of rule.
+void add_polyhedron_rule(Engine& e, int32_t kind) {
   Structure& s = e.current();
-  std::array<Word, 13> v{Word::of_int(e.settings.spst),
-                         Word::of_int(s.atom_count),
-                         Word::of_int(e.settings.spst),
-                         Word::of_int(s.atom_count),
-                         Word::of_real(0),
-                         Word::of_real(e.model.default_distance),
-                         Word::of_int(0),
-                         Word::of_int(0),
-                         Word::of_real(0),
-                         Word::of_real(0),
-                         Word::of_real(0),
-                         Word::of_int(e.settings.npen),
-                         Word::of_int(0)};
-  const int n = e.read(v, "4I2F2I3F2IE", "u1,u2, z1,z2, dmin,dmax, c1,c2, dn,dx, tol, ndcb, opt?$");
+  PolyhedronRule r{e.settings.spst,
+                   s.atom_count,
+                   e.settings.spst,
+                   s.atom_count,
+                   0,
+                   e.model.default_distance,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   e.settings.npen,
+                   0};
+  const int n = read_params(e, kPolyhedron, r.u1, r.u2, r.z1, r.z2, r.dmin, r.dmax, r.c1, r.c2,
+                            r.dn, r.dx, r.tol, r.ndcb, r.opt);
   if (read_failed(e, n)) return;
-  if (items_read(e, 6) == 0 || v[0].as_int() > v[1].as_int() || v[2].as_int() > v[3].as_int()) {
+  if (items_read(e, 6) == 0 || r.u1 > r.u2 || r.z1 > r.z2) {
     e.fail(Routine::LPK, 1000, kMsgParams);
     return;
   }
-  PolyhedronRule r{v[0].as_int(),   v[1].as_int(),  v[2].as_int(), v[3].as_int(),  v[4].as_real(),
-                   v[5].as_real(),  v[6].as_int(),  v[7].as_int(), v[8].as_real(), v[9].as_real(),
-                   v[10].as_real(), v[11].as_int(), v[12].as_int()};
   if (r.dmin > r.dmax) std::swap(r.dmin, r.dmax);
-  static constexpr int32_t kKinds[] = {8, 9, 10, 0, 0, 0, 0, 15, 16};
-  const size_t k = static_cast<size_t>(e.command_code - 1212);
-  add_rule(e, {kKinds[std::min<size_t>(k, 8)], r}, 1010);
+  add_rule(e, {kind, r}, 1010);
 }
 
-// VD, VDS, VDR: a chain of sticks through the codes typed.
-void chain_rule(Engine& e) {
-  std::array<Word, 5 + kMaxListedCodes> v{};
-  v[0] = Word::of_real(kStickRadius);
-  v[1] = Word::of_int(kStickBlock);
-  for (size_t i = 2; i < v.size(); ++i) v[i] = Word::of_int(0);
-  const int n = e.read(v, "FI3I72CE", "r,colp,x1,x2,x3, c1,c2,...?$");
-  if (read_failed(e, n)) return;
+// VD, VDS, VDR: a chain of sticks through the codes typed; the row gives the kind of rule.
+void add_chain_rule(Engine& e, int32_t kind) {
+  ChainRule r{kStickRadius, kStickBlock, 0, 0, 0, {}};
+  std::array<int32_t, kMaxListedCodes> typed{};
+  if (!read_or_stop(e, kChain, r.r, r.colp, r.x1, r.x2, r.x3, typed)) return;
   const int count = std::max(e.reader.counts[3], 0);
   if (count < 2) {
     e.fail(Routine::LPK, 1500, kMsgParams);
     return;
   }
-  ChainRule r{v[0].as_real(), v[1].as_int(), v[2].as_int(), v[3].as_int(), v[4].as_int(), {}};
   for (int i = 0; i < count; ++i) {
     int32_t code = 0;
-    if (!typed_code(e, v[static_cast<size_t>(5 + i)].as_int(), code, 1510)) return;
+    if (!typed_code(e, typed[static_cast<size_t>(i)], code, 1510)) return;
     r.codes.push_back(code);
   }
   r.codes.push_back(0);
-  add_rule(e, {kind_of(e, 1215, 12), r}, 1520);
+  add_rule(e, {kind, r}, 1520);
 }
 
 // VDM: a chain through the group of codes, as VD, VDS or VDR.
-void chain_from_group(Engine& e) {
-  std::array<Word, 3> v{Word::of_text("VD  "), Word::of_real(kStickRadius),
-                        Word::of_int(kStickBlock)};
-  if (read_failed(e, e.read(v, "AFIE", "Command, r,colp?$"))) return;
-  const std::string command = upper(rtrim(v[0].as_text()));
+void add_chain_through_group(Engine& e) {
+  Text4 name = text4("VD");
+  ChainRule r{kStickRadius, kStickBlock, 0, 0, 0, {}};
+  if (!read_or_stop(e, kChainThroughGroup, name, r.r, r.colp)) return;
+  const std::string command = upper(rtrim(to_string(name)));
   int32_t kind = 0;
   if (command == "VD") kind = 12;
   if (command == "VDS") kind = 13;
@@ -350,7 +291,6 @@ void chain_from_group(Engine& e) {
     e.fail(Routine::LPK, 1800, kMsgParams);
     return;
   }
-  ChainRule r{v[1].as_real(), v[2].as_int(), 0, 0, 0, {}};
   for (size_t i = 0; i < e.group_codes.size(); ++i) {
     const int32_t c = e.group_codes[i];
     r.codes.push_back(i > 0 && c == e.group_codes[i - 1] ? 0 : c);
@@ -360,20 +300,18 @@ void chain_from_group(Engine& e) {
 }
 
 // PFD: one polyhedron given by its codes.
-void polyhedron_codes_rule(Engine& e) {
-  std::array<Word, 1 + kMaxListedCodes> v{};
-  for (Word& w : v) w = Word::of_int(0);
-  v[0] = Word::of_int(e.settings.npen);
-  const int n = e.read(v, "I72CE", "ndcb,c0,c1,...,cn?$");
+void add_polyhedron_of_codes(Engine& e) {
+  PolyhedronCodesRule r{e.settings.npen, {}};
+  std::array<int32_t, kMaxListedCodes> codes{};
+  const int n = read_params(e, kPolyhedronCodes, r.ndcb, codes);
   if (read_failed(e, n)) return;
   const int count = std::max(e.reader.counts[1], 0);
   if (n < 1 || count < 4) {
     e.fail(Routine::LPK, 2200, kMsgParams);
     return;
   }
-  PolyhedronCodesRule r{v[0].as_int(), {}};
   for (int i = 0; i < count; ++i) {
-    int32_t typed = v[static_cast<size_t>(1 + i)].as_int();
+    int32_t typed = codes[static_cast<size_t>(i)];
     if (typed == 0) typed = group_code(e, i + 1);
     int32_t code = 0;
     if (typed == 0 || !typed_code(e, typed, code, 2210)) {
@@ -386,13 +324,12 @@ void polyhedron_codes_rule(Engine& e) {
 }
 
 // AFZ: records from..to get style block `no` (bond rules and chains).
-void rule_style(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(1), Word::of_int(999)};
-  if (read_failed(e, e.read(v, "3IE", "no,from,to?$"))) return;
-  const int32_t block = v[0].as_int();
-  GroupList& list = e.current().group_list;
-  const int64_t from = std::max<int64_t>(v[1].as_int(), 1);
-  const int64_t to = std::min<int64_t>(v[2].as_int(), static_cast<int64_t>(list.size()));
+void set_rule_style_block(Engine& e) {
+  int32_t block = 0, first = 1, last = 999;
+  if (!read_or_stop(e, kStyleBlock, block, first, last)) return;
+  GroupList& list = e.current_drawing().group_list;
+  const int64_t from = std::max<int64_t>(first, 1);
+  const int64_t to = std::min<int64_t>(last, static_cast<int64_t>(list.size()));
   for (int64_t i = from; i <= to; ++i) {
     PlotRule& rule = list[static_cast<size_t>(i - 1)];
     if (BondRule* b = rule.as<BondRule>()) b->colp = block;
@@ -400,40 +337,29 @@ void rule_style(Engine& e) {
   }
 }
 
-constexpr const char* kBondPrompt = "u1,u2,z1,z2,dmin,dmax,r,colp?$";
-constexpr const char* kByNamePrompt = "sur,szl,dmin,dmax,r,colp,x1,x2,x3,n1,n2?$";
-constexpr const char* kPolyPrompt = "u1,u2, z1,z2, dmin,dmax, c1,c2, dn,dx, tol, ndcb, opt?$";
-constexpr const char* kChainPrompt = "r,colp,x1,x2,x3, c1,c2,...?$";
-
 constexpr CommandRow kRows[] = {
-    {"PK", 1201, outline, {"4IE", "from,to,npnts,ndcb?$", "draw atoms as outlines"}},
-    {"VB", 1202, bond_rule, {"4I3FIE", kBondPrompt, "draw bonds between atom ranges"}},
-    {"VBS", 1203, bond_rule, {"4I3FIE", kBondPrompt, "draw bonds (sorted kind)"}},
-    {"VBR", 1204, bond_rule, {"4I3FIE", kBondPrompt, "draw bonds (replacing kind)"}},
-    {"BA", 1205, label_rule, {"2IFR", "color,thickness,char-size?$", "label atoms"}},
-    {"BT",
-     1206,
-     text_rule,
-     {"2C3F16A2IE", "c1,c2,xoff,yoff,schrh,text,color,thickness?$", "place a text"}},
-    {"VS", 1207, bond_rule_by_name, {"AA3F6IE", kByNamePrompt, "draw bonds between names"}},
-    {"VSS", 1208, bond_rule_by_name, {"AA3F6IE", kByNamePrompt, "bonds by name (sorted kind)"}},
-    {"VSR", 1209, bond_rule_by_name, {"AA3F6IE", kByNamePrompt, "bonds by name (replacing kind)"}},
-    {"PPFL",
-     1210,
-     ppfl_rule,
-     {"3C6F2IE", "c1,c2,c3,ra,w1,w2,w3,r1,r2,ns,colp?$", "add a PPFL record"}},
-    {"PKS", 1211, outline_by_name, {"AIF3IE", "symbol,nst,r,n1,n2,ndcb?$", "outlines by name"}},
-    {"VEH", 1212, polyhedron_rule, {"4I2F2I3F2IE", kPolyPrompt, "polyhedra (hidden faces)"}},
-    {"VEU", 1213, polyhedron_rule, {"4I2F2I3F2IE", kPolyPrompt, "polyhedra (outlines)"}},
-    {"VE", 1214, polyhedron_rule, {"4I2F2I3F2IE", kPolyPrompt, "polyhedra"}},
-    {"VD", 1215, chain_rule, {"FI3I72CE", kChainPrompt, "draw a chain of sticks"}},
-    {"VDS", 1216, chain_rule, {"FI3I72CE", kChainPrompt, "chain of sticks (sorted kind)"}},
-    {"VDR", 1217, chain_rule, {"FI3I72CE", kChainPrompt, "chain of sticks (replacing kind)"}},
-    {"VDM", 1218, chain_from_group, {"AFIE", "Command, r,colp?$", "chain through the group"}},
-    {"PFU", 1220, polyhedron_rule, {"4I2F2I3F2IE", kPolyPrompt, "filled polyhedra (outlined)"}},
-    {"PF", 1221, polyhedron_rule, {"4I2F2I3F2IE", kPolyPrompt, "filled polyhedra"}},
-    {"PFD", 1222, polyhedron_codes_rule, {"I72CE", "ndcb,c0,c1,...,cn?$", "one polyhedron"}},
-    {"AFZ", 1223, rule_style, {"3IE", "no,from,to?$", "give bond rules a style block"}},
+    {"PK", 1201, add_outline_rule, {kOutline, "draw atoms as outlines"}},
+    {"VB", 1202, add_bond_rule, 2, {kBond, "draw bonds between atom ranges"}},
+    {"VBS", 1203, add_bond_rule, 3, {kBond, "draw bonds (sorted kind)"}},
+    {"VBR", 1204, add_bond_rule, 4, {kBond, "draw bonds (replacing kind)"}},
+    {"BA", 1205, add_label_rule, {kLabelStyle, "label atoms"}},
+    {"BT", 1206, add_text_rule, {kText, "place a text"}},
+    {"VS", 1207, add_bond_rules_between_names, 2, {kBondByName, "draw bonds between names"}},
+    {"VSS", 1208, add_bond_rules_between_names, 3, {kBondByName, "bonds by name (sorted kind)"}},
+    {"VSR", 1209, add_bond_rules_between_names, 4, {kBondByName, "bonds by name (replacing kind)"}},
+    {"PPFL", 1210, add_ppfl_rule, {kPpfl, "add a PPFL record"}},
+    {"PKS", 1211, add_outlines_of_name, {kOutlineByName, "outlines by name"}},
+    {"VEH", 1212, add_polyhedron_rule, 8, {kPolyhedron, "polyhedra (hidden faces)"}},
+    {"VEU", 1213, add_polyhedron_rule, 9, {kPolyhedron, "polyhedra (outlines)"}},
+    {"VE", 1214, add_polyhedron_rule, 10, {kPolyhedron, "polyhedra"}},
+    {"VD", 1215, add_chain_rule, 12, {kChain, "draw a chain of sticks"}},
+    {"VDS", 1216, add_chain_rule, 13, {kChain, "chain of sticks (sorted kind)"}},
+    {"VDR", 1217, add_chain_rule, 14, {kChain, "chain of sticks (replacing kind)"}},
+    {"VDM", 1218, add_chain_through_group, {kChainThroughGroup, "chain through the group"}},
+    {"PFU", 1220, add_polyhedron_rule, 15, {kPolyhedron, "filled polyhedra (outlined)"}},
+    {"PF", 1221, add_polyhedron_rule, 16, {kPolyhedron, "filled polyhedra"}},
+    {"PFD", 1222, add_polyhedron_of_codes, {kPolyhedronCodes, "one polyhedron"}},
+    {"AFZ", 1223, set_rule_style_block, {kStyleBlock, "give bond rules a style block"}},
 };
 
 }  // namespace

@@ -172,7 +172,7 @@ void finish(Engine& e, Reading& r, const std::string& name) {
 }
 
 // SXL: the file on the data-file unit.
-void sxl(Engine& e) {
+void read_shelx_file(Engine& e) {
   const int unit = e.settings.unit_numbers.data;
   if (!e.open_unit_number(unit)) return;
   const UnitFile* f = e.find_unit_file(unit);
@@ -272,12 +272,15 @@ void sxl(Engine& e) {
   s.invalidate_positions();
 }
 
+// What opening the data-file unit asks for when no file is open on it (the unit of a new
+// session).
+constexpr Params kDataFileName{"20AR", "Name for unit   1   ?$"};
+
 constexpr CommandRow kRows[] = {
     {"SXL",
      5601,
-     sxl,
-     {"20AR", "Name for unit   1   ?$",
-      "read a structure from a SHELX file on the data-file unit"}},
+     read_shelx_file,
+     {kDataFileName, "read a structure from a SHELX file on the data-file unit"}},
 };
 
 }  // namespace

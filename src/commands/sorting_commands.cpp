@@ -4,6 +4,7 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/sorting.h"
@@ -12,11 +13,18 @@ namespace latix {
 
 namespace {
 
-void sort_by_coordinate(Engine& e, bool view) {
+constexpr Params kCoordinate{"IE", "Coordinate (1/2/3)?$"};
+constexpr Params kNearness{"3IE", "n1,n2,m1?$"};
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+constexpr Params kTypeList{"2JAAAAAAAAAAAAAAAAAAE", "from,to,s1,...?$"};
+constexpr Params kPair{"2CE", "c1,cz?$"};
+
+// SRTT, SRT (view 1: the view coordinate).
+void sort_by_coordinate(Engine& e, int32_t view) {
   Structure& s = e.current();
   // No stored default: an omitted answer is refused.
   int32_t k = 0;
-  if (read_failed(e, e.read_int(k, "IE", "Coordinate (1/2/3)?$"))) return;
+  if (!read_or_stop(e, kCoordinate, k)) return;
   if (k < 1 || k > 3) {
     e.fail(Routine::SRT, 50, kMsgParams);
     return;
@@ -25,15 +33,15 @@ void sort_by_coordinate(Engine& e, bool view) {
     e.fail(Routine::SRT, 70, kMsgMissingCodes);
     return;
   }
-  sort_codes_by_coordinate(s, k - 1, view);
+  sort_codes_by_coordinate(s, k - 1, view != 0);
 }
 
-void nearness(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "3IE", "n1,n2,m1?$");
+void order_atoms_by_nearness(Engine& e) {
+  int32_t typed_n1 = 0, typed_n2 = 0, typed_m1 = 0;
+  const int n = read_params(e, kNearness, typed_n1, typed_n2, typed_m1);
   if (read_failed(e, n)) return;
-  const int64_t n1 = v[0].as_int(), n2 = v[1].as_int();
-  const int64_t m1 = n == 2 ? n2 + 1 : v[2].as_int();
+  const int64_t n1 = typed_n1, n2 = typed_n2;
+  const int64_t m1 = n == 2 ? n2 + 1 : typed_m1;
   const int64_t last = m1 + n2 - n1;
   if (n < 2 || n1 <= 0 || n1 > n2 || n2 > kMaxAtoms || m1 <= 0 || last > kMaxAtoms) {
     e.fail(Routine::SRT, 440, kMsgParams);
@@ -45,7 +53,9 @@ void nearness(Engine& e) {
 
 // Reads from, to for the atom sorts; false when the command must stop.
 bool atom_range(Engine& e, int32_t& from, int32_t& to) {
-  if (!read_atom_range(e, from, to)) return false;
+  from = e.settings.spst;
+  to = e.current().atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return false;
   if (from <= 0 || to > kMaxAtoms || from > to) {
     e.fail(Routine::SRT, 560, kMsgParams);
     return false;
@@ -55,19 +65,17 @@ bool atom_range(Engine& e, int32_t& from, int32_t& to) {
 
 void sort_by_type_list(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 20> v;
-  v[0] = Word::of_int(e.settings.spst);
-  v[1] = Word::of_int(s.atom_count);
-  for (size_t i = 2; i < 20; ++i) v[i] = Word::of_text("");
-  if (read_failed(e, e.read(v, "2JAAAAAAAAAAAAAAAAAAE", "from,to,s1,...?$"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int();
+  int32_t from = e.settings.spst, to = s.atom_count;
+  std::array<Text4, 18> typed;
+  typed.fill(text4(""));
+  if (!read_or_stop(e, kTypeList, from, to, typed)) return;
   if (from <= 0 || to > s.atom_count || to < from) {
     e.fail(Routine::SRT, 1040, kMsgParams);
     return;
   }
   std::vector<Text4> symbols;
-  for (size_t i = 2; i < 20; ++i) {
-    Text4 t = upper(text4(v[i].as_text()));
+  for (const Text4& typed_symbol : typed) {
+    Text4 t = upper(typed_symbol);
     if (t != text4("")) symbols.push_back(t);
   }
   if (symbols.empty()) {
@@ -84,9 +92,9 @@ void sort_by_type_list(Engine& e) {
   sort_atoms_by_types(s, from, to, symbols);
 }
 
-void add_pair(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  int n = e.read(v, "2CE", "c1,cz?$");
+void add_ordering_pair(Engine& e) {
+  int32_t c1 = 0, cz = 0;
+  const int n = read_params(e, kPair, c1, cz);
   if (read_failed(e, n)) return;
   auto& pairs = e.model.ordering_pairs;
   if (static_cast<int>(pairs.size()) >= kMaxOrderingPairs) {
@@ -97,7 +105,7 @@ void add_pair(Engine& e) {
     e.fail(Routine::SRT, 760, kMsgParams);
     return;
   }
-  pairs.push_back({v[0].as_int(), v[1].as_int()});
+  pairs.push_back({c1, cz});
 }
 
 }  // namespace
@@ -111,49 +119,41 @@ void sort_atom_range(Engine& e) {
   if (atom_range(e, from, to) && from < to) Sort(e.current(), from, to);
 }
 
-void srtt(Engine& e) {
-  sort_by_coordinate(e, false);
-}
-void srt(Engine& e) {
-  sort_by_coordinate(e, true);
-}
-void srtc(Engine& e) {
+void sort_by_code_value(Engine& e) {
   if (e.end_of_command()) sort_codes_by_value(e.current());
 }
-void ul(Engine& e) {
+void clear_ordering_pairs(Engine& e) {
   e.model.ordering_pairs.clear();
 }
-void us(Engine& e) {
+void apply_pairs(Engine& e) {
   apply_ordering_pairs(e.current(), e.model.ordering_pairs);
 }
 
 constexpr CommandRow kRows[] = {
     {"SRTT",
      2401,
-     srtt,
-     {"IE", "Coordinate (1/2/3)?$", "sort the code list by a fractional coordinate"}},
-    {"SRT", 2402, srt, {"IE", "Coordinate (1/2/3)?$", "sort the code list by a view coordinate"}},
-    {"SRTC", 2403, srtc, {"", "", "sort the code list by code value"}},
-    {"SRTP", 2404, nearness, {"3IE", "n1,n2,m1?$", "order atoms by nearness"}},
+     sort_by_coordinate,
+     0,
+     {kCoordinate, "sort the code list by a fractional coordinate"}},
+    {"SRT", 2402, sort_by_coordinate, 1, {kCoordinate, "sort the code list by a view coordinate"}},
+    {"SRTC", 2403, sort_by_code_value, {"", "", "sort the code list by code value"}},
+    {"SRTP", 2404, order_atoms_by_nearness, {kNearness, "order atoms by nearness"}},
     {"SRTN",
      2405,
      sort_atom_range<sort_atoms_by_type>,
-     {"2IE", "from,to?$", "sort atoms from..to by type"}},
+     {kAtomRange, "sort atoms from..to by type"}},
     {"HNH",
      2406,
      sort_atom_range<move_hydrogens_back>,
-     {"2IE", "from,to?$", "move hydrogen atoms from..to to the back"}},
-    {"UL", 2407, ul, {"", "", "empty the ordering pairs"}},
-    {"UA", 2408, add_pair, {"2CE", "c1,cz?$", "add an ordering pair"}},
-    {"US", 2409, us, {"", "", "apply the ordering pairs"}},
-    {"SRTL",
-     2410,
-     sort_by_type_list,
-     {"2JAAAAAAAAAAAAAAAAAAE", "from,to,s1,...?$", "sort atoms from..to by a list of types"}},
+     {kAtomRange, "move hydrogen atoms from..to to the back"}},
+    {"UL", 2407, clear_ordering_pairs, {"", "", "empty the ordering pairs"}},
+    {"UA", 2408, add_ordering_pair, {kPair, "add an ordering pair"}},
+    {"US", 2409, apply_pairs, {"", "", "apply the ordering pairs"}},
+    {"SRTL", 2410, sort_by_type_list, {kTypeList, "sort atoms from..to by a list of types"}},
     {"SRTF",
      2411,
      sort_atom_range<sort_atoms_by_colour>,
-     {"2IE", "from,to?$", "sort atoms from..to by colour number"}},
+     {kAtomRange, "sort atoms from..to by colour number"}},
 };
 
 }  // namespace

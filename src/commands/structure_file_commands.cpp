@@ -4,6 +4,7 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "drawing/plot_file_lines.h"
 #include "engine/engine.h"
@@ -12,6 +13,11 @@
 namespace latix {
 
 namespace {
+
+constexpr Params kCommandLine{"19AE", "Command(s)?$"};
+constexpr Params kFileUnit{"IE", "No?$"};
+constexpr Params kLineCount{"IE", "Number?$"};
+constexpr Params kEntries{"2JR", "from,to (Nos in code list)?$"};
 
 void write_lines(Engine& e, int unit, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) e.output_line(unit, line);
@@ -30,20 +36,20 @@ void close(Engine& e, int unit) {
   if (e.unit_is_open(unit)) e.close_unit(unit);
 }
 
-// A file that replaces another is written whole before it takes the old one's place; a failed
-// write leaves the old file as it was and the structures unsaved.
-void put(Engine& e, bool new_file) {
+// PUT, PUTC (new_file 1). A file that replaces another is written whole before it takes the old
+// one's place; a failed write leaves the old file as it was and the structures unsaved.
+void put_structures(Engine& e, int32_t new_file) {
   const int unit = e.model.file_unit;
-  if (new_file || !e.unit_is_open(unit)) {
-    if (!(new_file ? reopen(e, unit) : (e.open_unit_number(unit), e.error == 0))) return;
+  if (new_file != 0 || !e.unit_is_open(unit)) {
+    if (!(new_file != 0 ? reopen(e, unit) : (e.open_unit_number(unit), e.error == 0))) return;
   }
   const bool written = e.write_unit_file(
-      unit, structure_file(e, new_file ? "CLSE ; DLG" : "EAE 5 ; DLG"), !new_file);
-  if (new_file) close(e, unit);
+      unit, structure_file(e, new_file != 0 ? "CLSE ; DLG" : "EAE 5 ; DLG"), new_file == 0);
+  if (new_file != 0) close(e, unit);
   if (written) e.mark_saved();
 }
 
-void space_group_input(Engine& e) {
+void write_space_group_input(Engine& e) {
   const int unit = e.settings.unit_numbers.punch;
   if (!reopen(e, unit)) return;
   const Structure& s = e.current();
@@ -56,7 +62,7 @@ void space_group_input(Engine& e) {
   close(e, unit);
 }
 
-void cartesian_file(Engine& e) {
+void write_cartesian_file(Engine& e) {
   const int unit = e.model.file_unit;
   if (!reopen(e, unit)) return;
   std::vector<std::string> lines;
@@ -81,16 +87,18 @@ void cartesian_file(Engine& e) {
   close(e, unit);
 }
 
-void command_line(Engine& e) {
-  std::array<Word, 19> v;
-  int n = e.read(v, "19AE", "Command(s)?$");
-  if (read_failed(e, n)) return;
-  e.output_line(e.model.file_unit, words_text(v.data(), 19));
+void write_command_line(Engine& e) {
+  std::array<Text4, 19> words;
+  words.fill(text4(""));
+  if (!read_or_stop(e, kCommandLine, words)) return;
+  std::string line;
+  for (const Text4& w : words) line += to_string(w);
+  e.output_line(e.model.file_unit, line);
 }
 
-void output_unit(Engine& e) {
+void set_file_unit(Engine& e) {
   int32_t u = e.model.file_unit;
-  if (read_failed(e, e.read_int(u, "IE", "No?$"))) return;
+  if (!read_or_stop(e, kFileUnit, u)) return;
   if (u < 1 || u > 99) {
     e.displayf("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."});
     e.abort_silently();
@@ -105,9 +113,9 @@ void rewind_output(Engine& e) {
 }
 
 // QBS: the last lines written to the output unit are taken back.
-void step_back(Engine& e) {
+void step_back_in_file(Engine& e) {
   int32_t count = 1;
-  if (read_failed(e, e.read_int(count, "IE", "Number?$"))) return;
+  if (!read_or_stop(e, kLineCount, count)) return;
   UnitFile* f = e.find_unit_file(e.model.file_unit);
   if (!f || f->mode != UnitFile::Mode::kWrite || !f->fp || count <= 0) return;
   std::fflush(f->fp);
@@ -136,13 +144,12 @@ void step_back(Engine& e) {
   }
 }
 
-void code_coordinates(Engine& e) {
+void write_code_coordinates(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(s.first_code_of_set),
-                        Word::of_int(static_cast<int32_t>(s.codes.size()))};
-  if (read_failed(e, e.read(v, "2JR", "from,to (Nos in code list)?$"))) return;
-  const int32_t from = std::max(v[0].as_int(), 1);
-  const int32_t to = std::min(v[1].as_int(), static_cast<int32_t>(s.codes.size()));
+  int32_t typed_from = s.first_code_of_set, typed_to = static_cast<int32_t>(s.codes.size());
+  if (!read_or_stop(e, kEntries, typed_from, typed_to)) return;
+  const int32_t from = std::max(typed_from, 1);
+  const int32_t to = std::min(typed_to, static_cast<int32_t>(s.codes.size()));
   refresh_positions(s);
   for (int32_t i = from; i <= to; ++i) {
     const int32_t code = s.codes[static_cast<size_t>(i - 1)];
@@ -159,74 +166,67 @@ namespace {
 
 // The section commands write one section of the current structure to the file unit.
 template <std::vector<std::string> (*Section)(const Structure&)>
-void section(Engine& e) {
+void write_section(Engine& e) {
   write_lines(e, e.model.file_unit, Section(e.current()));
 }
-void atoms(Engine& e) {
+void write_atoms(Engine& e) {
   write_lines(e, e.model.file_unit, atom_section(e, e.current(), e.cur == 1));
 }
-void drawing_area(Engine& e) {
+void write_drawing_area(Engine& e) {
   write_lines(e, e.model.file_unit, drawing_area_section(e));
 }
-void cell(Engine& e) {
+void write_cell(Engine& e) {
   write_lines(e, e.model.file_unit, cell_section(e.current(), e.other()));
 }
-void view_centre(Engine& e) {
+void write_view_centre(Engine& e) {
   write_lines(e, e.model.file_unit, view_centre_section(e.current(), e.settings.glp_tol));
 }
-void orientation(Engine& e) {
+void write_orientation(Engine& e) {
   write_lines(e, e.model.file_unit, orientation_section(e.model.orientation));
 }
-void displacements(Engine& e) {
+void write_displacements(Engine& e) {
   write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
 }
-void plot_rules(Engine& e) {
-  write_lines(e, e.model.file_unit, plot_rule_lines(e.current()));
-}
-void put_append(Engine& e) {
-  put(e, false);
-}
-void put_new(Engine& e) {
-  put(e, true);
+void write_plot_rules(Engine& e) {
+  write_lines(e, e.model.file_unit, plot_rule_lines(e.current_drawing().group_list));
 }
 
 constexpr CommandRow kRows[] = {
-    {"QK",
-     3701,
-     command_line,
-     {"19AE", "Command(s)?$", "write a command line to the structure file"}},
-    {"QPK", 3702, plot_rules, {"", "", "write the drawing rules"}},
-    {"QORT", 3703, orientation, {"", "", "write the view orientation"}},
-    {"QC", 3704, section<code_section>, {"", "", "write the code list"}},
-    {"QT", 3705, section<title_section>, {"", "", "write the title"}},
-    {"QZB", 3706, drawing_area, {"", "", "write the drawing area"}},
+    {"QK", 3701, write_command_line, {kCommandLine, "write a command line to the structure file"}},
+    {"QPK", 3702, write_plot_rules, {"", "", "write the drawing rules"}},
+    {"QORT", 3703, write_orientation, {"", "", "write the view orientation"}},
+    {"QC", 3704, write_section<code_section>, {"", "", "write the code list"}},
+    {"QT", 3705, write_section<title_section>, {"", "", "write the title"}},
+    {"QZB", 3706, write_drawing_area, {"", "", "write the drawing area"}},
     {"QRW", 3707, rewind_output, {"", "", "rewind the structure-file unit"}},
-    {"QA", 3708, atoms, {"", "", "write the atoms"}},
-    {"QSY", 3709, section<symmetry_section>, {"", "", "write the symmetry"}},
-    {"QAE", 3710, output_unit, {"IE", "No?$", "set the structure-file unit"}},
-    {"QBS", 3711, step_back, {"IE", "Number?$", "step back in the structure file"}},
+    {"QA", 3708, write_atoms, {"", "", "write the atoms"}},
+    {"QSY", 3709, write_section<symmetry_section>, {"", "", "write the symmetry"}},
+    {"QAE", 3710, set_file_unit, {kFileUnit, "set the structure-file unit"}},
+    {"QBS", 3711, step_back_in_file, {kLineCount, "step back in the structure file"}},
     {"QFK",
      3712,
-     code_coordinates,
-     {"2JR", "from,to (Nos in code list)?$", "write the view coordinates of code-list entries"}},
-    {"QZ", 3713, cell, {"", "", "write the cell"}},
-    {"QUP", 3714, view_centre, {"", "", "write the view centre"}},
-    {"QTF", 3715, displacements, {"", "", "write the displacement parameters"}},
+     write_code_coordinates,
+     {kEntries, "write the view coordinates of code-list entries"}},
+    {"QZ", 3713, write_cell, {"", "", "write the cell"}},
+    {"QUP", 3714, write_view_centre, {"", "", "write the view centre"}},
+    {"QTF", 3715, write_displacements, {"", "", "write the displacement parameters"}},
     {"PUT",
      3720,
-     put_append,
+     put_structures,
+     0,
      {"20AR", "Name for unit   12  ?$", "append both structures to the structure file"}},
     {"PUTC",
      3721,
-     put_new,
+     put_structures,
+     1,
      {"20AR", "Name for unit   12  ?$", "write both structures to a new structure file"}},
     {"SRGS",
      3722,
-     space_group_input,
+     write_space_group_input,
      {"20AR", "Name for unit   7   ?$", "write the symmetry for the space-group determination"}},
     {"PUKC",
      3723,
-     cartesian_file,
+     write_cartesian_file,
      {"20AR", "Name for unit   12  ?$", "write a file of Cartesian coordinates"}},
 };
 

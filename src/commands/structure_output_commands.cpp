@@ -5,6 +5,7 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/cell.h"
@@ -12,6 +13,11 @@
 namespace latix {
 
 namespace {
+
+constexpr Params kAtomRange{"2IE", "<from <,to>>?$"};
+constexpr Params kSelection{"72IE", "n1,..,nm?$"};
+constexpr Params kCodeRange{"2JE", "<from <,to>>?$"};
+constexpr Params kCodeRangeAndSymbols{"2JAAAAAE", "<from <,to>> <symb,...>?$"};
 
 void list_operations(Engine& e) {
   Structure& s = e.current();
@@ -39,10 +45,10 @@ void atom_line(Engine& e, int32_t n) {
 
 void list_atoms(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  int n = e.read(v, "2IE", "<from <,to>>?$");
+  int32_t typed_from = e.settings.spst, typed_to = s.atom_count;
+  const int n = read_params(e, kAtomRange, typed_from, typed_to);
   if (read_failed(e, n)) return;
-  int32_t from = std::max(v[0].as_int(), 1), to = n == 1 ? v[0].as_int() : v[1].as_int();
+  int32_t from = std::max(typed_from, 1), to = n == 1 ? typed_from : typed_to;
   to = std::min(to, s.atom_count);
   e.display(" Atoms:");
   e.display("   No  Name" + std::string(10, ' ') + "x" + std::string(9, ' ') + "y" +
@@ -56,11 +62,11 @@ void list_atoms(Engine& e) {
 
 void list_atom_selection(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 72> v;
-  for (Word& w : v) w = Word::of_int(0);
-  int n = e.read(v, "72IE", "n1,..,nm?$");
+  std::array<Word, 72> numbers;
+  numbers.fill(Word::of_int(0));
+  const int n = read_params(e, kSelection, std::span<Word>(numbers));
   if (read_failed(e, n)) return;
-  for (NumberRange r : number_ranges(v, n)) {
+  for (NumberRange r : number_ranges(numbers, n)) {
     const int32_t from = std::max(r.from, 1), to = std::min(r.to, s.atom_count);
     for (int32_t a = from; a <= to; ++a) {
       if (e.poll_interrupt() == kInterruptCode) return;
@@ -92,24 +98,26 @@ void list_title(Engine& e) {
   e.display(e.current().title.substr(0, kTitleLength));
 }
 
-void list_codes(Engine& e, bool grid) {
+// OC, OCG (grid 1: with grid coordinates, no symbols).
+void list_codes(Engine& e, int32_t grid) {
   Structure& s = e.current();
   const int32_t count = static_cast<int32_t>(s.codes.size());
-  std::array<Word, 7> v{Word::of_int(s.first_code_of_set), Word::of_int(count)};
-  for (size_t i = 2; i < 7; ++i) v[i] = Word::of_text("");
-  int n = grid ? e.read(std::span<Word>(v).subspan(0, 2), "2JE", "<from <,to>>?$")
-               : e.read(v, "2JAAAAAE", "<from <,to>> <symb,...>?$");
+  int32_t from = s.first_code_of_set, typed_to = count;
+  std::array<Text4, 5> typed_symbols;
+  typed_symbols.fill(text4(""));
+  const int n = grid != 0 ? read_params(e, kCodeRange, from, typed_to)
+                          : read_params(e, kCodeRangeAndSymbols, from, typed_to, typed_symbols);
   if (read_failed(e, n)) return;
-  int32_t from = v[0].as_int(), to = n == 1 ? from : v[1].as_int();
+  int32_t to = n == 1 ? from : typed_to;
   to = std::min(to, count);
   if (from < 1 || from > to) {
     e.fail(Routine::O, 152, kMsgMissingCodes);
     return;
   }
   std::vector<Text4> symbols;
-  if (!grid)
-    for (size_t i = 2; i < 7; ++i) {
-      Text4 t = upper(text4(v[i].as_text()));
+  if (grid == 0)
+    for (const Text4& typed : typed_symbols) {
+      Text4 t = upper(typed);
       if (t != text4("")) symbols.push_back(t);
     }
   refresh_positions(s);
@@ -125,7 +133,7 @@ void list_codes(Engine& e, bool grid) {
       continue;
     const Vec3& p = s.code_positions[static_cast<size_t>(i - 1)];
     std::string code_field = format_code(code, 12);
-    if (grid) {
+    if (grid != 0) {
       e.displayf(
           "(I5,2X,5A4,3F8.5,3X,3F8.1)",
           {i, to_string(a.name), to_string(a.ext), code_field.substr(0, 4), code_field.substr(4, 4),
@@ -143,29 +151,20 @@ namespace {
 void list_cell(Engine& e) {
   for (const std::string& line : cell_listing(e.current())) e.display(line);
 }
-void list_code_list(Engine& e) {
-  list_codes(e, false);
-}
-void list_code_grid(Engine& e) {
-  list_codes(e, true);
-}
 
 constexpr CommandRow kRows[] = {
     {"OZ", 1301, list_cell, {"", "", "list the cell, metric and reciprocal cell"}},
     {"OS", 1302, list_operations, {"", "", "list the symmetry operations as numbers"}},
-    {"OA", 1303, list_atoms, {"2IE", "<from <,to>>?$", "list atoms from..to"}},
-    {"OC", 1304, list_code_list, {"2JAAAAAE", "<from <,to>> <symb,...>?$", "list the code list"}},
+    {"OA", 1303, list_atoms, {kAtomRange, "list atoms from..to"}},
+    {"OC", 1304, list_codes, 0, {kCodeRangeAndSymbols, "list the code list"}},
     {"OT", 1305, list_title, {"", "", "list the title"}},
-    {"OCG",
-     1306,
-     list_code_grid,
-     {"2JE", "<from <,to>>?$", "list the code list with grid coordinates"}},
+    {"OCG", 1306, list_codes, 1, {kCodeRange, "list the code list with grid coordinates"}},
     {"U", 1307},
     {"OPTR", 1308},
     {"OOPT", 1309},
     {"OMAT", 1310},
     {"OSA", 1311},
-    {"OAS", 1312, list_atom_selection, {"72IE", "n1,..,nm?$", "list selected atoms"}},
+    {"OAS", 1312, list_atom_selection, {kSelection, "list selected atoms"}},
 };
 
 }  // namespace

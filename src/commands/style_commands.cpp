@@ -9,6 +9,7 @@
 #include "commands/calls.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "drawing/plot_file_lines.h"
 #include "engine/engine.h"
@@ -18,39 +19,49 @@ namespace latix {
 
 namespace {
 
+constexpr Params kStyleBlockNumber{"IR",
+                                   "No, fr,sr, fm,nm, fs,ss, ns,nl, fi,si, n1,n2,n3,n4, a0,a1,z?$"};
+// The values of the block, read after its number with the same prompt.
+constexpr Params kStyleBlockValues{"14I3FE", kStyleBlockNumber.prompt};
+constexpr Params kBlockRange{"2IE", "from,to?$"};
+constexpr Params kCodes{"72CE", "c1,c2,...?$"};
+constexpr Params kLineStyleNumber{"IR", "No?$"};
+constexpr Params kLineStyleValues{"3I3FI2FE", "Color,thickness,Iflag,D,Wst,Winc,Irep,L1,L2?$"};
+
+// ATF: block No with its current values as defaults.
 void set_style_block(Engine& e) {
-  static constexpr const char* kPrompt =
-      "No, fr,sr, fm,nm, fs,ss, ns,nl, fi,si, n1,n2,n3,n4, a0,a1,z?$";
   int32_t number = 1;
-  if (read_failed(e, e.read_int(number, "IR", kPrompt))) return;
+  if (!read_or_stop(e, kStyleBlockNumber, number)) return;
   if (number < 1 || number > kStyleBlocks) {
     e.fail(Routine::LPK, 1010, kMsgRange);
     return;
   }
   StyleBlock& block = e.style_blocks[static_cast<size_t>(number - 1)];
-  StyleWords v = to_words(block);
-  if (read_failed(e, e.read(v, "14I3FE", kPrompt))) return;
-  block = from_words(v);
+  StyleBlock b = block;
+  if (!read_or_stop(e, kStyleBlockValues, b.fr, b.sr, b.fm, b.nm, b.fs, b.ss, b.ns, b.nl, b.fi,
+                    b.si, b.n1, b.n2, b.n3, b.n4, b.a0, b.a1, b.z))
+    return;
+  block = b;
 }
 
 // OATF: blocks from..to as ATF lines.
 void list_style_blocks(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(1), Word::of_int(kStyleBlocks)};
-  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return;
-  const int32_t from = std::max(v[0].as_int(), 1);
-  const int32_t to = std::min(v[1].as_int(), kStyleBlocks);
+  int32_t first = 1, last = kStyleBlocks;
+  if (!read_or_stop(e, kBlockRange, first, last)) return;
+  const int32_t from = std::max(first, 1);
+  const int32_t to = std::min(last, kStyleBlocks);
   for (int32_t b = from; b <= to; ++b)
     e.display(style_block_line(e.style_blocks[static_cast<size_t>(b - 1)], b));
 }
 
 // LNP: the exclusion list of the current structure is emptied.
 void clear_exclusions(Engine& e) {
-  e.current().exclusions.clear();
+  e.current_drawing().exclusions.clear();
 }
 
 // Appends values to the exclusion list; false (with the message) when it is full.
 bool exclude(Engine& e, std::initializer_list<int32_t> values) {
-  std::vector<int32_t>& list = e.current().exclusions;
+  std::vector<int32_t>& list = e.current_drawing().exclusions;
   if (list.size() + values.size() > static_cast<size_t>(kMaxExclusions)) {
     e.display(" LXEXPU0593 - Table NPLST full.");
     e.abort_silently();
@@ -62,16 +73,15 @@ bool exclude(Engine& e, std::initializer_list<int32_t> values) {
 
 // NP (values are codes or atom numbers) and NPN (values are code-list entries): appended to the
 // exclusion list up to the first negative value.
-void exclusion_values(Engine& e, bool entries) {
-  std::array<Word, 72> v{};
-  for (Word& w : v) w = Word::of_int(0);
-  const int n = e.read(v, "72CE", "c1,c2,...?$");
+void exclude_values(Engine& e, int32_t entries) {
+  std::array<int32_t, 72> v{};
+  const int n = read_params(e, kCodes, v);
   if (read_failed(e, n)) return;
   const Structure& s = e.current();
   for (int i = 0; i < n; ++i) {
-    int32_t c = v[static_cast<size_t>(i)].as_int();
+    int32_t c = v[static_cast<size_t>(i)];
     if (c < 0) break;
-    if (entries) {
+    if (entries != 0) {
       if (c < 1 || c > static_cast<int32_t>(s.codes.size())) {
         e.fail(Routine::EXPU, 400, kMsgParams);
         return;
@@ -83,25 +93,18 @@ void exclusion_values(Engine& e, bool entries) {
     if (!exclude(e, {c})) return;
   }
 }
-void exclude_codes(Engine& e) {
-  exclusion_values(e, false);
-}
-void exclude_entries(Engine& e) {
-  exclusion_values(e, true);
-}
 
 // NPM: pairs of codes (a 0 takes the next code of the group of codes); a pair of equal codes
 // excludes the atom.
 void exclude_pairs(Engine& e) {
-  std::array<Word, 72> v{};
-  for (Word& w : v) w = Word::of_int(0);
-  const int n = e.read(v, "72CE", "c1,c2,...?$");
+  std::array<int32_t, 72> v{};
+  const int n = read_params(e, kCodes, v);
   if (read_failed(e, n)) return;
   const Structure& s = e.current();
   int next_group = 1;
   std::vector<int32_t> codes;
   for (int i = 0; i < n; ++i) {
-    int32_t c = v[static_cast<size_t>(i)].as_int();
+    int32_t c = v[static_cast<size_t>(i)];
     if (c == 0) c = group_code(e, next_group++);
     if (c > 0 && c <= s.atom_count) c = identity_code(c);
     if (c != 0) codes.push_back(c);
@@ -117,28 +120,18 @@ void exclude_pairs(Engine& e) {
 // SKG: one of the six line styles.
 void set_line_style(Engine& e) {
   int32_t number = 1;
-  if (read_failed(e, e.read_int(number, "IR", "No?$"))) return;
+  if (!read_or_stop(e, kLineStyleNumber, number)) return;
   if (number < 1 || number > kLineStyles) {
     e.fail(Routine::EXPU, 500, kMsgRange);
     return;
   }
   LineStyle& l = e.drawing.line_styles[static_cast<size_t>(number - 1)];
-  const LineStyle shown = l.set() ? l : LineStyle{e.settings.npen, e.settings.strd};
-  std::array<Word, 9> v{
-      Word::of_int(shown.colour), Word::of_int(shown.thickness), Word::of_int(shown.iflag),
-      Word::of_real(shown.d),     Word::of_real(shown.wst),      Word::of_real(shown.winc),
-      Word::of_int(shown.irep),   Word::of_real(shown.l1),       Word::of_real(shown.l2)};
-  if (read_failed(e, e.read(v, "3I3FI2FE", "Color,thickness,Iflag,D,Wst,Winc,Irep,L1,L2?$")))
+  LineStyle t = l.set() ? l : LineStyle{e.settings.npen, e.settings.strd};
+  if (!read_or_stop(e, kLineStyleValues, t.colour, t.thickness, t.iflag, t.d, t.wst, t.winc, t.irep,
+                    t.l1, t.l2))
     return;
-  l = {std::max(v[0].as_int(), 0),
-       v[1].as_int(),
-       v[2].as_int(),
-       v[3].as_real(),
-       v[4].as_real(),
-       std::fabs(v[5].as_real()),
-       v[6].as_int(),
-       std::fabs(v[7].as_real()),
-       v[8].as_real()};
+  l = {std::max(t.colour, 0), t.thickness, t.iflag,         t.d, t.wst,
+       std::fabs(t.winc),     t.irep,      std::fabs(t.l1), t.l2};
   if (l.d <= 0) l.d = 0.1f;
 }
 
@@ -157,17 +150,13 @@ namespace {
 
 constexpr CommandRow kRows[] = {
     {"LNP", 702, clear_exclusions, {"", "", "empty the exclusion list"}},
-    {"NP", 703, exclude_codes, {"72CE", "c1,c2,...?$", "exclude codes from drawing"}},
-    {"NPN", 704, exclude_entries, {"72CE", "c1,c2,...?$", "exclude code-list entries"}},
-    {"SKG", 705, set_line_style, {"IR", "No?$", "set a line style"}},
+    {"NP", 703, exclude_values, 0, {kCodes, "exclude codes from drawing"}},
+    {"NPN", 704, exclude_values, 1, {kCodes, "exclude code-list entries"}},
+    {"SKG", 705, set_line_style, {kLineStyleNumber, "set a line style"}},
     {"OSKG", 706, list_line_styles, {"", "", "list the line styles"}},
-    {"NPM", 708, exclude_pairs, {"72CE", "c1,c2,...?$", "exclude pairs of codes"}},
-    {"ATF",
-     710,
-     set_style_block,
-     {"IR", "No, fr,sr, fm,nm, fs,ss, ns,nl, fi,si, n1,n2,n3,n4, a0,a1,z?$",
-      "set an atom style block"}},
-    {"OATF", 711, list_style_blocks, {"2IE", "from,to?$", "list atom style blocks"}},
+    {"NPM", 708, exclude_pairs, {kCodes, "exclude pairs of codes"}},
+    {"ATF", 710, set_style_block, {kStyleBlockNumber, "set an atom style block"}},
+    {"OATF", 711, list_style_blocks, {kBlockRange, "list atom style blocks"}},
 };
 
 }  // namespace

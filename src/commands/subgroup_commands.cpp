@@ -11,6 +11,7 @@
 
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -31,6 +32,13 @@ using spacegroup::SubgroupHeader;
 constexpr float kSamePosition = 0.0005f;
 // Atoms of the same label this close (Angstrom) after the change of group are one atom.
 constexpr float kCopyDistance = 0.01f;
+
+constexpr Params kSubgroup{"IE", "No?$"};
+constexpr Params kMatrix{"9FE", "s11,s21,...,s33?$"};
+constexpr Params kChains{"4IE", "Spg1,Spg2,Max_steps[4],Opt[0]?$"};
+constexpr Params kChainsBothWays{"4IE", "Spg1,Spg2,n,opt?$"};
+constexpr Params kSymbol{"2AE", "Symbol?$"};
+constexpr Params kWyckoffAtoms{"3IE", "from,to,opt? $"};
 
 void stop(Engine& e, const std::string& message) {
   e.display(message);
@@ -176,6 +184,7 @@ bool move_into_group(Engine& e, const Mat3& matrix, const Vec3& shift, int code)
          symmetry_duplicates(s, first, s.atom_count, kCopyDistance, DuplicateMatch::kLabel))
       copies.push_back(c.atom);
     remove_atoms(s, copies);
+    follow_removed_atoms(e.current_drawing().group_list, copies);
     positions_into_cell(s, first, s.atom_count);
   }
   // Codes name operations of the old group.
@@ -210,9 +219,9 @@ void list_subgroups(Engine& e, const SubgroupHeader& h) {
 
 // TUG n: 0 lists the maximal subgroups, n > 0 moves into the subgroup of code n, n < 0 into
 // entry -n of the list.
-void tug(Engine& e) {
+void move_into_subgroup(Engine& e) {
   int32_t n = 0;
-  if (read_failed(e, e.read_int(n, "IE", "No?$"))) return;
+  if (!read_or_stop(e, kSubgroup, n)) return;
   const SubgroupHeader* h = present_group(e);
   if (h == nullptr) return;
   if (n == 0) {
@@ -240,11 +249,11 @@ void tug(Engine& e) {
 }
 
 // TIM: the structure into a new cell, its own group loaded again in the new frame.
-void tim(Engine& e) {
+void transform_keeping_group(Engine& e) {
   Mat3 t;
   t.a.fill(0.0f);
-  const int n = read_matrix(e, t, "s11,s21,...,s33?$");
-  if (n < 0) return;
+  const int n = read_params(e, kMatrix, t);
+  if (read_failed(e, n)) return;
   if (n < 9) {
     e.fail(Routine::TUG, 1010, kMsgParams);
     return;
@@ -308,28 +317,24 @@ bool print_chains(Engine& e, int from, int to, int steps, int opt) {
 }
 
 // SPUG spg1,spg2,steps,opt: chains of maximal subgroups from spg1 down to spg2.
-void spug(Engine& e) {
-  std::array<Word, 4> v{Word::of_int(e.current().space_group_number), Word::of_int(1),
-                        Word::of_int(4), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "4IE", "Spg1,Spg2,Max_steps[4],Opt[0]?$"))) return;
-  const int32_t steps = v[2].as_int();
+void list_subgroup_chains(Engine& e) {
+  int32_t group1 = e.current().space_group_number, group2 = 1, steps = 4, opt = 0;
+  if (!read_or_stop(e, kChains, group1, group2, steps, opt)) return;
   if (steps < 1 || steps > 8) {
     e.fail(Routine::TUG, 1020, kMsgParams);
     return;
   }
-  const int from = chain_start(e, v[0].as_int());
+  const int from = chain_start(e, group1);
   if (from == 0) return;
-  const int to = chain_start(e, v[1].as_int());
+  const int to = chain_start(e, group2);
   if (to == 0) return;
-  print_chains(e, from, to, steps, v[3].as_int());
+  print_chains(e, from, to, steps, opt);
 }
 
 // SGOG spg1,spg2,n,opt: the chains down from spg1 to spg2 and from spg2 to spg1.
-void sgog(Engine& e) {
-  std::array<Word, 4> v{Word::of_int(e.current().space_group_number), Word::of_int(1),
-                        Word::of_int(4), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "4IE", "Spg1,Spg2,n,opt?$"))) return;
-  const int32_t a = v[0].as_int(), b = v[1].as_int(), steps = v[2].as_int();
+void list_chains_both_ways(Engine& e) {
+  int32_t a = e.current().space_group_number, b = 1, steps = 4, opt = 0;
+  if (!read_or_stop(e, kChainsBothWays, a, b, steps, opt)) return;
   if (a < 1 || a > 230 || b < 1 || b > 230 || steps < 1 || steps > 8) {
     e.fail(Routine::TUG, 1060, kMsgParams);
     return;
@@ -338,9 +343,9 @@ void sgog(Engine& e) {
   if (ca == 0) return;
   const int cb = chain_start(e, b);
   if (cb == 0) return;
-  if (!print_chains(e, ca, cb, steps, v[3].as_int())) return;
+  if (!print_chains(e, ca, cb, steps, opt)) return;
   e.display("-------------");
-  print_chains(e, cb, ca, steps, v[3].as_int());
+  print_chains(e, cb, ca, steps, opt);
 }
 
 // The code of a symbol: the subgroup table's groups and subgroups, then the symbol index.
@@ -354,10 +359,10 @@ int code_of_symbol(const std::string& symbol) {
 }
 
 // WRGN symbol: the space-group number of a symbol.
-void wrgn(Engine& e) {
-  std::array<Word, 2> w{Word::of_text(""), Word::of_text("")};
-  if (read_failed(e, e.read(w, "2AE", "Symbol?$"))) return;
-  std::string symbol = normalise_symbol(words_text(w.data(), 2));
+void show_number_of_symbol(Engine& e) {
+  std::array<Text4, 2> typed{text4(""), text4("")};
+  if (!read_or_stop(e, kSymbol, typed)) return;
+  std::string symbol = normalise_symbol(to_string(typed[0]) + to_string(typed[1]));
   symbol.erase(std::remove(symbol.begin(), symbol.end(), ' '), symbol.end());
   const int code = symbol.empty() ? 0 : code_of_symbol(symbol);
   if (code == 0) {
@@ -402,13 +407,13 @@ std::string position_line(int n, const Atom& a, const spacegroup::WyckoffAssignm
 
 // OAWY from,to: from < 1 lists the positions of the group; otherwise each atom of from..to is
 // given its position and moved onto it.
-void oawy(Engine& e) {
+void assign_wyckoff_positions(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 3> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "3IE", "from,to,opt? $"))) return;
+  int32_t from = e.settings.spst, typed_to = s.atom_count, opt = 0;
+  if (!read_or_stop(e, kWyckoffAtoms, from, typed_to, opt)) return;
   const std::vector<spacegroup::WyckoffPosition> positions = group_positions(e);
   if (positions.empty()) return;
-  const int32_t from = v[0].as_int(), to = std::min(v[1].as_int(), s.atom_count);
+  const int32_t to = std::min(typed_to, s.atom_count);
   if (from < 1) {
     for (const spacegroup::WyckoffPosition& w : positions)
       e.displayf("(I4,1X,A,2I3,3F10.5)",
@@ -432,7 +437,7 @@ void oawy(Engine& e) {
 }
 
 // GASP: the structure with the Wyckoff positions of its atoms on the output file.
-void gasp(Engine& e) {
+void write_wyckoff_positions(Engine& e) {
   const std::vector<spacegroup::WyckoffPosition> positions = group_positions(e);
   if (positions.empty()) return;
   const Structure& s = e.current();
@@ -459,18 +464,24 @@ void gasp(Engine& e) {
 }
 
 constexpr CommandRow kSubgroupRows[] = {
-    {"TUG", 7401, tug, {"IE", "No?$", "maximal subgroups: list, or move into one"}},
-    {"TIM", 7402, tim, {"9FE", "s11,s21,...,s33?$", "transform the structure, keeping its group"}},
-    {"SPUG", 7403, spug, {"4IE", "Spg1,Spg2,Max_steps[4],Opt[0]?$", "chains of maximal subgroups"}},
-    {"SGOG", 7404, sgog, {"4IE", "Spg1,Spg2,n,opt?$", "chains of maximal subgroups both ways"}},
-    {"WRGN", 7405, wrgn, {"2AE", "Symbol?$", "the space-group number of a symbol"}},
+    {"TUG", 7401, move_into_subgroup, {kSubgroup, "maximal subgroups: list, or move into one"}},
+    {"TIM", 7402, transform_keeping_group, {kMatrix, "transform the structure, keeping its group"}},
+    {"SPUG", 7403, list_subgroup_chains, {kChains, "chains of maximal subgroups"}},
+    {"SGOG",
+     7404,
+     list_chains_both_ways,
+     {kChainsBothWays, "chains of maximal subgroups both ways"}},
+    {"WRGN", 7405, show_number_of_symbol, {kSymbol, "the space-group number of a symbol"}},
 };
 
 constexpr CommandRow kWyckoffRows[] = {
-    {"OAWY", 7701, oawy, {"3IE", "from,to,opt? $", "Wyckoff positions: list, or assign atoms"}},
+    {"OAWY",
+     7701,
+     assign_wyckoff_positions,
+     {kWyckoffAtoms, "Wyckoff positions: list, or assign atoms"}},
     {"GASP",
      7702,
-     gasp,
+     write_wyckoff_positions,
      After::kEndCheck,
      {"", "", "write the structure with its Wyckoff positions"}},
 };

@@ -1,15 +1,9 @@
-// Rows of the space-group symbol commands, and the determination entry of RGS.
-#include "commands/calls.h"
-#include "commands/determination_commands.h"
+// Rows of the space-group symbol commands.
 #include "commands/module_rows.h"
 #include "engine/engine.h"
 #include "spacegroup/symbols.h"
 
 namespace latix {
-
-void run_determination(Engine& e, int option) {
-  rgs_command(e, option);
-}
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "commands/handlers.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -25,13 +26,14 @@ namespace latix {
 
 namespace {
 
+constexpr Params kCopies{"2IFIE", "from,to,tol,mode?$"};
+constexpr Params kAtomRange{"2IE", "from,to?$"};
+
 void remove_symmetry_copies(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_real(0.1f), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "2IFIE", "from,to,tol,mode?$"))) return;
-  const int32_t from = v[0].as_int(), to = v[1].as_int();
-  const float tol = v[2].as_real();
+  int32_t from = e.settings.spst, to = s.atom_count, mode = 0;
+  float tol = 0.1f;
+  if (!read_or_stop(e, kCopies, from, to, tol, mode)) return;
   if (from < 1 || to > s.atom_count || !std::isfinite(tol)) {
     e.fail(Routine::RPSY, 20, kMsgParams);
     return;
@@ -42,20 +44,21 @@ void remove_symmetry_copies(Engine& e) {
   std::vector<int32_t> numbers;
   numbers.reserve(copies.size());
   for (const SymmetryDuplicate& c : copies) {
-    if (v[3].as_int() >= 0)
+    if (mode >= 0)
       e.displayf("(A,I5,2X,A,A,I5,A,I4,A,F8.4)",
                  {"Atom", c.atom, atom_label(s.atom(c.atom)), " is atom", c.original,
                   " by operation", c.op, ", d =", c.distance});
     numbers.push_back(c.atom);
   }
   remove_atoms(s, numbers);
+  follow_removed_atoms(e.current_drawing().group_list, numbers);
   e.displayf("(I5,A)", {static_cast<int32_t>(numbers.size()), " atoms removed."});
 }
 
-void positions_into_cell(Engine& e) {
+void move_positions_into_cell(Engine& e) {
   Structure& s = e.current();
-  int32_t from = 0, to = 0;
-  if (!read_atom_range(e, from, to)) return;
+  int32_t from = e.settings.spst, to = s.atom_count;
+  if (!read_or_stop(e, kAtomRange, from, to)) return;
   if (from < 1 || to > s.atom_count) {
     e.fail(Routine::FNIN, 50, kMsgParams);
     return;
@@ -64,10 +67,7 @@ void positions_into_cell(Engine& e) {
 }
 
 constexpr CommandRow kRows48[] = {
-    {"RPSY",
-     4801,
-     remove_symmetry_copies,
-     {"2IFIE", "from,to,tol,mode?$", "remove atoms that the symmetry reproduces"}},
+    {"RPSY", 4801, remove_symmetry_copies, {kCopies, "remove atoms that the symmetry reproduces"}},
     {"SU", 4802},
     {"IPSY", 4803},
     {"CUTT", 4805},
@@ -79,7 +79,7 @@ constexpr CommandRow kRows58[] = {
     {"MFCE", 5802},
     {"CVDP", 5803},
     {"MVPK", 5804},
-    {"NPZ", 5805, positions_into_cell, {"2IE", "from,to?$", "bring atoms from..to into the cell"}},
+    {"NPZ", 5805, move_positions_into_cell, {kAtomRange, "bring atoms from..to into the cell"}},
     {"VDGC", 5806},
     {"VDGR", 5807},
     {"AFG", 5808},

@@ -5,6 +5,7 @@
 #include "commands/handlers.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "model/operation_analysis.h"
@@ -15,6 +16,14 @@
 namespace latix {
 
 namespace {
+
+constexpr Params kSymmetryText{"18AE", "Symmetry?$"};
+constexpr Params kListRange{"3IE", "from,to,opt?$"};
+constexpr Params kLatticeType{"AE", "Type?$"};
+constexpr Params kGroupOption{"IE", "opt [0]? $"};
+constexpr Params kCentring{"3FE", "x,y,z?$"};
+constexpr Params kElement{"5I6FE", "type,no,axis,pnt,gld?$"};
+constexpr Params kAppendElement{"IE", "1/0: Add ST symmetrie yes/no?$"};
 
 InterruptPoll interrupt_poll(Engine& e) {
   return [&e] { return e.poll_interrupt() == kInterruptCode; };
@@ -43,22 +52,22 @@ namespace {
 
 // SY: the text is taken from the command line when it starts with a parser character,
 // otherwise read as a (quoted) text.
-void symmetry_input(Engine& e) {
+void enter_symmetry(Engine& e) {
   std::string text;
   if (!take_inline_symmetry_text(e.reader, text)) {
-    std::array<Word, 18> w{};
-    if (read_failed(e, e.read(w, "18AE", "Symmetry?$"))) return;
-    text = words_text(w.data(), 18);
+    std::array<Text4, 18> words;
+    words.fill(text4(""));
+    if (!read_or_stop(e, kSymmetryText, words)) return;
+    for (const Text4& w : words) text += to_string(w);
   }
   append_symmetry_text(e, text);
 }
 
-void symmetry_output(Engine& e) {
+void list_symmetry(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 3> v{Word::of_int(1), Word::of_int(s.op_count), Word::of_int(0)};
-  int n = e.read(v, "3IE", "from,to,opt?$");
+  int32_t from = 1, to = s.op_count, opt = 0;
+  const int n = read_params(e, kListRange, from, to, opt);
   if (read_failed(e, n)) return;
-  int from = v[0].as_int(), to = v[1].as_int();
   if (n == 1) to = from;
   bool known = s.space_group_number != 0;
   if (known)
@@ -77,44 +86,41 @@ void symmetry_output(Engine& e) {
     if (e.poll_interrupt() == kInterruptCode) return;
     bool symbolic = write_symop(s.op(k)).error == 0;
     e.display(symmetry_listing_line(s.op(k), k));
-    if (v[2].as_int() != 0 || !symbolic) {
+    if (opt != 0 || !symbolic) {
       std::string line = listing_analysis(s.op(k), s.basis);
       if (!line.empty()) e.display(line);
     }
   }
 }
 
-void lattice_type(Engine& e) {
+void apply_lattice(Engine& e) {
   ModelState& ms = e.model;
-  Word w = Word::of_text(std::string(1, ms.last_lattice_letter));
-  if (read_failed(e, e.read(w, "AE", "Type?$"))) return;
-  char letter = w.char_at(0);
+  Text4 type = text4(std::string(1, ms.last_lattice_letter));
+  if (!read_or_stop(e, kLatticeType, type)) return;
+  char letter = type[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter != ' ') ms.last_lattice_letter = letter;
   finish(e, apply_lattice_type(e.current(), ms, letter, true));
 }
 
-void group_check(Engine& e) {
+void complete_group(Engine& e) {
   int32_t opt = 0;
-  if (read_failed(e, e.read_int(opt, "IE", "opt [0]? $"))) return;
+  if (!read_or_stop(e, kGroupOption, opt)) return;
   finish(e, check_group(e.current(), opt != 0, interrupt_poll(e)));
 }
 
-void centring(Engine& e) {
-  std::array<Word, 3> v{Word::of_real(0), Word::of_real(0), Word::of_real(0)};
-  if (read_failed(e, e.read(v, "3FE", "x,y,z?$"))) return;
-  finish(e, add_centring(e.current(), {v[0].as_real(), v[1].as_real(), v[2].as_real()},
-                         interrupt_poll(e)));
+void add_centring_translation(Engine& e) {
+  Vec3 t{0, 0, 0};
+  if (!read_or_stop(e, kCentring, t)) return;
+  finish(e, add_centring(e.current(), t, interrupt_poll(e)));
 }
 
-void symmetry_element(Engine& e) {
+void analyse_symmetry_element(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 11> v;
-  const int32_t ints[5] = {0, 1, 0, 0, 1};
-  for (size_t i = 0; i < 5; ++i) v[i] = Word::of_int(ints[i]);
-  for (size_t i = 5; i < 11; ++i) v[i] = Word::of_real(0.0f);
-  if (read_failed(e, e.read(v, "5I6FE", "type,no,axis,pnt,gld?$"))) return;
-  int type = v[0].as_int(), power = v[1].as_int();
+  int32_t type = 0, power = 1;
+  std::array<int32_t, 3> axis{0, 0, 1};
+  Vec3 point{0, 0, 0}, glide{0, 0, 0};
+  if (!read_or_stop(e, kElement, type, power, axis, point, glide)) return;
   int order = type < 0 ? negated(type) : type;  // INT_MIN typed: no order
   if (type == 0 || order == 5 || order > 6 || power == 0) {
     e.fail(Routine::ST, 27, kMsgParams);
@@ -124,10 +130,7 @@ void symmetry_element(Engine& e) {
     e.fail(Routine::ST, 41, kMsgParamsFull);
     return;
   }
-  ElementOp el =
-      element_operation(s, type, power, {v[2].as_int(), v[3].as_int(), v[4].as_int()},
-                        {v[5].as_real(), v[6].as_real(), v[7].as_real()},
-                        {v[8].as_real(), v[9].as_real(), v[10].as_real()}, e.settings.glp_tol);
+  ElementOp el = element_operation(s, type, power, axis, point, glide, e.settings.glp_tol);
   const Vec3& off = el.offending;
   switch (el.status) {
     case ElementOp::kInvalid: e.fail(Routine::ST, 27, kMsgParams); return;
@@ -196,35 +199,26 @@ std::string symmetry_file_line(const SymOp& op) {
 
 namespace {
 
-void eds(Engine& e) {
+void remove_duplicate_operations(Engine& e) {
   remove_duplicates(e.current());
 }
-void sta(Engine& e) {
-  if (e.read_int(e.model.st_append, "IE", "1/0: Add ST symmetrie yes/no?$") < 0) e.abort_silently();
+void set_element_append(Engine& e) {
+  read_or_stop(e, kAppendElement, e.model.st_append);
 }
 
 constexpr CommandRow kInputRows[] = {
-    {"SY",
-     2101,
-     symmetry_input,
-     {"18AE", "Symmetry?$", "add a symmetry operation in symbolic form"}}};
+    {"SY", 2101, enter_symmetry, {kSymmetryText, "add a symmetry operation in symbolic form"}}};
 constexpr CommandRow kOutputRows[] = {
-    {"OSY",
-     2201,
-     symmetry_output,
-     {"3IE", "from,to,opt?$", "list and analyse symmetry operations"}}};
+    {"OSY", 2201, list_symmetry, {kListRange, "list and analyse symmetry operations"}}};
 constexpr CommandRow kLatticeRows[] = {
-    {"GTY", 801, lattice_type, {"AE", "Type?$", "apply a lattice type"}}};
+    {"GTY", 801, apply_lattice, {kLatticeType, "apply a lattice type"}}};
 constexpr CommandRow kCompletionRows[] = {
-    {"GRTS", 2801, group_check, {"IE", "opt [0]? $", "complete the operations to a group"}},
-    {"C", 2802, centring, {"3FE", "x,y,z?$", "add a centring translation"}},
-    {"EDS", 2803, eds, {"", "", "remove duplicate operations"}}};
+    {"GRTS", 2801, complete_group, {kGroupOption, "complete the operations to a group"}},
+    {"C", 2802, add_centring_translation, {kCentring, "add a centring translation"}},
+    {"EDS", 2803, remove_duplicate_operations, {"", "", "remove duplicate operations"}}};
 constexpr CommandRow kTableRows[] = {
-    {"ST",
-     6101,
-     symmetry_element,
-     {"5I6FE", "type,no,axis,pnt,gld?$", "analyse a symmetry operation"}},
-    {"STA", 6102, sta, {"IE", "1/0: Add ST symmetrie yes/no?$", "add the operations of ST (1/0)"}}};
+    {"ST", 6101, analyse_symmetry_element, {kElement, "analyse a symmetry operation"}},
+    {"STA", 6102, set_element_append, {kAppendElement, "add the operations of ST (1/0)"}}};
 
 }  // namespace
 

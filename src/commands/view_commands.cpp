@@ -6,7 +6,9 @@
 
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
@@ -15,11 +17,22 @@ namespace latix {
 
 namespace {
 
+constexpr Params kViewCodes{"5CE", "cur <,cx1,cx2 <,cy1,cy2>>?$"};
+constexpr Params kTurn{"IFE", "Axis,angle (deg)?$"};
+constexpr Params kTurnForPlot{"IFE", "$"};
+constexpr Params kThreeAtoms{"3CE", "cur,e1,e2?$"};
+constexpr Params kAtomsToView{"2IAE", "from,to(,R)?$"};
+constexpr Params kOrientation{"9FE", "m11,m12,...,m33?$"};
+constexpr Params kUpright{"2CIE", "c0,c1,opt[1]? $"};
+constexpr Params kLatticePlane{"3F3CE", "h,k,l,cur,cx1,cx2?$"};
+constexpr Params kWalk{"12FE", "h,k,l - act,min,max,inc?$"};
+constexpr Params kCode{"CE", "code?$"};
+
 // The fractional positions of typed codes; a 0 at position i takes code i of the group of
 // codes. False (the decoder's message written, the command ended) when a code is refused.
-bool typed_positions(Engine& e, std::span<const Word> typed, std::span<Vec3> out) {
+bool typed_positions(Engine& e, std::span<const int32_t> typed, std::span<Vec3> out) {
   for (size_t i = 0; i < typed.size() && i < out.size(); ++i) {
-    int32_t code = typed[i].as_int();
+    int32_t code = typed[i];
     if (code == 0) code = group_code(e, static_cast<int>(i) + 1);
     ResolvedCode r;
     if (!decode_code(e, code, r)) return false;
@@ -36,17 +49,16 @@ void set_view(Engine& e, const Vec3& centre, const std::optional<Mat3>& o) {
 }
 
 // K: centre on a code; with three or five codes also turn the view.
-void view_from_codes(Engine& e) {
-  std::array<Word, 5> v{};
-  for (Word& w : v) w = Word::of_int(0);
-  int n = e.read(v, "5CE", "cur <,cx1,cx2 <,cy1,cy2>>?$");
+void centre_view_on_codes(Engine& e) {
+  std::array<int32_t, 5> v{};
+  const int n = read_params(e, kViewCodes, v);
   if (read_failed(e, n)) return;
   if (n != 1 && n != 3 && n != 5) {
     e.fail(Routine::K, 110, kMsgParams);
     return;
   }
   std::array<Vec3, 5> at{};
-  if (!typed_positions(e, std::span<const Word>(v.data(), static_cast<size_t>(n)), at)) return;
+  if (!typed_positions(e, std::span<const int32_t>(v.data(), static_cast<size_t>(n)), at)) return;
   const Structure& s = e.current();
   std::optional<Mat3> o;
   if (n >= 3) {
@@ -61,35 +73,29 @@ void view_from_codes(Engine& e) {
   set_view(e, at[0], o);
 }
 
-// DK (prompt "Axis,angle (deg)?$") and DKOS (the plot commands' form, without prompt): a turn
-// about a screen axis; the angle defaults to the last angle.
-void turn_view_with(Engine& e, std::string_view prompt) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_real(e.model.last_angle)};
-  if (read_failed(e, e.read(v, "IFE", prompt))) return;
-  const int32_t axis = v[0].as_int();
+// DK (prompt "Axis,angle (deg)?$") and DKOS (for_plot: the plot commands' form, without
+// prompt): a turn about a screen axis; the angle defaults to the last angle.
+void turn_view(Engine& e, int32_t for_plot) {
+  int32_t axis = 0;
+  float degrees = e.model.last_angle;
+  if (!read_or_stop(e, for_plot != 0 ? kTurnForPlot : kTurn, axis, degrees)) return;
   if (axis < 1 || axis > 3) {
     e.fail(Routine::K, 215, kMsgAxes);
     return;
   }
-  rotate_view(e, axis, v[1].as_real());
-}
-void turn_view(Engine& e) {
-  turn_view_with(e, "Axis,angle (deg)?$");
-}
-void turn_view_for_plot(Engine& e) {
-  turn_view_with(e, "$");
+  rotate_view(e, axis, degrees);
 }
 
 // SK, RK, XK: the saved view (orientation and the current structure's centre).
 void save_view(Engine& e) {
-  e.model.view.saved_orientation = e.model.orientation;
-  e.model.view.saved_centre = e.current().view_centre;
+  e.drawing.view.saved_orientation = e.model.orientation;
+  e.drawing.view.saved_centre = e.current().view_centre;
 }
 void restore_view(Engine& e) {
-  set_view(e, e.model.view.saved_centre, e.model.view.saved_orientation);
+  set_view(e, e.drawing.view.saved_centre, e.drawing.view.saved_orientation);
 }
 void exchange_view(Engine& e) {
-  ViewState& v = e.model.view;
+  ViewState& v = e.drawing.view;
   std::swap(v.saved_orientation, e.model.orientation);
   std::swap(v.saved_centre, e.current().view_centre);
   update_views(e);
@@ -109,9 +115,9 @@ void cycle_axes(Engine& e) {
 
 // KEE: centre cur, the screen x axis toward e1, the y axis in the plane of cur, e1 and e2 on
 // the side of e2.
-void view_from_three_atoms(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(0)};
-  const int n = e.read(v, "3CE", "cur,e1,e2?$");
+void orient_view_by_three_atoms(Engine& e) {
+  std::array<int32_t, 3> v{0, 0, 0};
+  const int n = read_params(e, kThreeAtoms, v);
   if (read_failed(e, n)) return;
   if (n < 3) {
     e.fail(Routine::K, 260, kMsgParams);
@@ -134,18 +140,17 @@ void view_from_three_atoms(Engine& e) {
 // with the unit orientation about the origin look as they look now. The new atoms are appended,
 // or written over from..to with the answer R; Name, ext, r, colour number and the displacement
 // axes (turned alike) go with them.
-void atoms_to_view_frame(Engine& e) {
+void put_atoms_in_view_frame(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 3> v{Word::of_int(e.settings.spst), Word::of_int(s.atom_count),
-                        Word::of_text("    ")};
-  if (read_failed(e, e.read(v, "2IAE", "from,to(,R)?$"))) return;
-  const int32_t from = v[0].as_int();
-  const int32_t to = std::min(v[1].as_int(), s.atom_count);
+  int32_t from = e.settings.spst, typed_to = s.atom_count;
+  Text4 option = text4("");
+  if (!read_or_stop(e, kAtomsToView, from, typed_to, option)) return;
+  const int32_t to = std::min(typed_to, s.atom_count);
   if (from < 1 || from > to) {
     e.fail(Routine::K, 300, kMsgParams);
     return;
   }
-  const bool replace = upper(text4(v[2].as_text())) == text4("R");
+  const bool replace = upper(option) == text4("R");
   const Mat3 t = transpose(s.reciprocal_basis) * s.view;  // view frame -> fractional
   const Vec3 centre = s.view_centre;
   for (int32_t n = from; n <= to; ++n) {
@@ -176,13 +181,9 @@ void atoms_to_view_frame(Engine& e) {
 // IMAT: O := the matrix typed row by row, when its determinant is 1 within 0.0001.
 void set_orientation(Engine& e) {
   Mat3& o = e.model.orientation;
-  std::array<Word, 9> v;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) v[static_cast<size_t>(3 * r + c)] = Word::of_real(o(r, c));
-  if (read_failed(e, e.read(v, "9FE", "m11,m12,...,m33?$"))) return;
-  Mat3 m;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) m(r, c) = v[static_cast<size_t>(3 * r + c)].as_real();
+  Mat3 rows = transpose(o);  // typed row by row: the binder fills a matrix column by column
+  if (!read_or_stop(e, kOrientation, rows)) return;
+  const Mat3 m = transpose(rows);
   Mat3 inverse;
   const float det = invert(m, inverse);
   if (!(std::fabs(det - 1.0f) <= 0.0001f)) {
@@ -197,11 +198,12 @@ void set_orientation(Engine& e) {
 // DKSV: turns the view about the screen z axis so that c0 -> c1 points up on the page. The
 // page scale and origin do not change the direction, so the perspective factor is all that
 // matters. The option is read for the command's form and changes nothing.
-void turn_upright_command(Engine& e) {
-  std::array<Word, 3> v{Word::of_int(0), Word::of_int(0), Word::of_int(1)};
-  if (read_failed(e, e.read(v, "2CIE", "c0,c1,opt[1]? $"))) return;
+void turn_view_upright(Engine& e) {
+  std::array<int32_t, 2> codes{0, 0};
+  int32_t option = 1;
+  if (!read_or_stop(e, kUpright, codes, option)) return;
   std::array<Vec3, 2> at{};
-  if (!typed_positions(e, std::span<const Word>(v.data(), 2), at)) return;
+  if (!typed_positions(e, codes, at)) return;
   turn_upright(e, at[0], at[1]);
 }
 
@@ -209,7 +211,7 @@ void turn_upright_command(Engine& e) {
 // centre at the first code, screen x axis from the second toward the third, projected into the
 // plane. With no code the centre stays; without the direction the x axis is the Cartesian
 // axis in which the normal is smallest, projected into the plane. False when the command ended.
-bool view_along_plane(Engine& e, const Vec3& hkl, std::span<const Word> codes) {
+bool view_along_plane(Engine& e, const Vec3& hkl, std::span<const int32_t> codes) {
   const Structure& s = e.current();
   const Vec3 normal = s.reciprocal_basis * hkl;
   const float nlen = length(normal);
@@ -242,23 +244,18 @@ bool view_along_plane(Engine& e, const Vec3& hkl, std::span<const Word> codes) {
 
 // KML: h, k, l (default: the current indices of the plane walk), then cur, cx1, cx2.
 void view_along_lattice_plane(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
-  std::array<Word, 6> v{Word::of_real(w.index[0][0]),
-                        Word::of_real(w.index[1][0]),
-                        Word::of_real(w.index[2][0]),
-                        Word::of_int(0),
-                        Word::of_int(0),
-                        Word::of_int(0)};
-  if (read_failed(e, e.read(v, "3F3CE", "h,k,l,cur,cx1,cx2?$"))) return;
-  const int codes = std::clamp(e.reader.counts[1], 0, 3);
-  for (size_t i = 0; i < 3; ++i) w.codes[i] = v[3 + i].as_int();
-  w.code_count = codes;
-  view_along_plane(e, {v[0].as_real(), v[1].as_real(), v[2].as_real()},
-                   std::span<const Word>(v.data() + 3, static_cast<size_t>(codes)));
+  PlaneWalk& w = e.drawing.view.walk;
+  Vec3 hkl{w.index[0][0], w.index[1][0], w.index[2][0]};
+  std::array<int32_t, 3> codes{0, 0, 0};
+  if (!read_or_stop(e, kLatticePlane, hkl, codes)) return;
+  const int count = std::clamp(e.reader.counts[1], 0, 3);
+  w.codes = codes;
+  w.code_count = count;
+  view_along_plane(e, hkl, std::span<const int32_t>(codes.data(), static_cast<size_t>(count)));
 }
 
 void list_walk(Engine& e) {
-  const PlaneWalk& w = e.model.view.walk;
+  const PlaneWalk& w = e.drawing.view.walk;
   e.display("            act       min       max       inc");
   constexpr const char* kIndex[3] = {"    h", "    k", "    l"};
   for (size_t i = 0; i < 3; ++i) {
@@ -269,11 +266,11 @@ void list_walk(Engine& e) {
 
 // DKML: the plane walk, for each of h, k, l the current value, minimum, maximum, increment.
 void define_walk(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
-  std::array<Word, 12> v;
-  for (size_t i = 0; i < 12; ++i) v[i] = Word::of_real(w.index[i / 4][i % 4]);
-  if (read_failed(e, e.read(v, "12FE", "h,k,l - act,min,max,inc?$"))) return;
-  for (size_t i = 0; i < 12; ++i) w.index[i / 4][i % 4] = v[i].as_real();
+  PlaneWalk& w = e.drawing.view.walk;
+  std::array<float, 12> v;  // act, min, max, inc of h, then of k, then of l
+  for (size_t i = 0; i < 12; ++i) v[i] = w.index[i / 4][i % 4];
+  if (!read_or_stop(e, kWalk, v)) return;
+  for (size_t i = 0; i < 12; ++i) w.index[i / 4][i % 4] = v[i];
   list_walk(e);
 }
 
@@ -294,8 +291,8 @@ bool step_walk(PlaneWalk& w) {
 
 // NKML: the next plane of the walk (0 0 0 is passed over), viewed as KML views it with the
 // codes of the last KML.
-void next_plane(Engine& e) {
-  PlaneWalk& w = e.model.view.walk;
+void view_next_plane(Engine& e) {
+  PlaneWalk& w = e.drawing.view.walk;
   PlaneWalk next = w;
   do {
     if (!step_walk(next)) {
@@ -305,17 +302,15 @@ void next_plane(Engine& e) {
     }
   } while (next.index[0][0] == 0 && next.index[1][0] == 0 && next.index[2][0] == 0);
   w = next;
-  std::array<Word, 3> codes;
-  for (size_t i = 0; i < 3; ++i) codes[i] = Word::of_int(w.codes[i]);
   view_along_plane(e, {w.index[0][0], w.index[1][0], w.index[2][0]},
-                   std::span<const Word>(codes.data(), static_cast<size_t>(w.code_count)));
+                   std::span<const int32_t>(w.codes.data(), static_cast<size_t>(w.code_count)));
 }
 
 // KOC: the code comes to the screen centre in x and y, and the centre's depth becomes the
 // largest view z of the current set.
 void centre_on_code(Engine& e) {
-  std::array<Word, 1> v{Word::of_int(0)};
-  if (read_failed(e, e.read(v, "CE", "code?$"))) return;
+  std::array<int32_t, 1> code{0};
+  if (!read_or_stop(e, kCode, code)) return;
   Structure& s = e.current();
   const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
   if (first >= s.codes.size()) {
@@ -323,7 +318,7 @@ void centre_on_code(Engine& e) {
     return;
   }
   std::array<Vec3, 1> at{};
-  if (!typed_positions(e, v, at)) return;
+  if (!typed_positions(e, code, at)) return;
   refresh_positions(s);
   float depth = view_frame(s, s.code_positions[first])[2];
   for (size_t i = first + 1; i < s.codes.size(); ++i)
@@ -336,7 +331,7 @@ void centre_on_code(Engine& e) {
 
 // KS: the standard view, centred at the reserved atom NULL (slot 2) with x along a and y in
 // the plane of a and b: the view down c*.
-void standard_view(Engine& e) {
+void set_standard_view(Engine& e) {
   const Structure& s = e.current();
   const std::optional<Mat3> o = orientation_from_directions(s.basis.column(0), s.basis.column(1));
   if (!o) {
@@ -349,10 +344,9 @@ void standard_view(Engine& e) {
 constexpr CommandRow kViewRows[] = {
     {"K",
      1101,
-     view_from_codes,
-     {"5CE", "cur <,cx1,cx2 <,cy1,cy2>>?$",
-      "centre the view on a code; with 3 or 5 codes turn it"}},
-    {"DK", 1102, turn_view, {"IFE", "Axis,angle (deg)?$", "turn the view about a screen axis"}},
+     centre_view_on_codes,
+     {kViewCodes, "centre the view on a code; with 3 or 5 codes turn it"}},
+    {"DK", 1102, turn_view, 0, {kTurn, "turn the view about a screen axis"}},
     {"SK", 1104, save_view, After::kEndCheck, {"", "", "save the view"}},
     {"RK", 1105, restore_view, After::kEndCheck, {"", "", "restore the saved view"}},
     {"KUP", 1106, centre_view_on_point, {"", "", "centre the view on the point register"}},
@@ -360,32 +354,27 @@ constexpr CommandRow kViewRows[] = {
     {"WK", 1108, cycle_axes, After::kEndCheck, {"", "", "exchange the screen axes cyclically"}},
     {"KEE",
      1109,
-     view_from_three_atoms,
-     {"3CE", "cur,e1,e2?$", "view centred at cur, x toward e1, y in the plane of e2"}},
+     orient_view_by_three_atoms,
+     {kThreeAtoms, "view centred at cur, x toward e1, y in the plane of e2"}},
     {"KTG",
      1110,
-     atoms_to_view_frame,
-     {"2IAE", "from,to(,R)?$", "atoms in the coordinates of the view (R: replace them)"}},
-    {"IMAT",
-     1111,
-     set_orientation,
-     {"9FE", "m11,m12,...,m33?$", "set the orientation matrix (determinant 1)"}},
-    {"DKSV",
-     1113,
-     turn_upright_command,
-     {"2CIE", "c0,c1,opt[1]? $", "turn the view so that c0 -> c1 points up"}},
+     put_atoms_in_view_frame,
+     {kAtomsToView, "atoms in the coordinates of the view (R: replace them)"}},
+    {"IMAT", 1111, set_orientation, {kOrientation, "set the orientation matrix (determinant 1)"}},
+    {"DKSV", 1113, turn_view_upright, {kUpright, "turn the view so that c0 -> c1 points up"}},
     {"KML",
      1114,
      view_along_lattice_plane,
-     {"3F3CE", "h,k,l,cur,cx1,cx2?$", "view along the normal of a lattice plane"}},
-    {"DKML",
-     1115,
-     define_walk,
-     {"12FE", "h,k,l - act,min,max,inc?$", "define a walk over lattice planes"}},
-    {"NKML", 1116, next_plane, After::kEndCheck, {"", "", "view along the next plane of the walk"}},
-    {"KOC", 1117, centre_on_code, {"CE", "code?$", "centre the view on a code, in front"}},
-    {"DKOS", 1118, turn_view_for_plot, {"IFE", "$", "turn the view (for the plot commands)"}},
-    {"KS", 1121, standard_view, After::kEndCheck, {"", "", "standard view down c*"}},
+     {kLatticePlane, "view along the normal of a lattice plane"}},
+    {"DKML", 1115, define_walk, {kWalk, "define a walk over lattice planes"}},
+    {"NKML",
+     1116,
+     view_next_plane,
+     After::kEndCheck,
+     {"", "", "view along the next plane of the walk"}},
+    {"KOC", 1117, centre_on_code, {kCode, "centre the view on a code, in front"}},
+    {"DKOS", 1118, turn_view, 1, {kTurnForPlot, "turn the view (for the plot commands)"}},
+    {"KS", 1121, set_standard_view, After::kEndCheck, {"", "", "standard view down c*"}},
 };
 
 }  // namespace

@@ -21,14 +21,28 @@ enum class After : uint8_t {
 };
 
 using CommandFn = void (*)(Engine&);
+// A handler shared by several commands, told apart by the integer their rows carry.
+using CommandArgFn = void (*)(Engine&, int32_t);
 // A handler that decides itself what follows (for example RSTR, which restarts only when its
 // option was read).
 using FlowFn = After (*)(Engine&);
+
+// What a command reads first: the reader's type string and the prompt. Declared once beside
+// the handler, which reads with it (commands/params.h), and shown by HELP NAME.
+struct Params {
+  std::string_view types, prompt;
+};
 
 // What HELP NAME says about a command: the type string and prompt of its first reader call
 // (empty when it reads nothing) and one line saying what it does.
 struct CommandHelp {
   std::string_view types, prompt, purpose;
+
+  constexpr CommandHelp() = default;
+  constexpr CommandHelp(std::string_view t, std::string_view p, std::string_view what)
+      : types(t), prompt(p), purpose(what) {}
+  constexpr CommandHelp(const Params& p, std::string_view what)
+      : types(p.types), prompt(p.prompt), purpose(what) {}
 };
 
 struct CommandRow {
@@ -42,6 +56,10 @@ struct CommandRow {
       : name(n), code(c), run(f), help(h) {}
   constexpr CommandRow(std::string_view n, int32_t c, FlowFn f, CommandHelp h = {})
       : name(n), code(c), flow(f), help(h) {}
+  // A shared handler run with this row's integer.
+  constexpr CommandRow(std::string_view n, int32_t c, CommandArgFn f, int32_t argument,
+                       CommandHelp h, After a = After::kNext)
+      : name(n), code(c), after(a), help(h), run_with(f), arg(argument) {}
 
   std::string_view name;  // upper case, at most 4 characters
   // module * 100 + sub-command: the order of HELP, and the number macros and files rely on
@@ -50,9 +68,11 @@ struct CommandRow {
   After after = After::kNext;
   FlowFn flow = nullptr;
   CommandHelp help;
+  CommandArgFn run_with = nullptr;
+  int32_t arg = 0;  // what run_with is given
 
   int32_t module() const { return code / 100; }
-  bool available() const { return run != nullptr || flow != nullptr; }
+  bool available() const { return run != nullptr || flow != nullptr || run_with != nullptr; }
 };
 
 // The rows of one module, in ascending code order.

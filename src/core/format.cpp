@@ -399,4 +399,13 @@ std::string fmt_readable(std::string_view format, std::initializer_list<FmtArg> 
   return Writer(values, true).run(parsed(format)).front();
 }
 
+std::string quote_text(std::string_view text) {
+  std::string q = "'";
+  for (char c : text) {
+    q += c;
+    if (c == '\'') q += '\'';
+  }
+  return q + "'";
+}
+
 }  // namespace latix

@@ -47,4 +47,7 @@ std::string format_int(int32_t v, int w);                  // Iw
 std::string format_fixed(float v, int w, int d);           // Fw.d
 std::string format_exp(float v, int w, int d, int e = 2);  // Ew.d
 
+// Text in apostrophes, an apostrophe inside doubled (a text item of a command line).
+std::string quote_text(std::string_view text);
+
 }  // namespace latix

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
+#include "core/canvas.h"
 
 namespace latix {
 
-void dashed_polyline(Engine& e, const std::vector<Point2>& points, bool closed, float dash,
+void dashed_polyline(Canvas& c, const std::vector<Point2>& points, bool closed, float dash,
                      float gap) {
   if (points.size() < 2) return;
   std::vector<Point2> path = points;
   if (closed) path.push_back(points.front());
   if (!(dash > 0) || !(gap > 0)) {
-    e.draw(Primitive::kMoveTo, path.front());
-    for (size_t k = 1; k < path.size(); ++k) e.draw(Primitive::kDrawTo, path[k]);
+    c.draw(Primitive::kMoveTo, path.front());
+    for (size_t k = 1; k < path.size(); ++k) c.draw(Primitive::kDrawTo, path[k]);
     return;
   }
   // A line far longer than its pattern would send millions of pieces: keep at most 4096.
@@ -28,7 +28,7 @@ void dashed_polyline(Engine& e, const std::vector<Point2>& points, bool closed, 
   }
   bool drawing = true;  // inside a dash
   double left = on;     // of the current dash or gap
-  e.draw(Primitive::kMoveTo, path.front());
+  c.draw(Primitive::kMoveTo, path.front());
   for (size_t k = 1; k < path.size(); ++k) {
     const Point2 a = path[k - 1], b = path[k];
     const double len = std::hypot(b.x - a.x, b.y - a.y);
@@ -37,12 +37,12 @@ void dashed_polyline(Engine& e, const std::vector<Point2>& points, bool closed, 
       at += left;
       const Point2 p{static_cast<float>(a.x + (b.x - a.x) * at / len),
                      static_cast<float>(a.y + (b.y - a.y) * at / len)};
-      e.draw(drawing ? Primitive::kDrawTo : Primitive::kMoveTo, p);
+      c.draw(drawing ? Primitive::kDrawTo : Primitive::kMoveTo, p);
       drawing = !drawing;
       left = drawing ? on : off;
     }
     left -= len - at;
-    e.draw(drawing ? Primitive::kDrawTo : Primitive::kMoveTo, b);
+    c.draw(drawing ? Primitive::kDrawTo : Primitive::kMoveTo, b);
   }
 }
 

@@ -8,12 +8,12 @@
 
 namespace latix {
 
-class Engine;
+class Canvas;
 
 // The polyline through `points` (closed back to its first point with `closed`) as dashes of
 // length `dash` separated by gaps of length `gap` (cm); the pattern runs on across corners.
 // A dash or gap that is not positive draws the line solid.
-void dashed_polyline(Engine& e, const std::vector<Point2>& points, bool closed, float dash,
+void dashed_polyline(Canvas& c, const std::vector<Point2>& points, bool closed, float dash,
                      float gap);
 
 }  // namespace latix

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "drawing/view.h"
+
 namespace latix {
 
 // A line style of SKG. An unset style (colour negative) draws with the current pen and
@@ -55,6 +57,8 @@ struct DrawingState {
   std::array<PolyhedronStyle, kPolyhedronStyles> polyhedron_styles{};
   // BA: the character size and offsets answered last.
   float label_size = 0.2f, label_xoff = 0.0f, label_yoff = 0.0f;
+  // the view commands besides O: the saved view, the view stack, the plane walk
+  ViewState view;
 };
 
 // Largest exclusion list of a structure (entries, read as pairs).

@@ -44,7 +44,8 @@ std::optional<size_t> pick_entry(const Structure& s, const std::vector<Vec3>& vi
   return std::nullopt;
 }
 
-FollowedBonds follow_bonds(const Structure& s, int32_t c1, int32_t c2, size_t capacity) {
+FollowedBonds follow_bonds(const Structure& s, const StructureDrawing& d, int32_t c1, int32_t c2,
+                           size_t capacity) {
   FollowedBonds out;
   out.group = {c1, c2};
   if (capacity < 2) out.group.resize(capacity);
@@ -55,7 +56,7 @@ FollowedBonds follow_bonds(const Structure& s, int32_t c1, int32_t c2, size_t ca
   std::vector<const BondRule*> bonds;
   float reach = 0;
   std::unordered_map<int32_t, std::vector<int32_t>> chain_neighbours;
-  for (const PlotRule& rule : s.group_list) {
+  for (const PlotRule& rule : d.group_list) {
     if (rule.disabled()) continue;
     if (const auto* b = rule.as<BondRule>()) {
       if (b->dmax >= 0 && std::isfinite(b->dmax)) {
@@ -72,8 +73,8 @@ FollowedBonds follow_bonds(const Structure& s, int32_t c1, int32_t c2, size_t ca
     }
   }
   std::unordered_set<uint64_t> excluded;
-  for (size_t k = 0; k + 1 < s.exclusions.size(); k += 2)
-    if (s.exclusions[k + 1] != 0) excluded.insert(pair_of(s.exclusions[k], s.exclusions[k + 1]));
+  for (size_t k = 0; k + 1 < d.exclusions.size(); k += 2)
+    if (d.exclusions[k + 1] != 0) excluded.insert(pair_of(d.exclusions[k], d.exclusions[k + 1]));
 
   std::vector<Vec3> view(n);
   EntryGrid grid(reach, n - std::min(first, n));

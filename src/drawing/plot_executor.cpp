@@ -6,14 +6,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "commands/calls.h"
+#include "core/canvas.h"
+#include "core/frontend.h"
 #include "drawing/dashes.h"
 #include "drawing/ellipsoid.h"
 #include "drawing/entry_grid.h"
+#include "drawing/plot_rules.h"
 #include "drawing/polyhedra.h"
 #include "drawing/stroke_font.h"
-#include "engine/engine.h"
 #include "model/atom_code.h"
+#include "model/structure.h"
 
 namespace latix {
 
@@ -38,9 +40,9 @@ struct Exclusions {
   }
 };
 
-const StyleBlock& block_of(const Engine& e, int32_t number) {
+const StyleBlock& block_of(const PlotSettings& p, int32_t number) {
   if (number < 1 || number > kStyleBlocks) number = 1;
-  return e.style_blocks[static_cast<size_t>(number - 1)];
+  return p.style_blocks[static_cast<size_t>(number - 1)];
 }
 
 // The corners of a regular polygon of n corners, radius rho, first corner at `start` degrees.
@@ -54,45 +56,44 @@ std::vector<Point2> polygon_corners(float x, float y, float rho, int n, float st
   return c;
 }
 
-void closed_line(Engine& e, const std::vector<Point2>& c) {
-  e.draw(Primitive::kMoveTo, c.front());
-  for (size_t k = 1; k < c.size(); ++k) e.draw(Primitive::kDrawTo, c[k]);
-  e.draw(Primitive::kDrawTo, c.front());
+void closed_line(Canvas& canvas, const std::vector<Point2>& c) {
+  canvas.draw(Primitive::kMoveTo, c.front());
+  for (size_t k = 1; k < c.size(); ++k) canvas.draw(Primitive::kDrawTo, c[k]);
+  canvas.draw(Primitive::kDrawTo, c.front());
 }
 
 // A polygon in the colours of a block: filled in fm with pattern nm and outlined in fr, or
 // only outlined in fr (colour and thickness may come from a line style instead).
-void styled_polygon(Engine& e, const std::vector<Point2>& c, const StyleBlock& b, bool fill,
+void styled_polygon(Canvas& canvas, const std::vector<Point2>& c, const StyleBlock& b, bool fill,
                     const LineStyle* style) {
   const int32_t outline = style ? style->colour : b.fr;
   const int32_t thickness = style ? style->thickness : b.sr;
   if (fill && b.nm >= 0) {
-    e.draw(Primitive::kColour, PenColour{b.fm});
-    e.draw(Primitive::kLineThickness, LineThickness{thickness});
-    e.draw(Primitive::kStartPolygon, c.front());
-    for (size_t k = 1; k < c.size(); ++k) e.draw(Primitive::kAddPolygonPoint, c[k]);
-    e.draw(Primitive::kFillPolygon, FillPolygon{b.nm});
+    canvas.draw(Primitive::kColour, PenColour{b.fm});
+    canvas.draw(Primitive::kLineThickness, LineThickness{thickness});
+    canvas.draw(Primitive::kStartPolygon, c.front());
+    for (size_t k = 1; k < c.size(); ++k) canvas.draw(Primitive::kAddPolygonPoint, c[k]);
+    canvas.draw(Primitive::kFillPolygon, FillPolygon{b.nm});
     if (outline == b.fm) return;
-    e.draw(Primitive::kColour, PenColour{outline});
+    canvas.draw(Primitive::kColour, PenColour{outline});
   } else {
-    e.draw(Primitive::kColour, PenColour{outline});
-    e.draw(Primitive::kLineThickness, LineThickness{thickness});
+    canvas.draw(Primitive::kColour, PenColour{outline});
+    canvas.draw(Primitive::kLineThickness, LineThickness{thickness});
   }
   // Iflag 1 dashes the line (dashes of L1, or of D when L1 is 0, gaps of D), 2 dots it (dots
   // D apart); other values draw it solid.
   if (style && style->set() && (style->iflag == 1 || style->iflag == 2)) {
     const float gap = style->d > 0 ? style->d : 0.1f;
     const float dash = style->iflag == 2 ? 0.02f : (style->l1 > 0 ? style->l1 : gap);
-    dashed_polyline(e, c, true, dash, gap);
+    dashed_polyline(canvas, c, true, dash, gap);
     return;
   }
-  closed_line(e, c);
+  closed_line(canvas, c);
 }
 
 // The label of an atom drawn inside its outline: its Name, its ext (BSF 2) or its number
 // (BSF 4 to 6; numbers 100 to 359 as a letter and a digit). Empty: no label.
-std::string atom_label_text(const Engine& e, const Atom& a, int32_t code) {
-  const int32_t bsf = e.settings.bsf;
+std::string atom_label_text(int32_t bsf, const Atom& a, int32_t code) {
   if (bsf >= 4 && bsf <= 6) {
     const CodeParts p = split_code(code);
     if (bsf == 5 && code != identity_code(p.atom)) return {};
@@ -131,8 +132,8 @@ ViewEllipsoid entry_ellipsoid(const Structure& s, int32_t code, float factor) {
 }
 
 // Whether an outline rule draws atom n.
-bool has_outline(const Structure& s, int32_t n) {
-  for (const PlotRule& rule : s.group_list)
+bool has_outline(const GroupList& rules, int32_t n) {
+  for (const PlotRule& rule : rules)
     if (const auto* o = rule.as<OutlineRule>();
         o && !rule.disabled() && in_range(n, o->from, o->to))
       return true;
@@ -150,14 +151,16 @@ constexpr int kArcSteps = 12;
 
 class Executor {
  public:
-  Executor(Engine& e, Structure& s) : e_(e), s_(s), page_(current_page(e)) {}
+  Executor(Canvas& c, StrokeTextState& text, const PlotSettings& p, const Structure& s,
+           const StructureDrawing& d)
+      : c_(c), text_(text), p_(p), s_(s), d_(d), page_(p.page) {}
 
   bool run() {
-    if (s_.group_list.empty()) return true;
+    if (d_.group_list.empty()) return true;
     view_ = entry_view_positions(s_);
     const size_t n = view_.size();
-    scene_ = e_.settings.ortp < 0;
-    ortep_ = e_.settings.ortp > 0;
+    scene_ = p_.ortp < 0;
+    ortep_ = p_.ortp > 0;
     draws_.resize(n);
     ellipsoids_.assign(ortep_ ? n : 0, {});
     ellipsoid_state_.assign(ortep_ ? n : 0, kUnknown);
@@ -170,24 +173,24 @@ class Executor {
       d.p = *p;
       d.x = page_.origin_x + page_.scale * d.p * view_[i][0];
       d.y = page_.origin_y + page_.scale * d.p * view_[i][1];
-      d.rho = page_.scale * d.p * s_.atom(atom).r * e_.settings.kf;
+      d.rho = page_.scale * d.p * s_.atom(atom).r * p_.kf;
       if (!std::isfinite(d.x) || !std::isfinite(d.y)) d.shown = false;
     }
     if (scene_) {
       for (size_t i = 0; i < n; ++i)
-        e_.draw(Primitive::kScenePoint,
+        c_.draw(Primitive::kScenePoint,
                 ScenePoint{view_[i][0], view_[i][1], view_[i][2], static_cast<int32_t>(i + 1)});
     } else {
-      e_.draw(Primitive::kOutlineFlag, OutlineFlag{1});
+      c_.draw(Primitive::kOutlineFlag, OutlineFlag{1});
     }
-    Polyhedra polyhedra(e_, s_, view_, draws_positions());
+    Polyhedra polyhedra(c_, p_, s_, d_.group_list, view_, draws_positions());
     polyhedra.prepare();
-    const std::vector<StickPair> sticks = find_sticks(s_, view_);
-    const Exclusions excluded(s_.exclusions);
+    const std::vector<StickPair> sticks = find_sticks(s_, d_, view_);
+    const Exclusions excluded(d_.exclusions);
     size_t next_stick = 0;
     bool out_of_area = false;
     for (size_t i = 0; i < n; ++i) {
-      if (e_.poll_interrupt() == 27) return false;
+      if (c_.poll_interrupt() == kInterruptCode) return false;
       for (; next_stick < sticks.size() && sticks[next_stick].i == static_cast<int32_t>(i + 1);
            ++next_stick)
         stick(sticks[next_stick]);
@@ -199,8 +202,8 @@ class Executor {
       polyhedra.after_entry(static_cast<int32_t>(i + 1));
     }
     polyhedra.finish();
-    if (out_of_area) e_.display("Atom out of plotting area.");
-    return e_.error == 0;
+    if (out_of_area) c_.display("Atom out of plotting area.");
+    return true;
   }
 
  private:
@@ -219,20 +222,21 @@ class Executor {
       state = kNone;
       const int32_t code = s_.codes[i];
       if (s_.atom(code_atom(code)).displacement.kind == 0) return nullptr;
-      ViewEllipsoid el = entry_ellipsoid(s_, code, e_.settings.draw_factor);
+      ViewEllipsoid el = entry_ellipsoid(s_, code, p_.draw_factor);
       switch (el.problem) {
         case ViewEllipsoid::Problem::kNone:
           ellipsoids_[i] = el;
           state = kHeld;
           break;
         case ViewEllipsoid::Problem::kNotFinite:
-          e_.display("RC from PAXES (NG):" + format_code(code));
+          c_.display("RC from PAXES (NG):" + format_code(code));
           break;
         case ViewEllipsoid::Problem::kNotConverging:
-          e_.displayf("(A,A,A,I4)", {"ZVORPA0357 - NG=", format_code(code), " IT1=", el.sweeps});
+          display_formatted(c_, "(A,A,A,I4)",
+                            {"ZVORPA0357 - NG=", format_code(code), " IT1=", el.sweeps});
           break;
         case ViewEllipsoid::Problem::kScaling:
-          e_.display("ZVORPA0155 - Scaling of    " + format_code(code) + " impossible.");
+          c_.display("ZVORPA0155 - Scaling of    " + format_code(code) + " impossible.");
           break;
       }
     }
@@ -262,7 +266,7 @@ class Executor {
 
   void stick(const StickPair& pair) {
     const size_t i = static_cast<size_t>(pair.i - 1), j = static_cast<size_t>(pair.j - 1);
-    const PlotRule& rule = s_.group_list[pair.rule];
+    const PlotRule& rule = d_.group_list[pair.rule];
     float r = 0;
     int32_t colp = 1;
     if (const auto* b = rule.as<BondRule>()) {
@@ -272,9 +276,9 @@ class Executor {
       r = c->r;
       colp = c->colp;
     }
-    const StyleBlock& b = block_of(e_, colp);
+    const StyleBlock& b = block_of(p_, colp);
     if (scene_) {
-      e_.draw(Primitive::kStick,
+      c_.draw(Primitive::kStick,
               Stick{pair.i, pair.j, r, std::abs(rule.kind), b.fr, b.sr, b.fm, b.nm});
       return;
     }
@@ -283,7 +287,8 @@ class Executor {
     if (!di.shown || !dj.shown) return;
     const float w = page_.scale * r * di.p;
     if (w > stick_limit(i) || w > stick_limit(j)) {
-      e_.displayf("(A,2I10)", {"Bonding stick bigger than atom:", s_.codes[i], s_.codes[j]});
+      display_formatted(c_, "(A,2I10)",
+                        {"Bonding stick bigger than atom:", s_.codes[i], s_.codes[j]});
       return;
     }
     const float ux = di.x - dj.x, uy = di.y - dj.y;
@@ -297,53 +302,54 @@ class Executor {
                                       {end.x + nx, end.y + ny},
                                       {end.x - nx, end.y - ny},
                                       {start.x - nx, start.y - ny}};
-    styled_polygon(e_, quad, b, e_.drawing.fill, nullptr);
+    styled_polygon(c_, quad, b, p_.drawing.fill, nullptr);
   }
 
   void atom(size_t i) {
     const int32_t n = code_atom(s_.codes[i]);
     const Atom& a = s_.atom(n);
-    const StyleBlock& b = block_of(e_, a.colour);
+    const StyleBlock& b = block_of(p_, a.colour);
     if (scene_) {
-      if (has_outline(s_, n))
-        e_.draw(Primitive::kSphere, Sphere{static_cast<int32_t>(i + 1), e_.settings.kf * a.r, b.fr,
-                                           b.sr, b.fm, b.nm, b.fs, b.ss});
+      if (has_outline(d_.group_list, n))
+        c_.draw(Primitive::kSphere, Sphere{static_cast<int32_t>(i + 1), p_.kf * a.r, b.fr, b.sr,
+                                           b.fm, b.nm, b.fs, b.ss});
       return;
     }
     const EntryDraw& d = draws_[i];
     std::optional<int32_t> label_points;
-    for (const PlotRule& rule : s_.group_list) {
+    for (const PlotRule& rule : d_.group_list) {
       const auto* o = rule.as<OutlineRule>();
       if (o == nullptr || rule.disabled() || !in_range(n, o->from, o->to)) continue;
       const int corners = std::abs(o->points);
       const LineStyle* style = nullptr;
-      LineStyle unset{e_.settings.npen, e_.settings.strd};
+      LineStyle unset{p_.npen, p_.strd};
       if (o->line_style) {
-        style = &e_.drawing.line_styles[static_cast<size_t>(*o->line_style - 1)];
+        style = &p_.drawing.line_styles[static_cast<size_t>(*o->line_style - 1)];
         if (!style->set()) style = &unset;
       }
       if (const ViewEllipsoid* el = ellipsoid(i))
         thermal_ellipsoid(d, *el, corners, b, style);
       else
-        styled_polygon(e_, polygon_corners(d.x, d.y, d.rho, corners, b.z), b, e_.drawing.fill,
+        styled_polygon(c_, polygon_corners(d.x, d.y, d.rho, corners, b.z), b, p_.drawing.fill,
                        style);
       label_points = o->points;
     }
-    if (!label_points || b.ss < 1 || (e_.settings.bsf < 1 && *label_points > 0)) return;
-    std::string text = atom_label_text(e_, a, s_.codes[i]);
+    if (!label_points || b.ss < 1 || (p_.bsf < 1 && *label_points > 0)) return;
+    std::string text = atom_label_text(p_.bsf, a, s_.codes[i]);
     if (text.empty()) return;
     const float rho = stick_limit(i);
     const float r = std::abs(*label_points) < 6 ? rho * 0.8f : rho;
-    e_.draw(Primitive::kColour, PenColour{b.fs});
-    e_.draw(Primitive::kLineThickness, LineThickness{b.ss});
+    c_.draw(Primitive::kColour, PenColour{b.fs});
+    c_.draw(Primitive::kLineThickness, LineThickness{b.ss});
     if (text.size() > 1 && text[1] != ' ') {
       const float h = 0.8f * r;
-      if (e_.settings.bsf <= 1)
+      if (p_.bsf <= 1)
         text[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
-      draw_text(e_, d.x - 0.85f * h, d.y - h / 2, h, text, 1, 0.0f, static_cast<int>(text.size()));
+      draw_text(c_, text_, d.x - 0.85f * h, d.y - h / 2, h, text, 1, 0.0f,
+                static_cast<int>(text.size()));
     } else {
       const float h = 0.9f * r;
-      draw_text(e_, d.x - 0.357143f * h, d.y - h / 2, h, text, 1, 0.0f, 1);
+      draw_text(c_, text_, d.x - 0.357143f * h, d.y - h / 2, h, text, 1, 0.0f, 1);
     }
   }
 
@@ -360,34 +366,37 @@ class Executor {
     std::vector<Point2> c;
     for (const Offset2& o : el.outline(std::max(corners, kEllipseCorners)))
       c.push_back(page(o[0], o[1]));
-    styled_polygon(e_, c, b, e_.drawing.fill, style);
+    styled_polygon(c_, c, b, p_.drawing.fill, style);
     if (b.si < 1) return;
-    if (e_.drawing.fill && b.nl > 0) {
+    if (p_.drawing.fill && b.nl > 0) {
       const std::vector<Offset3> octant = el.front_octant(kArcSteps / 2);
-      e_.draw(Primitive::kColour, PenColour{b.fi});
-      e_.draw(Primitive::kLineThickness, LineThickness{b.si});
-      e_.draw(Primitive::kStartPolygon, page(octant[0][0], octant[0][1]));
+      c_.draw(Primitive::kColour, PenColour{b.fi});
+      c_.draw(Primitive::kLineThickness, LineThickness{b.si});
+      c_.draw(Primitive::kStartPolygon, page(octant[0][0], octant[0][1]));
       for (size_t q = 1; q < octant.size(); ++q)
-        e_.draw(Primitive::kAddPolygonPoint, page(octant[q][0], octant[q][1]));
-      e_.draw(Primitive::kFillPolygon, FillPolygon{b.nl});
+        c_.draw(Primitive::kAddPolygonPoint, page(octant[q][0], octant[q][1]));
+      c_.draw(Primitive::kFillPolygon, FillPolygon{b.nl});
     }
-    e_.draw(Primitive::kColour, PenColour{b.fi});
-    e_.draw(Primitive::kLineThickness, LineThickness{b.si});
+    c_.draw(Primitive::kColour, PenColour{b.fi});
+    c_.draw(Primitive::kLineThickness, LineThickness{b.si});
     for (const std::vector<Offset3>& arc : el.principal_arcs(kArcSteps)) {
-      e_.draw(Primitive::kMoveTo, page(arc[0][0], arc[0][1]));
+      c_.draw(Primitive::kMoveTo, page(arc[0][0], arc[0][1]));
       for (size_t q = 1; q < arc.size(); ++q)
-        e_.draw(Primitive::kDrawTo, page(arc[q][0], arc[q][1]));
+        c_.draw(Primitive::kDrawTo, page(arc[q][0], arc[q][1]));
     }
     for (const Offset3& tip : el.front_tips()) {
-      e_.draw(Primitive::kMoveTo, Point2{d.x, d.y});
-      e_.draw(Primitive::kDrawTo, page(tip[0], tip[1]));
+      c_.draw(Primitive::kMoveTo, Point2{d.x, d.y});
+      c_.draw(Primitive::kDrawTo, page(tip[0], tip[1]));
     }
   }
 
   enum : int8_t { kUnknown, kNone, kHeld };
 
-  Engine& e_;
-  Structure& s_;
+  Canvas& c_;
+  StrokeTextState& text_;
+  const PlotSettings& p_;
+  const Structure& s_;
+  const StructureDrawing& d_;
   Page page_;
   bool scene_ = false;
   bool ortep_ = false;
@@ -397,35 +406,41 @@ class Executor {
   std::vector<int8_t> ellipsoid_state_;
 };
 
-// The label and text records of the current structure, drawn after the atoms.
-bool draw_labels_and_texts(Engine& e) {
-  Structure& s = e.current();
-  const Page page = current_page(e);
+}  // namespace
+
+bool draw_structure(Canvas& c, StrokeTextState& text, const PlotSettings& p, const Structure& s,
+                    const StructureDrawing& d) {
+  return Executor(c, text, p, s, d).run();
+}
+
+bool draw_labels_and_texts(Canvas& canvas, StrokeTextState& st, const PlotSettings& p,
+                           const Structure& s, const StructureDrawing& d) {
+  const Page& page = p.page;
   auto decode = [&](int32_t code, Vec3& v) {
     const ResolvedCode r = resolve_code(s, code);
     if (r.problem != CodeProblem::kNone) {
-      e.display("");
-      e.abort_silently();
+      canvas.display("");
       return false;
     }
     v = view_frame(s, code_position(s, r.parts));
     return true;
   };
-  for (const PlotRule& rule : s.group_list) {
+  for (const PlotRule& rule : d.group_list) {
     if (rule.disabled()) continue;
     if (const auto* l = rule.as<LabelRule>()) {
-      e.draw(Primitive::kColour, PenColour{l->colour});
-      e.draw(Primitive::kLineThickness, LineThickness{l->thickness});
+      canvas.draw(Primitive::kColour, PenColour{l->colour});
+      canvas.draw(Primitive::kLineThickness, LineThickness{l->thickness});
       for (const Label& label : l->labels) {
         Vec3 v;
         if (!decode(label.code, v)) return false;
         const std::optional<float> q = page.perspective(v[2]);
         if (!q) continue;
         const Atom& a = s.atom(code_atom(label.code));
-        const std::string text = bst_text(e.settings.bst, a);
+        const std::string text = bst_text(p.bst, a);
         const float x = page.origin_x + page.scale * *q * (v[0] + label.xoff);
         const float y = page.origin_y + page.scale * *q * (v[1] + label.yoff);
-        draw_text(e, x, y, page.scale * l->size * *q, text, 1, 0.0f, static_cast<int>(text.size()));
+        draw_text(canvas, st, x, y, page.scale * l->size * *q, text, 1, 0.0f,
+                  static_cast<int>(text.size()));
       }
     } else if (const auto* t = rule.as<TextRule>()) {
       Vec3 v1, v2;
@@ -446,17 +461,15 @@ bool draw_labels_and_texts(Engine& e) {
       }
       const float c = std::cos(theta * kRadiansPerDegree), sn = std::sin(theta * kRadiansPerDegree);
       const float xr = t->xoff * c - t->yoff * sn, yr = t->xoff * sn + t->yoff * c;
-      e.draw(Primitive::kColour, PenColour{t->colour});
-      e.draw(Primitive::kLineThickness, LineThickness{t->thickness});
-      draw_text(e, page.origin_x + page.scale * *q * (m[0] + xr),
+      canvas.draw(Primitive::kColour, PenColour{t->colour});
+      canvas.draw(Primitive::kLineThickness, LineThickness{t->thickness});
+      draw_text(canvas, st, page.origin_x + page.scale * *q * (m[0] + xr),
                 page.origin_y + page.scale * *q * (m[1] + yr), page.scale * t->height * *q, t->text,
                 1, theta, static_cast<int>(t->text.size()));
     }
   }
   return true;
 }
-
-}  // namespace
 
 bool bond_matches(const BondRule& r, int32_t ni, int32_t nj, const Vec3& vi, const Vec3& vj) {
   if (!((in_range(ni, r.u1, r.u2) && in_range(nj, r.z1, r.z2)) ||
@@ -475,10 +488,6 @@ std::optional<float> Page::perspective(float z) const {
   return distance / den;
 }
 
-Page current_page(const Engine& e) {
-  return {e.drawing.scale, e.settings.origin_x, e.settings.origin_y, e.settings.viewing_distance};
-}
-
 std::vector<Vec3> entry_view_positions(const Structure& s) {
   std::vector<Vec3> v(s.codes.size());
   for (size_t i = 0; i < s.codes.size(); ++i) v[i] = view_frame(s, code_position(s, s.codes[i]));
@@ -493,11 +502,12 @@ void DrawnBox::add(float x0, float x1, float y0, float y1) {
   ymax = std::max(ymax, y1);
 }
 
-void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnBox& box) {
-  const Page page = current_page(e);
+void add_drawn_extent(const PlotSettings& p, const Structure& s, const StructureDrawing& d,
+                      int32_t first, DrawnBox& box) {
+  const Page& page = p.page;
   const std::vector<Vec3> view = entry_view_positions(s);
-  const Exclusions excluded(s.exclusions);
-  const bool ortep = e.settings.ortp > 0;
+  const Exclusions excluded(d.exclusions);
+  const bool ortep = p.ortp > 0;
   for (size_t i = static_cast<size_t>(std::max(first, 1) - 1); i < view.size(); ++i) {
     const Vec3& v = view[i];
     const std::optional<float> q = page.perspective(v[2]);
@@ -505,11 +515,12 @@ void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnB
     const float x = *q * v[0], y = *q * v[1];
     box.add(x, x, y, y);
     const int32_t code = s.codes[i], n = code_atom(code);
-    if (n < 1 || n > s.atom_count || excluded.atoms.count(code) != 0 || !has_outline(s, n))
+    if (n < 1 || n > s.atom_count || excluded.atoms.count(code) != 0 ||
+        !has_outline(d.group_list, n))
       continue;
     const Atom& a = s.atom(n);
     if (ortep && a.displacement.kind != 0) {
-      const ViewEllipsoid el = entry_ellipsoid(s, code, e.settings.draw_factor);
+      const ViewEllipsoid el = entry_ellipsoid(s, code, p.draw_factor);
       if (el.problem == ViewEllipsoid::Problem::kNone) {
         // The projected ellipse's half widths along x and y.
         const float hx = static_cast<float>(std::hypot(el.a[0], el.b[0])) * *q;
@@ -518,12 +529,12 @@ void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnB
         continue;
       }
     }
-    const float rho = std::fabs(a.r * e.settings.kf) * *q;
+    const float rho = std::fabs(a.r * p.kf) * *q;
     box.add(x - rho, x + rho, y - rho, y + rho);
   }
   // The texts of the label records: one pitch (the height) per character, the descenders below
   // the base line.
-  for (const PlotRule& rule : s.group_list) {
+  for (const PlotRule& rule : d.group_list) {
     const auto* l = rule.as<LabelRule>();
     if (l == nullptr || rule.disabled()) continue;
     for (const Label& label : l->labels) {
@@ -533,17 +544,17 @@ void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnB
       const std::optional<float> q = page.perspective(v[2]);
       if (!q) continue;
       const float h = std::fabs(l->size) * *q;
-      const auto chars =
-          static_cast<float>(bst_text(e.settings.bst, s.atom(code_atom(label.code))).size());
+      const auto chars = static_cast<float>(bst_text(p.bst, s.atom(code_atom(label.code))).size());
       const float x = *q * (v[0] + label.xoff), y = *q * (v[1] + label.yoff);
       box.add(x, x + chars * h, y - 0.3f * h, y + h);
     }
   }
 }
 
-std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& view) {
+std::vector<StickPair> find_sticks(const Structure& s, const StructureDrawing& d,
+                                   const std::vector<Vec3>& view) {
   std::vector<StickPair> out;
-  const GroupList& rules = s.group_list;
+  const GroupList& rules = d.group_list;
   float reach = 0;
   bool chains = false;
   std::vector<std::unordered_set<uint64_t>> chain_pairs(rules.size());
@@ -604,7 +615,7 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
         chain_neighbours[b].push_back(a);
       }
   std::unordered_map<int32_t, std::vector<int32_t>> entries_of_code;
-  const Exclusions excluded(s.exclusions);
+  const Exclusions excluded(d.exclusions);
   EntryGrid grid(reach, s.codes.size());
   std::vector<int32_t> candidates;
   for (size_t i = 0; i < s.codes.size(); ++i) {
@@ -655,44 +666,6 @@ std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& 
       entries_of_code[ci].push_back(static_cast<int32_t>(i));
   }
   return out;
-}
-
-bool run_plot_executor(Engine& e) {
-  bool ok = Executor(e, e.current()).run();
-  if (ok && e.settings.plt == 2) ok = Executor(e, e.other()).run();
-  if (ok && e.settings.plt != 0) ok = draw_labels_and_texts(e);
-  return ok;
-}
-
-// EXPU and EXP run the executor and go on to check their end.
-bool expand_plot_lists(Engine& e) {
-  run_plot_executor(e);
-  return e.error == 0;
-}
-
-// XC: colour c1 becomes c2 in the style blocks, line styles and the drawing rules.
-bool exchange_colour(Engine& e, int32_t c1, int32_t c2) {
-  auto swap = [c1, c2](int32_t& c) {
-    if (c == c1) c = c2;
-  };
-  for (StyleBlock& b : e.style_blocks) {
-    swap(b.fr);
-    swap(b.fm);
-    swap(b.fs);
-    swap(b.fi);
-  }
-  for (LineStyle& l : e.drawing.line_styles) swap(l.colour);
-  for (PolyhedronStyle& p : e.drawing.polyhedron_styles) {
-    swap(p.cr);
-    swap(p.cs);
-    swap(p.cf);
-  }
-  for (Structure& s : e.structures)
-    for (PlotRule& rule : s.group_list) {
-      if (auto* l = rule.as<LabelRule>()) swap(l->colour);
-      if (auto* t = rule.as<TextRule>()) swap(t->colour);
-    }
-  return true;
 }
 
 }  // namespace latix

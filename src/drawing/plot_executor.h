@@ -1,5 +1,6 @@
 // The plot executor: turns the code list of a structure, its drawing rules and exclusion list
-// into plotting primitives, as a 2D picture on the page or as a 3D scene.
+// into plotting primitives, as a 2D picture on the page or as a 3D scene. The commands run it
+// for the engine's structures (commands/plot_execution.h).
 #pragma once
 
 #include <cstdint>
@@ -7,28 +8,28 @@
 #include <vector>
 
 #include "core/numeric.h"
+#include "drawing/plot_settings.h"
 
 namespace latix {
 
-class Engine;
+class Canvas;
 struct Structure;
-struct PlotRule;
+struct StructureDrawing;
+struct StrokeTextState;
 struct BondRule;
-
-// The page of a picture: scale (cm per A), origin (cm) and viewing distance (A).
-struct Page {
-  float scale = 1, origin_x = 12, origin_y = 12, distance = 60;
-  // Perspective factor d / (d - z); 1 for a parallel projection (d <= 0); empty behind the eye.
-  std::optional<float> perspective(float z) const;
-};
-Page current_page(const Engine& e);
 
 // View-frame coordinates (A) of every code-list entry of s.
 std::vector<Vec3> entry_view_positions(const Structure& s);
 
-// Runs the executor for the current structure (and the other one with plot option 2), then
-// the labels and texts. False when it ended with an error.
-bool run_plot_executor(Engine& e);
+// The picture of structure s by its rules d: the sticks, the atoms and the polyhedra in the
+// order of the code list (atom labels through the text origin `text`). Nothing without rules.
+// False when the user interrupted it.
+bool draw_structure(Canvas& c, StrokeTextState& text, const PlotSettings& p, const Structure& s,
+                    const StructureDrawing& d);
+// The label and text records of d, drawn after the atoms. False, after an empty line, when a
+// code of them does not resolve.
+bool draw_labels_and_texts(Canvas& c, StrokeTextState& text, const PlotSettings& p,
+                           const Structure& s, const StructureDrawing& d);
 
 // For each code-list entry i in order, the earlier entries j that a rule joins by a stick, as
 // pairs (i, j) with the index of the rule, in the order the plain loop over earlier entries
@@ -40,7 +41,8 @@ struct StickPair {
 // Whether the bond rule joins two entries (atoms ni, nj; view positions vi, vj).
 bool bond_matches(const BondRule& r, int32_t ni, int32_t nj, const Vec3& vi, const Vec3& vj);
 
-std::vector<StickPair> find_sticks(const Structure& s, const std::vector<Vec3>& view);
+std::vector<StickPair> find_sticks(const Structure& s, const StructureDrawing& d,
+                                   const std::vector<Vec3>& view);
 
 // A box on the page in A times the perspective factor (what the scaling factor multiplies).
 struct DrawnBox {
@@ -49,8 +51,9 @@ struct DrawnBox {
 };
 // Extends `box` by what the executor draws for the entries of s from `first` (1-based) on: the
 // outline or, in the ORTEP mode, the projected thermal ellipsoid of every atom an outline rule
-// draws, the centre of every other entry, and the texts of the label records. Entries behind
-// the eye are left out.
-void add_drawn_extent(const Engine& e, const Structure& s, int32_t first, DrawnBox& box);
+// of d draws, the centre of every other entry, and the texts of the label records. Entries
+// behind the eye are left out.
+void add_drawn_extent(const PlotSettings& p, const Structure& s, const StructureDrawing& d,
+                      int32_t first, DrawnBox& box);
 
 }  // namespace latix

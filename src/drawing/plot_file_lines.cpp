@@ -6,8 +6,6 @@
 #include <cstdio>
 
 #include "core/format.h"
-#include "engine/engine.h"
-#include "formats/structure_file.h"
 #include "model/atom_code.h"
 
 namespace latix {
@@ -103,9 +101,25 @@ std::string polyhedron_style_line(const PolyhedronStyle& p, int number) {
   return out.front();
 }
 
-std::vector<std::string> plot_rule_lines(const Structure& s) {
+PolyhedronStyle effective_polyhedron_style(PolyhedronStyle p, int32_t pen) {
+  for (int32_t* c : {&p.cr, &p.cs, &p.cf})
+    if (*c < 0) *c = pen;
+  return p;
+}
+
+std::vector<std::string> polyhedron_style_lines(
+    const std::array<PolyhedronStyle, kPolyhedronStyles>& styles, int32_t pen) {
   std::vector<std::string> out;
-  for (const PlotRule& rule : s.group_list) {
+  for (int i = 1; i <= kPolyhedronStyles; ++i) {
+    const PolyhedronStyle& p = styles[static_cast<size_t>(i - 1)];
+    if (p.draws()) out.push_back(polyhedron_style_line(effective_polyhedron_style(p, pen), i));
+  }
+  return out;
+}
+
+std::vector<std::string> plot_rule_lines(const GroupList& rules) {
+  std::vector<std::string> out;
+  for (const PlotRule& rule : rules) {
     if (rule.disabled() || !rule.well_formed()) continue;
     if (const auto* r = rule.as<OutlineRule>()) {
       LineBuilder("PK")
@@ -189,29 +203,29 @@ std::vector<std::string> plot_rule_lines(const Structure& s) {
   return out;
 }
 
-std::vector<std::string> plot_list_settings_lines(const Engine& e, const Structure& s,
+std::vector<std::string> plot_list_settings_lines(const DrawingState& d, int32_t pen,
+                                                  const StructureDrawing& structure,
                                                   bool line_styles) {
   std::vector<std::string> out;
   for (int i = 0; line_styles && i < kLineStyles; ++i) {
-    const LineStyle& l = e.drawing.line_styles[static_cast<size_t>(i)];
+    const LineStyle& l = d.line_styles[static_cast<size_t>(i)];
     if (l.set()) out.push_back(line_style_line(l, i + 1));
   }
   if (line_styles)
-    for (std::string& line : polyhedron_style_lines(e)) out.push_back(std::move(line));
-  if (!s.exclusions.empty()) {
+    for (std::string& line : polyhedron_style_lines(d.polyhedron_styles, pen))
+      out.push_back(std::move(line));
+  if (!structure.exclusions.empty()) {
     LineBuilder b("LNP; NP");
-    for (int32_t c : s.exclusions) b.code(c);
+    for (int32_t c : structure.exclusions) b.code(c);
     b.finish(out);
   }
   return out;
 }
 
-std::vector<std::string> drawing_area_lines(const Engine& e) {
+std::vector<std::string> drawing_area_lines(const AreaLines& s) {
   std::vector<std::string> out;
-  const Settings& s = e.settings;
-  const DrawingState& d = e.drawing;
-  if (s.field_width != 24.0f || s.field_height != 24.0f || d.border != 1.0f)
-    LineBuilder("ZF").add(s.field_width).add(s.field_height).add(d.border).finish(out);
+  if (s.field_width != 24.0f || s.field_height != 24.0f || s.border != 1.0f)
+    LineBuilder("ZF").add(s.field_width).add(s.field_height).add(s.border).finish(out);
   if (s.origin_x != s.field_centre_x || s.origin_y != s.field_centre_y)
     LineBuilder("UR").add(s.origin_x).add(s.origin_y).finish(out);
   if (s.f_factor != 1.0f) LineBuilder("F").add(s.f_factor).finish(out);

@@ -5,6 +5,9 @@
 #include <numeric>
 #include <type_traits>
 
+#include "model/atom_code.h"
+#include "model/symmetry_cleanup.h"
+
 namespace latix {
 
 namespace {
@@ -78,6 +81,31 @@ bool GroupList::add(PlotRule rule) {
   if (!has_room(rule.words())) return false;
   rules_.push_back(std::move(rule));
   return true;
+}
+
+void follow_deleted_atoms(GroupList& rules, int32_t from, int32_t to) {
+  const int32_t n = to - from + 1;
+  if (n <= 0) return;
+  for (PlotRule& rule : rules) {
+    ChainRule* chain = rule.as<ChainRule>();
+    if (!chain || rule.disabled()) continue;
+    bool disabled = false;
+    for (int32_t& code : chain->codes) {
+      if (code == 0) break;
+      const int32_t atom = code_atom(code);
+      if (atom >= from && atom <= to) {
+        disabled = true;
+      } else if (atom > to) {
+        code -= n * kCodeAtomFactor;
+      }
+    }
+    if (disabled) rule.kind = -rule.kind;
+  }
+}
+
+void follow_removed_atoms(GroupList& rules, const std::vector<int32_t>& ascending) {
+  for (const auto& [first, last] : runs_from_top(ascending))
+    follow_deleted_atoms(rules, first, last);
 }
 
 }  // namespace latix

@@ -150,4 +150,23 @@ class GroupList {
   Rules rules_;
 };
 
+// What the engine keeps for the drawing of each structure beside the structure: its drawing
+// rules and its exclusion list, pairs (code, 0) keeping an atom from being drawn and (a, b) the
+// bond a-b. Reset, exchanged and copied with its structure.
+struct StructureDrawing {
+  GroupList group_list;
+  std::vector<int32_t> exclusions;
+
+  void reset() {
+    group_list.clear();
+    exclusions.clear();
+  }
+};
+
+// The rules follow a deletion of atoms from..to: a chain rule through a deleted atom (up to its
+// first break) is disabled, the others take the new atom numbers.
+void follow_deleted_atoms(GroupList& rules, int32_t from, int32_t to);
+// The same for the atoms that remove_atoms deletes (ascending, each at most once).
+void follow_removed_atoms(GroupList& rules, const std::vector<int32_t>& ascending);
+
 }  // namespace latix

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <set>
 
+#include "core/canvas.h"
 #include "drawing/dashes.h"
 #include "drawing/entry_grid.h"
 #include "drawing/plot_file_lines.h"
 #include "drawing/plot_rules.h"
-#include "engine/engine.h"
 #include "model/atom_code.h"
 
 namespace latix {
@@ -69,13 +69,14 @@ std::vector<Face> hull_faces(const std::vector<Vec3>& p, const Vec3& centre, boo
   return faces;
 }
 
-Polyhedra::Polyhedra(Engine& e, const Structure& s, const std::vector<Vec3>& view,
+Polyhedra::Polyhedra(Canvas& c, const PlotSettings& settings, const Structure& s,
+                     const GroupList& rules, const std::vector<Vec3>& view,
                      std::vector<Point2> page)
-    : e_(e), s_(s), view_(view), page_(std::move(page)) {}
+    : c_(c), settings_(settings), s_(s), rules_(rules), view_(view), page_(std::move(page)) {}
 
 void Polyhedra::prepare() {
   const size_t n = view_.size();
-  for (const PlotRule& rule : s_.group_list) {
+  for (const PlotRule& rule : rules_) {
     if (rule.disabled()) continue;
     if (const auto* r = rule.as<PolyhedronRule>()) {
       EntryGrid grid(r->dmax);
@@ -119,8 +120,9 @@ void Polyhedra::add_polyhedron(int32_t kind, int32_t style, int32_t centre,
                                const std::vector<int32_t>& ligands) {
   if (ligands.size() < 3) return;
   if (ligands.size() > static_cast<size_t>(kMaxLigands)) {
-    e_.displayf("(A,A,A)", {"ZVPLDR0642 - Polyhedron around",
-                            format_code(s_.codes[static_cast<size_t>(centre)]), " too distorted."});
+    display_formatted(c_, "(A,A,A)",
+                      {"ZVPLDR0642 - Polyhedron around",
+                       format_code(s_.codes[static_cast<size_t>(centre)]), " too distorted."});
     return;
   }
   std::vector<Vec3> points;
@@ -128,13 +130,13 @@ void Polyhedra::add_polyhedron(int32_t kind, int32_t style, int32_t centre,
   const bool off_centre = kind >= 8 && kind <= 10;
   std::vector<Face> faces = hull_faces(points, view_[static_cast<size_t>(centre)], off_centre);
   if (faces.empty()) {
-    e_.display("ZVPLDR0464 - No exterior plane found.");
+    c_.display("ZVPLDR0464 - No exterior plane found.");
     return;
   }
   for (Face& f : faces) {
     if (f.corners.size() > static_cast<size_t>(kMaxFaceCorners)) {
-      e_.displayf("(A,I4)",
-                  {"Too many points in the plane:", static_cast<int32_t>(f.corners.size())});
+      display_formatted(c_, "(A,I4)",
+                        {"Too many points in the plane:", static_cast<int32_t>(f.corners.size())});
       continue;
     }
     int32_t last = centre;
@@ -159,51 +161,55 @@ void Polyhedra::finish() {
 }
 
 void Polyhedra::draw(const Face& f) {
+  const std::array<PolyhedronStyle, kPolyhedronStyles>& styles =
+      settings_.drawing.polyhedron_styles;
   const bool styled = f.style >= 1 && f.style <= kPolyhedronStyles &&
-                      e_.drawing.polyhedron_styles[static_cast<size_t>(f.style - 1)].draws();
-  const int32_t pen = e_.settings.npen;
-  const PolyhedronStyle p = styled ? effective_polyhedron_style(e_, f.style) : PolyhedronStyle{};
-  if (e_.settings.ortp < 0) {
+                      styles[static_cast<size_t>(f.style - 1)].draws();
+  const int32_t pen = settings_.npen;
+  const PolyhedronStyle p =
+      styled ? effective_polyhedron_style(styles[static_cast<size_t>(f.style - 1)], pen)
+             : PolyhedronStyle{};
+  if (settings_.ortp < 0) {
     ScenePolygon poly{styled ? p.cf : pen, styled ? p.cr : pen, {}};
     for (int32_t c : f.corners) poly.keys.push_back(c + 1);
-    e_.draw(Primitive::kScenePolygon, poly);
+    c_.draw(Primitive::kScenePolygon, poly);
     return;
   }
   std::vector<Point2> corners;
   for (int32_t c : f.corners) corners.push_back(page_[static_cast<size_t>(c)]);
   auto polygon = [&](int32_t pattern) {
-    e_.draw(Primitive::kStartPolygon, corners.front());
-    for (size_t k = 1; k < corners.size(); ++k) e_.draw(Primitive::kAddPolygonPoint, corners[k]);
-    e_.draw(Primitive::kFillPolygon, FillPolygon{pattern});
+    c_.draw(Primitive::kStartPolygon, corners.front());
+    for (size_t k = 1; k < corners.size(); ++k) c_.draw(Primitive::kAddPolygonPoint, corners[k]);
+    c_.draw(Primitive::kFillPolygon, FillPolygon{pattern});
   };
   if (!styled) {
     if (f.front_only && !f.front) return;
-    e_.draw(Primitive::kColour, PenColour{pen});
-    e_.draw(Primitive::kLineThickness, LineThickness{e_.settings.strd});
+    c_.draw(Primitive::kColour, PenColour{pen});
+    c_.draw(Primitive::kLineThickness, LineThickness{settings_.strd});
     if (f.filled) {
       polygon(0);
       return;
     }
-    dashed_polyline(e_, corners, true, 0, 0);
+    dashed_polyline(c_, corners, true, 0, 0);
     return;
   }
   if (!f.front) {
     // Back edges: dashed, under everything in front.
     if (p.ss <= 0) return;
-    e_.draw(Primitive::kColour, PenColour{p.cs});
-    e_.draw(Primitive::kLineThickness, LineThickness{p.ss});
-    dashed_polyline(e_, corners, true, p.dist, p.dist);
+    c_.draw(Primitive::kColour, PenColour{p.cs});
+    c_.draw(Primitive::kLineThickness, LineThickness{p.ss});
+    dashed_polyline(c_, corners, true, p.dist, p.dist);
     return;
   }
   if (p.nf > 0 || f.filled) {
-    e_.draw(Primitive::kColour, PenColour{p.nf > 0 ? p.cf : pen});
-    e_.draw(Primitive::kLineThickness, LineThickness{std::max(p.sr, 1)});
+    c_.draw(Primitive::kColour, PenColour{p.nf > 0 ? p.cf : pen});
+    c_.draw(Primitive::kLineThickness, LineThickness{std::max(p.sr, 1)});
     polygon(p.nf > 0 ? p.nf : 0);
   }
   if (p.sr > 0) {
-    e_.draw(Primitive::kColour, PenColour{p.cr});
-    e_.draw(Primitive::kLineThickness, LineThickness{p.sr});
-    dashed_polyline(e_, corners, true, 0, 0);
+    c_.draw(Primitive::kColour, PenColour{p.cr});
+    c_.draw(Primitive::kLineThickness, LineThickness{p.sr});
+    dashed_polyline(c_, corners, true, 0, 0);
   }
 }
 

@@ -10,10 +10,12 @@
 
 #include "core/numeric.h"
 #include "core/primitive.h"
+#include "drawing/plot_rules.h"
+#include "drawing/plot_settings.h"
 
 namespace latix {
 
-class Engine;
+class Canvas;
 struct Structure;
 
 inline constexpr int kMaxLigands = 60;
@@ -37,7 +39,10 @@ std::vector<Face> hull_faces(const std::vector<Vec3>& ligands, const Vec3& centr
 
 class Polyhedra {
  public:
-  Polyhedra(Engine& e, const Structure& s, const std::vector<Vec3>& view, std::vector<Point2> page);
+  // The polyhedron rules of `rules` over the entries of s, at view-frame positions `view` and
+  // page positions `page`.
+  Polyhedra(Canvas& c, const PlotSettings& settings, const Structure& s, const GroupList& rules,
+            const std::vector<Vec3>& view, std::vector<Point2> page);
   // Builds the faces of every polyhedron rule (nothing to do when there are none).
   void prepare();
   // Draws the polyhedra whose last atom is entry `index` (1-based).
@@ -54,8 +59,10 @@ class Polyhedra {
                       const std::vector<int32_t>& ligands);
   void draw(const Face& f);
 
-  Engine& e_;
+  Canvas& c_;
+  const PlotSettings& settings_;
   const Structure& s_;
+  const GroupList& rules_;
   const std::vector<Vec3>& view_;
   std::vector<Point2> page_;
   std::vector<Pending> pending_;  // sorted by last entry

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/engine.h"
+#include "core/canvas.h"
 
 namespace latix {
 
@@ -208,14 +208,13 @@ Glyph glyph_strokes(unsigned char code) {
   return g;
 }
 
-void draw_text(Engine& e, float x, float y, float h, std::string_view text, int first, float angle,
-               int last) {
-  StrokeTextState& st = e.stroke_text;
+void draw_text(Canvas& canvas, StrokeTextState& st, float x, float y, float h,
+               std::string_view text, int first, float angle, int last) {
   if (x < 999.0f) st.x = x;
   if (y < 999.0f) st.y = y;
   if (last < 0) {
     const bool move = last == -1;
-    e.draw(move ? Primitive::kMoveTo : Primitive::kDrawTo, Point2{st.x, st.y});
+    canvas.draw(move ? Primitive::kMoveTo : Primitive::kDrawTo, Point2{st.x, st.y});
     st.last_was_move = move;
     return;
   }
@@ -250,7 +249,7 @@ void draw_text(Engine& e, float x, float y, float h, std::string_view text, int 
       const float gy = static_cast<float>((b & 15) - 3) * dy;
       Point2 p = turned ? Point2{st.x + gx * c - gy * s, st.y + gx * s + gy * c}
                         : Point2{st.x + gx, st.y + gy};
-      e.draw(move ? Primitive::kMoveTo : Primitive::kDrawTo, p);
+      canvas.draw(move ? Primitive::kMoveTo : Primitive::kDrawTo, p);
       st.last_was_move = move;
       move = false;
     }

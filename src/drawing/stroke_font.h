@@ -15,7 +15,7 @@
 
 namespace latix {
 
-class Engine;
+class Canvas;
 
 inline constexpr uint8_t kStrokePenUp = 253;
 inline constexpr uint8_t kStrokeEnd = 254;
@@ -43,9 +43,10 @@ struct Glyph {
 Glyph glyph_strokes(unsigned char code);
 
 // Draws characters first..last (1-based) of `text` at (x, y) page cm, height h cm, angle in
-// degrees, through e.draw(Primitive::kMoveTo/kDrawTo, Point2{...}). x or y >= 999 keeps the
-// current origin coordinate; last == -1: only a move to (x, y); last < -1: only a line to it.
-void draw_text(Engine& e, float x, float y, float h, std::string_view text, int first, float angle,
-               int last);
+// degrees, through c.draw(Primitive::kMoveTo/kDrawTo, Point2{...}), from and to the text origin
+// kept in `st`. x or y >= 999 keeps the current origin coordinate; last == -1: only a move to
+// (x, y); last < -1: only a line to it.
+void draw_text(Canvas& c, StrokeTextState& st, float x, float y, float h, std::string_view text,
+               int first, float angle, int last);
 
 }  // namespace latix

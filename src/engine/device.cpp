@@ -145,16 +145,6 @@ int Engine::draw(PrimitiveCall& call) {
   return 0;
 }
 
-int Engine::draw(Primitive kind) {
-  PrimitiveCall call(kind);
-  return draw(call);
-}
-
-int Engine::draw(Primitive kind, Payload payload) {
-  PrimitiveCall call(kind, std::move(payload));
-  return draw(call);
-}
-
 PointerAnswer Engine::pointer_input() {
   PrimitiveCall call(Primitive::kPointerInput);
   draw(call);

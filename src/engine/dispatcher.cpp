@@ -87,6 +87,8 @@ bool Engine::command_loop() {
           after = row->flow(*this);
         } else if (row->run) {
           row->run(*this);
+        } else if (row->run_with) {
+          row->run_with(*this, row->arg);
         } else {
           commands.not_available(*this);
         }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "formats/structure_file.h"
+
 namespace latix {
 
 Engine::Engine(FrontEnd& front_end, const CommandSet& command_set, std::string argument)
@@ -36,6 +38,7 @@ void Engine::startup() {
 
 void Engine::structure_reset() {
   current().reset();
+  current_drawing().reset();
   group_codes.clear();
   Settings& s = settings;
   const UnitNumbers kept = s.unit_numbers;
@@ -118,6 +121,29 @@ void Engine::main_loop() {
     first_start = false;
     if (!command_loop()) return;  // false: program end
   }
+}
+
+// Both structures as the writer would put them in a file, one text (empty before the set-up).
+std::string Engine::structures_fingerprint() const {
+  if (cur == 0) return {};
+  std::string text;
+  auto add = [&text](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      text += line;
+      text += '\n';
+    }
+  };
+  add(structure_file(*this, ""));
+  // The file leaves out a second structure without atoms and operations; its cell and title
+  // are work all the same.
+  add(title_section(structures[1]));
+  add(cell_section(structures[1], structures[0]));
+  return text;
+}
+
+bool Engine::changed_since_saved() const {
+  const std::string now = structures_fingerprint();
+  return now != saved_fingerprint_ && now != fresh_fingerprint_;
 }
 
 }  // namespace latix

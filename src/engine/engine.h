@@ -18,6 +18,7 @@
 #include "chemistry/geometry_state.h"
 #include "chemistry/min_overlap.h"
 #include "compare/comparison.h"
+#include "core/canvas.h"
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/frontend.h"
@@ -26,6 +27,7 @@
 #include "drawing/drawing_state.h"
 #include "drawing/editing_state.h"
 #include "drawing/plot_file.h"
+#include "drawing/plot_rules.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
 #include "engine/command_set.h"
@@ -161,7 +163,9 @@ struct CifSession;
 // What every plot-file device answers: a fill pattern is acknowledged with 0.
 void plot_file_hook(PrimitiveCall& call);
 
-class Engine {
+// The engine is the canvas of its drawing code: the primitives go to the router
+// (src/engine/device.cpp), the lines to the display unit.
+class Engine final : public Canvas {
  public:
   // `commands` is the command table and the command modules' passes (all_commands() of
   // src/commands); it must outlive the engine.
@@ -207,7 +211,7 @@ class Engine {
   // Writes one line through the output routine (unit <= 0: prompt). Text beyond 120
   // characters is cut.
   void output_line(int unit, std::string_view text);
-  void display(std::string_view text) { output_line(settings.unit_numbers.display, text); }
+  void display(std::string_view text) override { output_line(settings.unit_numbers.display, text); }
   void out(std::string_view text) { output_line(settings.unit_numbers.output, text); }
   // Formats and displays (format of the system's edit descriptors).
   void displayf(std::string_view format, std::initializer_list<FmtArg> args = {});
@@ -218,12 +222,11 @@ class Engine {
   void abort_silently() { error = -1; }
 
   // ---- front end ----
-  int poll_interrupt();  // 27 when an interrupt is pending (error := -1)
+  int poll_interrupt() override;  // 27 when an interrupt is pending (error := -1)
   // Routes one plotting primitive to the screen, the plot-file device, both or neither, by its
   // kind (src/engine/device.cpp); answers are left in its record. Returns 0.
-  int draw(PrimitiveCall& call);
-  int draw(Primitive kind);  // a kind without data, or its record's defaults
-  int draw(Primitive kind, Payload payload);
+  int draw(PrimitiveCall& call) override;
+  using Canvas::draw;  // a kind without data (or its record's defaults), a kind and its data
   // Pointer input: the page position of a click (key kPointerClick) or a cancel.
   PointerAnswer pointer_input();
   // The plot-file device (src/engine/device.cpp): writes the pictures that follow HPGL or PXLG
@@ -277,6 +280,9 @@ class Engine {
   // ---- structures ----
   Structure& current() { return structures[static_cast<size_t>(cur - 1)]; }
   Structure& other() { return structures[static_cast<size_t>(2 - cur)]; }
+  // The drawing rules and exclusion list of the current and of the other structure.
+  StructureDrawing& current_drawing() { return structure_drawings[static_cast<size_t>(cur - 1)]; }
+  StructureDrawing& other_drawing() { return structure_drawings[static_cast<size_t>(2 - cur)]; }
   void structure_reset();
   void set_up_structure();
 
@@ -297,6 +303,7 @@ class Engine {
   ReaderState reader;
   Units units;
   std::array<Structure, 2> structures;
+  std::array<StructureDrawing, 2> structure_drawings;  // beside structures[0] and [1]
   ModelState model;  // engine-wide state of the cell and symmetry commands
   int cur = 0;       // current structure (0 before set-up)
   std::array<StyleBlock, kStyleBlocks> style_blocks{};

@@ -15,15 +15,6 @@
 
 namespace latix {
 
-std::string quote_text(std::string_view text) {
-  std::string q = "'";
-  for (char c : text) {
-    q += c;
-    if (c == '\'') q += '\'';
-  }
-  return q + "'";
-}
-
 namespace {
 
 // A four-character word quoted in six columns; a word holding an apostrophe loses its trailing
@@ -245,8 +236,10 @@ std::vector<std::string> code_section(const Structure& s) {
 }
 
 std::vector<std::string> drawing_area_section(const Engine& e) {
-  std::vector<std::string> lines = drawing_area_lines(e);
   const Settings& s = e.settings;
+  std::vector<std::string> lines =
+      drawing_area_lines({s.field_width, s.field_height, e.drawing.border, s.origin_x, s.origin_y,
+                          s.field_centre_x, s.field_centre_y, s.f_factor, s.viewing_distance});
   if (s.sw != 6.0f) lines.push_back(fmt_readable("(A,F10.4)", {"SW ", s.sw}));
   if (s.kf != 1.0f) lines.push_back(fmt_readable("(A,F10.4)", {"KF ", s.kf}));
   if (s.bst != 0) lines.push_back(fmt_readable("(A,I5)", {"BST ", s.bst}));
@@ -323,36 +316,14 @@ std::vector<std::string> structure_file(const Engine& e, std::string_view last) 
     if (k == 0) add(drawing_area_section(e));
     add(view_centre_section(s, e.settings.glp_tol));
     if (k == 0) add(orientation_section(e.model.orientation));
-    add(plot_rule_lines(s));
-    add(plot_list_settings_lines(e, s, k == 0));
+    const StructureDrawing& drawing = e.structure_drawings[static_cast<size_t>(k)];
+    add(plot_rule_lines(drawing.group_list));
+    add(plot_list_settings_lines(e.drawing, e.settings.npen, drawing, k == 0));
     add(attachment_lines(e.geometry));
     if (k == 0) add(settings_section(e));
   }
   lines.emplace_back(last);
   return lines;
-}
-
-// Both structures as the writer would put them in a file, one text (empty before the set-up).
-std::string Engine::structures_fingerprint() const {
-  if (cur == 0) return {};
-  std::string text;
-  auto add = [&text](const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      text += line;
-      text += '\n';
-    }
-  };
-  add(structure_file(*this, ""));
-  // The file leaves out a second structure without atoms and operations; its cell and title
-  // are work all the same.
-  add(title_section(structures[1]));
-  add(cell_section(structures[1], structures[0]));
-  return text;
-}
-
-bool Engine::changed_since_saved() const {
-  const std::string now = structures_fingerprint();
-  return now != saved_fingerprint_ && now != fresh_fingerprint_;
 }
 
 }  // namespace latix

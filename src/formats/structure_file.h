@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/format.h"
 #include "model/displacement.h"
 #include "model/structure.h"
 
@@ -13,8 +14,6 @@ namespace latix {
 
 class Engine;
 
-// Text in apostrophes, an apostrophe inside doubled.
-std::string quote_text(std::string_view text);
 // The 21-column name field of ATOM and AKRT lines: quoted Name, five blanks, quoted ext.
 std::string name_field(const Atom& a);
 

@@ -21,23 +21,6 @@ void delete_atoms(Structure& s, int32_t from, int32_t to) {
     s.codes[out++] = code;
   }
   s.codes.resize(out);
-  // Chain rules name atoms by code up to the first break: a chain through a deleted atom is
-  // disabled, the others follow the new numbers.
-  for (PlotRule& rule : s.group_list) {
-    ChainRule* chain = rule.as<ChainRule>();
-    if (!chain || rule.disabled()) continue;
-    bool disabled = false;
-    for (int32_t& code : chain->codes) {
-      if (code == 0) break;
-      const int32_t atom = code_atom(code);
-      if (atom >= from && atom <= to) {
-        disabled = true;
-      } else if (atom > to) {
-        code -= n * kCodeAtomFactor;
-      }
-    }
-    if (disabled) rule.kind = -rule.kind;
-  }
   for (int32_t m = to + 1; m <= s.atom_count; ++m) s.atom(m - n) = s.atom(m);
   s.atom_count -= n;
   s.invalidate_positions();
@@ -48,9 +31,10 @@ std::array<bool, kStyleBlocks + 1> style_blocks_in_use(const Engine& e) {
   auto mark = [&used](int32_t block) {
     if (block >= 1 && block <= kStyleBlocks) used[static_cast<size_t>(block)] = true;
   };
-  for (const Structure& s : e.structures) {
+  for (size_t k = 0; k < e.structures.size(); ++k) {
+    const Structure& s = e.structures[k];
     for (int32_t n = 1; n <= s.atom_count; ++n) mark(s.atom(n).colour);
-    for (const PlotRule& rule : s.group_list) {
+    for (const PlotRule& rule : e.structure_drawings[k].group_list) {
       if (rule.disabled()) continue;
       if (const BondRule* bond = rule.as<BondRule>()) mark(bond->colp);
       if (const ChainRule* chain = rule.as<ChainRule>()) mark(chain->colp);

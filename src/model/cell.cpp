@@ -161,8 +161,7 @@ TransformCheck check_transformation(const Mat3& t, Mat3& inverse) {
 void apply_basis_transformation(Structure& s, ModelState& ms, const Mat3& t, const Mat3& inverse,
                                 int first_atom) {
   ms.accumulated_shift = inverse * ms.accumulated_shift;
-  ms.accumulated_scratch = ms.accumulated * t;
-  ms.accumulated = ms.accumulated_scratch;
+  ms.accumulated = ms.accumulated * t;
   float old_volume = ms.previous_cell.volume;
   ms.previous_cell = s.cell;
   ms.previous_cell.volume = old_volume;

@@ -63,8 +63,6 @@ void Structure::reset() {
   codes.clear();
   first_code_of_set = 1;
   invalidate_positions();
-  group_list.clear();
-  exclusions.clear();
 }
 
 void Structure::set_reference_atoms() {
@@ -122,7 +120,6 @@ void ModelState::init_cell_state() {
   previous_cell = Cell{};
   target_cell = {1, 1, 1, 90, 90, 90};
   search_tolerances = {1, 1, 1, 4, 4, 4};
-  accumulated_scratch = Mat3::identity();
   reset_accumulated();
 }
 

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "core/numeric.h"
-#include "drawing/plot_rules.h"
-#include "drawing/view.h"
 
 namespace latix {
 
@@ -114,9 +112,6 @@ struct Structure {
   int32_t first_code_of_set = 1;
   int32_t positions_valid = 0;        // code-list entries whose positions are cached
   int32_t frame_positions_valid = 0;  // entries whose view-frame positions are cached
-  GroupList group_list;               // drawing rules
-  // Exclusion list: pairs (code, 0) keep an atom from being drawn, (a, b) the bond a-b.
-  std::vector<int32_t> exclusions;
 
   SymOp& op(int k) { return ops[static_cast<size_t>(k - 1)]; }
   const SymOp& op(int k) const { return ops[static_cast<size_t>(k - 1)]; }
@@ -158,18 +153,6 @@ struct Structure {
   void set_reference_atoms();  // slot 1 "ORGN" at the cell centre, slot 2 "NULL" at 0
 };
 
-// Work area of the code decoder: five slots of a code and a fractional position, the parts of
-// the last code decoded, and its Cartesian and view-frame coordinates.
-struct DecoderSlots {
-  std::array<int32_t, 5> code{};
-  std::array<Vec3, 5> position{};
-  int32_t atom = 1;
-  std::array<int32_t, 3> digit{5, 5, 5};
-  int32_t op = 1;
-  Vec3 cartesian{0, 0, 0};
-  Vec3 view{0, 0, 0};
-};
-
 // The last atom entered: defaults of the next AT, ATG, ATOM or AKRT.
 struct StagedAtom {
   float x = 0, y = 0, z = 0, r = 0.3f;
@@ -198,7 +181,6 @@ struct ModelState {
   Vec3 point_view{0, 0, 0};                               // and its view coordinates v
   Cell previous_cell;                                     // restored by RZ
   Mat3 accumulated;                                       // P
-  Mat3 accumulated_scratch;                               // work matrix of its update
   Vec3 accumulated_shift{0, 0, 0};                        // s, in the current basis
   std::array<float, 6> target_cell{1, 1, 1, 90, 90, 90};  // SZA
   std::array<float, 6> search_tolerances{1, 1, 1, 4, 4, 4};
@@ -209,14 +191,11 @@ struct ModelState {
   char last_lattice_letter = ' ';  // GTY with an empty answer repeats it
   int32_t st_append = 0;           // STA
 
-  // the view commands besides O: the saved view, the view stack, the plane walk
-  ViewState view;
   // the last angle: the default of the angle prompts (DK, DP, DG, ...)
   float last_angle = 0;
   // the axes of the last conversion of displacement parameters (repeated by type 10)
   std::array<float, 9> last_displacement_axes{};
 
-  DecoderSlots decoder;
   // atom entry
   StagedAtom staged;
   Text4 rename_name = text4("UNDE"), rename_ext = text4("FINI");  // N

@@ -57,16 +57,21 @@ std::vector<SymmetryDuplicate> symmetry_duplicates(const Structure& s, int32_t f
   return out;
 }
 
-void remove_atoms(Structure& s, const std::vector<int32_t>& ascending) {
-  // Runs of consecutive numbers go at once, the highest run first, so that the numbers of the
-  // runs still to come stay valid.
+std::vector<std::pair<int32_t, int32_t>> runs_from_top(const std::vector<int32_t>& ascending) {
+  std::vector<std::pair<int32_t, int32_t>> runs;
   size_t end = ascending.size();
   while (end > 0) {
     size_t begin = end - 1;
     while (begin > 0 && ascending[begin - 1] + 1 == ascending[begin]) --begin;
-    delete_atoms(s, ascending[begin], ascending[end - 1]);
+    runs.emplace_back(ascending[begin], ascending[end - 1]);
     end = begin;
   }
+  return runs;
+}
+
+void remove_atoms(Structure& s, const std::vector<int32_t>& ascending) {
+  // Runs of consecutive numbers go at once.
+  for (const auto& [first, last] : runs_from_top(ascending)) delete_atoms(s, first, last);
 }
 
 void positions_into_cell(Structure& s, int32_t from, int32_t to) {

@@ -33,6 +33,10 @@ std::vector<SymmetryDuplicate> symmetry_duplicates(const Structure& s, int32_t f
 // Removes the atoms named (ascending, each at most once) as DELA does: later atoms move down
 // and the code list follows.
 void remove_atoms(Structure& s, const std::vector<int32_t>& ascending);
+// The runs of consecutive numbers of `ascending` as (first, last), the highest run first: the
+// order in which remove_atoms deletes them, so that the numbers of the runs still to come stay
+// valid.
+std::vector<std::pair<int32_t, int32_t>> runs_from_top(const std::vector<int32_t>& ascending);
 
 // Brings the positions of atoms from..to into [0, 1) by lattice translations.
 void positions_into_cell(Structure& s, int32_t from, int32_t to);

@@ -330,7 +330,7 @@ class View3DTest : public QObject {
     auto gl = [&w] { return dynamic_cast<CLatix3D*>(w.view3d()); };
     QVERIFY(gl() != nullptr);
     QtFrontEnd front_end(w);
-    latix::Engine engine(front_end, all_commands());
+    latix::Engine engine(front_end, latix::all_commands());
     w.attach_engine(&engine);
     const QString shots = qEnvironmentVariable("LATIX_SCREENSHOTS");
     // What the display shows (not a rendering of the widget's own).

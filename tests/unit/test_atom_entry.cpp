@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/model_commands.h"
+#include "drawing/plot_rules.h"
 #include "model/atom_code.h"
 
 namespace latix {
@@ -45,11 +46,12 @@ TEST(DeleteAtoms, CodesAndChainsFollowTheAtomsThatMoveDown) {
              make_code(10, 5, 5, 5, 3)};
   s.positions_valid = 5;
   // a bond rule, a chain through atoms 3 and 9, a chain through atom 6
-  GroupList& g = s.group_list;
+  GroupList g;
   ASSERT_TRUE(g.add({2, BondRule{.u1 = 1, .u2 = 10, .z1 = 1, .z2 = 10, .colp = 11}}));
   ASSERT_TRUE(g.add({12, ChainRule{.colp = 11, .codes = {identity_code(3), identity_code(9), 0}}}));
   ASSERT_TRUE(g.add({13, ChainRule{.colp = 11, .codes = {identity_code(6), 0}}}));
   delete_atoms(s, 5, 7);
+  follow_deleted_atoms(g, 5, 7);
   EXPECT_EQ(s.atom_count, 7);
   EXPECT_EQ(to_string(s.atom(5).ext), "8   ");
   EXPECT_EQ(s.atom(7).colour, 10);

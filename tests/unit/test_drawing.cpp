@@ -150,7 +150,7 @@ TEST(Outline, StereoPairIsUnfilledAndCountsOfCornersAreChecked) {
   EXPECT_EQ(count(pic, Primitive::kStartPolygon), 0);  // outlines only
   EXPECT_EQ(count(pic, Primitive::kMoveTo), 6);        // three atoms, two pictures
   Session bad(three_atoms({"pk 1 3 1", "pk 1 3 61", "pk 3 1 6", "vb 3 1 1 3", "vb 1 3"}));
-  EXPECT_TRUE(bad.e.current().group_list.empty());
+  EXPECT_TRUE(bad.e.current_drawing().group_list.empty());
   EXPECT_EQ(std::count(bad.fe.output.begin(), bad.fe.output.end(),
                        "ZVLPK  100 - Command parameters incomplete or invalid."),
             3);
@@ -194,12 +194,12 @@ TEST(Scene, ThreeDimensionalViewGetsPointsSpheresAndSticks) {
 
 TEST(Bonds, RulesMatchByRangeAndDistanceAndExclusionsWin) {
   Session s(three_atoms({"vb 1 10 1 10 3.0 1.0", "vb 1 1 3 3 0 2.5 0.1 7"}));
-  const GroupList& rules = s.e.current().group_list;
+  const GroupList& rules = s.e.current_drawing().group_list;
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_FLOAT_EQ(rules[0].as<BondRule>()->dmin, 1.0f);
   EXPECT_FLOAT_EQ(rules[0].as<BondRule>()->dmax, 3.0f);
   const Structure& st = s.e.current();
-  std::vector<StickPair> sticks = find_sticks(st, entry_view_positions(st));
+  std::vector<StickPair> sticks = find_sticks(st, s.e.current_drawing(), entry_view_positions(st));
   // A-B (1 A) and A-C (2 A) by the first rule; B-C (2.24 A) by the first as well.
   ASSERT_EQ(sticks.size(), 3u);
   EXPECT_EQ(sticks[0].i, 2);
@@ -207,19 +207,20 @@ TEST(Bonds, RulesMatchByRangeAndDistanceAndExclusionsWin) {
   EXPECT_EQ(sticks[0].rule, 0u);
   Session x(three_atoms({"vb 1 10 1 10 3.0 1.0", "np 155501 255501"}));
   const Structure& xt = x.e.current();
-  sticks = find_sticks(xt, entry_view_positions(xt));
+  sticks = find_sticks(xt, x.e.current_drawing(), entry_view_positions(xt));
   ASSERT_EQ(sticks.size(), 2u);  // A-B excluded
   EXPECT_EQ(sticks[0].j, 1);
   EXPECT_EQ(sticks[0].i, 3);
 }
 
 // The plain loop over earlier entries, as the grid search must reproduce it.
-static std::vector<StickPair> plain_sticks(const Structure& s, const std::vector<Vec3>& v) {
+static std::vector<StickPair> plain_sticks(const Structure& s, const StructureDrawing& drawing,
+                                           const std::vector<Vec3>& v) {
   std::vector<StickPair> out;
   auto excluded = [&](int32_t a, int32_t b) {
-    for (size_t k = 0; k + 1 < s.exclusions.size(); k += 2)
-      if ((s.exclusions[k] == a && s.exclusions[k + 1] == b) ||
-          (s.exclusions[k] == b && s.exclusions[k + 1] == a))
+    for (size_t k = 0; k + 1 < drawing.exclusions.size(); k += 2)
+      if ((drawing.exclusions[k] == a && drawing.exclusions[k + 1] == b) ||
+          (drawing.exclusions[k] == b && drawing.exclusions[k + 1] == a))
         return true;
     return false;
   };
@@ -227,8 +228,8 @@ static std::vector<StickPair> plain_sticks(const Structure& s, const std::vector
     for (size_t j = 0; j < i; ++j) {
       if (excluded(s.codes[i], s.codes[j])) continue;
       const int32_t ni = code_atom(s.codes[i]), nj = code_atom(s.codes[j]);
-      for (size_t k = 0; k < s.group_list.size(); ++k) {
-        const PlotRule& rule = s.group_list[k];
+      for (size_t k = 0; k < drawing.group_list.size(); ++k) {
+        const PlotRule& rule = drawing.group_list[k];
         bool match = false;
         if (const auto* b = rule.as<BondRule>()) {
           const bool ranges = (ni >= b->u1 && ni <= b->u2 && nj >= b->z1 && nj <= b->z2) ||
@@ -270,7 +271,8 @@ TEST(Bonds, GridSearchGivesThePlainLoopsSticksInItsOrder) {
     Session s(lines);
     const Structure& st = s.e.current();
     const std::vector<Vec3> v = entry_view_positions(st);
-    const std::vector<StickPair> grid = find_sticks(st, v), plain = plain_sticks(st, v);
+    const StructureDrawing& d = s.e.current_drawing();
+    const std::vector<StickPair> grid = find_sticks(st, d, v), plain = plain_sticks(st, d, v);
     ASSERT_EQ(grid.size(), plain.size()) << round;
     ASSERT_GT(grid.size(), 50u);
     for (size_t k = 0; k < grid.size(); ++k) {
@@ -329,15 +331,15 @@ TEST(Rules, FullTablesRefuseWithoutChangingWhatIsStored) {
   for (int i = 0; i < 400; ++i) lines.push_back("pk 1 3 6 1");  // 6 words each: 2400 words
   lines.push_back("vb 1 3 1 3 0 2");
   Session s(lines);
-  EXPECT_EQ(s.e.current().group_list.size(), 400u);
+  EXPECT_EQ(s.e.current_drawing().group_list.size(), 400u);
   EXPECT_TRUE(s.wrote("ZVLPK  210 - Table for plot commands full."));
   std::vector<std::string> np = three_atoms({});
   for (int i = 0; i < 11; ++i) np.push_back("np 1 2 3 4 5 6 7 8 9 10");
   Session n(np);
-  EXPECT_EQ(n.e.current().exclusions.size(), 100u);
+  EXPECT_EQ(n.e.current_drawing().exclusions.size(), 100u);
   EXPECT_TRUE(n.wrote(" LXEXPU0593 - Table NPLST full."));
   Session a(three_atoms({"vb 1 3 1 3 0 2", "vd .1 11 0 0 0 1 2 3", "pk 3 5", "afz 5 1 2"}));
-  const GroupList& g = a.e.current().group_list;
+  const GroupList& g = a.e.current_drawing().group_list;
   EXPECT_EQ(g[0].as<BondRule>()->colp, 5);
   EXPECT_EQ(g[1].as<ChainRule>()->colp, 5);
 }
@@ -380,8 +382,9 @@ TEST_F(DrawingFile, RulesAreaAndExclusionsLoadBackToTheSameFile) {
     EXPECT_NE(a.find(line), std::string::npos) << line << a;
   Session second({"get 'a.lxf'", "putc 'b.lxf'"});
   EXPECT_EQ(slurp("b.lxf"), a);
-  EXPECT_EQ(second.e.current().group_list.size(), first.e.current().group_list.size());
-  EXPECT_EQ(second.e.current().exclusions, first.e.current().exclusions);
+  EXPECT_EQ(second.e.current_drawing().group_list.size(),
+            first.e.current_drawing().group_list.size());
+  EXPECT_EQ(second.e.current_drawing().exclusions, first.e.current_drawing().exclusions);
   EXPECT_EQ(second.e.drawing.line_styles[1].colour, 4);
 }
 
@@ -449,7 +452,8 @@ TEST_F(DrawingFile, QuartzPictureAsSvgHoldsEveryAtomAndStick) {
     }
   }
   EXPECT_EQ(atoms, codes);
-  const size_t expected_sticks = find_sticks(st, entry_view_positions(st)).size();
+  const size_t expected_sticks =
+      find_sticks(st, s.e.current_drawing(), entry_view_positions(st)).size();
   EXPECT_GT(expected_sticks, codes / 2);
   EXPECT_LE(sticks, expected_sticks);  // sticks hidden between overlapping atoms are left out
   EXPECT_GE(sticks, expected_sticks * 9 / 10);

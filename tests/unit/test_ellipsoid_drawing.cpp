@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/plot_execution.h"
 #include "core/format.h"
 #include "drawing/ellipsoid.h"
 #include "drawing/plot_executor.h"

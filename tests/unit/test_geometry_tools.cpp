@@ -146,7 +146,7 @@ TEST(LineThroughPlane, TheViewComesBackAndTheGroupGivesItsCodes) {
              "at .3 .3 .8 1 D 1; at .3 .3 -.2 1 E 1", "lgc 4 5 1 2 3", "dk 1 30", "sve 0 0"});
   // SVE took codes 1 and 2 of the group for its line and fitted the plane to the rest
   ASSERT_LE(r.e.group_codes.size(), 3u);
-  EXPECT_EQ(r.e.model.view.stack_count, 0);
+  EXPECT_EQ(r.e.drawing.view.stack_count, 0);
   // the view is the one before SVE, and the point register agrees with it
   const Structure& s = r.e.current();
   const Vec3 v = view_frame(s, r.e.model.point);

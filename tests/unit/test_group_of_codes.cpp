@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/plot_execution.h"
 #include "drawing/group_of_codes.h"
 #include "drawing/plot_executor.h"
 #include "editing_program.h"
@@ -153,7 +154,7 @@ TEST_F(InTempDir, FollowingBondsRoundARingMeetsTheStartingAtom) {
   EditingProgram q({"z 10 10 10 90 90 90", "sy x,y,z", "at 0 0 0 .1 Q 1", "at 0 0 0 .1 Q 2",
                     "at .10 .10 .1 .3 C 1", "at .25 .10 .1 .3 C 2", "at .25 .25 .1 .3 C 3",
                     "aci 3 5", "vb 3 5 3 5 1.6 1.0", "@", "agct 3 4", "@", "lgc;", "agct 3"});
-  q.hook([&q] { q.s().exclusions = {identity_code(4), identity_code(5)}; });
+  q.hook([&q] { q.e.current_drawing().exclusions = {identity_code(4), identity_code(5)}; });
   q.hook([&q] {
     EXPECT_EQ(q.e.group_codes, (std::vector<int32_t>{identity_code(3), identity_code(4)}));
   });

@@ -75,20 +75,20 @@ TEST_F(InTempDir, GnzlOnCubicAndRhombohedralCells) {
   for (size_t k : {0u, 5u, 6u, 7u}) EXPECT_EQ(code_atom(s.codes[k]), 3) << k;
   for (size_t k : {1u, 2u, 3u, 4u}) EXPECT_EQ(code_atom(s.codes[k]), 4) << k;
   EXPECT_EQ(s.codes[4], make_code(4, 6, 6, 6, 1));
-  ASSERT_EQ(s.group_list.size(), 1u);
-  const BondRule* r = s.group_list[0].as<BondRule>();
+  ASSERT_EQ(p.e.current_drawing().group_list.size(), 1u);
+  const BondRule* r = p.e.current_drawing().group_list[0].as<BondRule>();
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(s.group_list[0].kind, 2);
+  EXPECT_EQ(p.e.current_drawing().group_list[0].kind, 2);
   EXPECT_FLOAT_EQ(r->dmin, 3.985f);
   EXPECT_FLOAT_EQ(r->dmax, 4.015f);
   EXPECT_EQ(r->u1, 3);
   EXPECT_EQ(r->z2, 4);
 
   Program rh({"z 5 5 5 60 60 60", "sy x,y,z", "ae 2", "gnzl;"});
-  ASSERT_EQ(rh.s().group_list.size(), 1u);
-  const ChainRule* c = rh.s().group_list[0].as<ChainRule>();
+  ASSERT_EQ(rh.e.current_drawing().group_list.size(), 1u);
+  const ChainRule* c = rh.e.current_drawing().group_list[0].as<ChainRule>();
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(rh.s().group_list[0].words(), 28);
+  EXPECT_EQ(rh.e.current_drawing().group_list[0].words(), 28);
   EXPECT_EQ(c->codes.size(), 21u);
   EXPECT_EQ(c->codes[1], make_code(2, 5, 5, 5, 1));
   EXPECT_EQ(c->codes[3], make_code(2, 6, 6, 5, 1));  // corner 8
@@ -176,14 +176,14 @@ TEST_F(InTempDir, FmopWordsAndNumbers) {
   auto l = two_molecules();
   l.insert(l.end(), {"pk 3 3", "fmop np", "fm;"});
   Program p(l);
-  EXPECT_EQ(p.s().group_list.size(), 1u);
+  EXPECT_EQ(p.e.current_drawing().group_list.size(), 1u);
 }
 
 TEST_F(InTempDir, FmAndFzPrepareACompleteDrawingOfCifStructures) {
   const std::string dir = std::string(LATIX_TEST_DATA_DIR) + "/structures/cif/";
   // the tool-bar line right after loading: rules for the types and a picture
   Program button({"lcif '" + dir + "thpp.cif'", "fm;"});
-  EXPECT_FALSE(button.s().group_list.empty());
+  EXPECT_FALSE(button.e.current_drawing().group_list.empty());
   EXPECT_GT(button.strokes(), 0u);
   EXPECT_GT(button.drawn(Primitive::kFillPolygon), 0u);
   // a molecular crystal: the whole molecule of the asymmetric unit
@@ -303,9 +303,9 @@ TEST_F(InTempDir, FmFzAndGnzlDrawACrystalFromCifAndShelxAlike) {
     if (std::string(command) == "fm;") {
       // bonds C-C, O-C, O-O and the outlines of C and O (hydrogen takes no part)
       EXPECT_TRUE(res.wrote("  1 Residues found (  3 atoms)."));
-      EXPECT_EQ(res.s().group_list.size(), 5u);
+      EXPECT_EQ(res.e.current_drawing().group_list.size(), 5u);
     }
-    EXPECT_EQ(cif.s().group_list.size(), res.s().group_list.size());
+    EXPECT_EQ(cif.e.current_drawing().group_list.size(), res.e.current_drawing().group_list.size());
     EXPECT_GT(res.drawn(Primitive::kFillPolygon), 0u);
     expect_same_primitives(cif.fe.primitives, res.fe.primitives,
                            std::string(command).find("ortp") != std::string::npos);

@@ -207,8 +207,8 @@ TEST_F(InTempDir, LabelsOfTheGroupAreRemoved) {
   EditingProgram p(
       with({"ba 1 1 .2", "3 0 0", "4 0 0", "", "ba 1 1 .2", "3 0 0", "", "lgc 3", "egcb"}));
   p.run();
-  ASSERT_EQ(p.s().group_list.size(), 1u);
-  const LabelRule* l = p.s().group_list[0].as<LabelRule>();
+  ASSERT_EQ(p.e.current_drawing().group_list.size(), 1u);
+  const LabelRule* l = p.e.current_drawing().group_list[0].as<LabelRule>();
   ASSERT_NE(l, nullptr);
   ASSERT_EQ(l->labels.size(), 1u);
   EXPECT_EQ(l->labels[0].code, identity_code(4));

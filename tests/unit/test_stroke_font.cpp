@@ -114,7 +114,7 @@ TEST(StrokeFont, EveryPrintableCharacterHasStrokesOnTheGrid) {
 
 TEST(StrokeFont, GlyphIsDrawnInCellsOfItsHeight) {
   Text t;
-  draw_text(t.e, 1.0f, 2.0f, 2.0f, "A", 1, 0.0f, 1);
+  draw_text(t.e, t.e.stroke_text, 1.0f, 2.0f, 2.0f, "A", 1, 0.0f, 1);
   const float dx = 0.05102f * 2, dy = 0.09091f * 2;
   const std::vector<Stroke> want = {{true, 1.0f, 2.0f},
                                     {false, 1.0f + 7 * dx, 2.0f + 11 * dy},
@@ -154,7 +154,7 @@ TEST(StrokeFont, OriginMovesByTheTextAndItsRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Text t;
-    draw_text(t.e, 5.0f, 1.0f, 0.5f, c.text, c.first, 0.0f, c.last);
+    draw_text(t.e, t.e.stroke_text, 5.0f, 1.0f, 0.5f, c.text, c.first, 0.0f, c.last);
     EXPECT_EQ(t.strokes().size(), c.strokes);
     EXPECT_FLOAT_EQ(t.e.stroke_text.x, c.x_after);
     EXPECT_FLOAT_EQ(t.e.stroke_text.y, 1.0f);
@@ -163,8 +163,8 @@ TEST(StrokeFont, OriginMovesByTheTextAndItsRange) {
 
 TEST(StrokeFont, CountsBelowZeroOnlyMoveOrDraw) {
   Text t;
-  draw_text(t.e, 3.0f, 4.0f, 1.0f, "ABC", 1, 0.0f, -1);
-  draw_text(t.e, 6.0f, 999.0f, 1.0f, "ABC", 1, 0.0f, -2);
+  draw_text(t.e, t.e.stroke_text, 3.0f, 4.0f, 1.0f, "ABC", 1, 0.0f, -1);
+  draw_text(t.e, t.e.stroke_text, 6.0f, 999.0f, 1.0f, "ABC", 1, 0.0f, -2);
   const std::vector<Stroke> got = t.strokes();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_TRUE(got[0].move);
@@ -176,9 +176,9 @@ TEST(StrokeFont, CountsBelowZeroOnlyMoveOrDraw) {
 
 TEST(StrokeFont, TwoCallsWith999ContinueOneLine) {
   Text one, two;
-  draw_text(one.e, 2.0f, 3.0f, 0.4f, "Si-O", 1, 0.0f, 4);
-  draw_text(two.e, 2.0f, 3.0f, 0.4f, "Si", 1, 0.0f, 2);
-  draw_text(two.e, 999.0f, 999.0f, 0.4f, "-O", 1, 0.0f, 2);
+  draw_text(one.e, one.e.stroke_text, 2.0f, 3.0f, 0.4f, "Si-O", 1, 0.0f, 4);
+  draw_text(two.e, two.e.stroke_text, 2.0f, 3.0f, 0.4f, "Si", 1, 0.0f, 2);
+  draw_text(two.e, two.e.stroke_text, 999.0f, 999.0f, 0.4f, "-O", 1, 0.0f, 2);
   const std::vector<Stroke> a = one.strokes(), b = two.strokes();
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
@@ -191,8 +191,8 @@ TEST(StrokeFont, TwoCallsWith999ContinueOneLine) {
 
 TEST(StrokeFont, RotatedTextTurnsAboutItsOrigin) {
   Text flat, turned;
-  draw_text(flat.e, 0.0f, 0.0f, 1.0f, "-1", 1, 0.0f, 2);
-  draw_text(turned.e, 10.0f, 10.0f, 1.0f, "-1", 1, 90.0f, 2);
+  draw_text(flat.e, flat.e.stroke_text, 0.0f, 0.0f, 1.0f, "-1", 1, 0.0f, 2);
+  draw_text(turned.e, turned.e.stroke_text, 10.0f, 10.0f, 1.0f, "-1", 1, 90.0f, 2);
   const std::vector<Stroke> a = flat.strokes(), b = turned.strokes();
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
