@@ -8,7 +8,7 @@
 
 #include "commands/command_table.h"
 #include "engine/engine.h"
-#include "formats/structure_file.h"
+#include "engine/session_file.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
 #include "model/cell.h"

@@ -51,8 +51,8 @@ struct Picture {
     if (ellipsoids)
       for (int n = 1; n <= kMaxAtoms; ++n)
         set_displacement_from_parameters(
-            e, s, n,
-            {diagonal(rng), diagonal(rng), diagonal(rng), cross(rng), cross(rng), cross(rng)}, 8);
+            s, n, {diagonal(rng), diagonal(rng), diagonal(rng), cross(rng), cross(rng), cross(rng)},
+            8, e.model.last_displacement_axes);
     e.settings.ortp = scene ? -1 : (ellipsoids ? 1 : 0);
     e.settings.viewing_distance = 0;
     update_views(e);

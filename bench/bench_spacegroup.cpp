@@ -13,6 +13,7 @@
 
 #include "../tests/unit/decimal_op.h"
 #include "commands/command_table.h"
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/symmetry_text.h"

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/model_commands.h"
-#include "engine/engine.h"
 #include "model/atom_code.h"
 #include "model/distances.h"
 #include "model/generator.h"
@@ -164,23 +162,24 @@ TargetTypes target_types(const Structure& s, int32_t z1, int32_t z2) {
   return t;
 }
 
-std::vector<ValenceNeighbour> valence_neighbours(Engine& e, Generator& g, int32_t u,
+std::vector<ValenceNeighbour> valence_neighbours(Structure& s, const ModelState& model,
+                                                 Generator& g, const GenerateRequest& settings,
+                                                 const GeneratorHooks& hooks, int32_t u,
                                                  const TargetTypes& targets,
                                                  GenerateResult& error) {
-  Structure& s = e.current();
   const size_t before = s.codes.size();
   s.first_code_of_set = static_cast<int32_t>(before) + 1;
   const Atom& centre = s.atom(u);
   GenerateRequest r =
-      sphere_request(e, s, centre.position(), targets.z1, targets.z2, kLeastDistance, 0.0f);
+      sphere_around(settings, s, centre.position(), targets.z1, targets.z2, kLeastDistance, 0.0f);
   float widest = 0;
   for (const Text4& type : targets.types) {
-    r.class_dmax.push_back(pair_distance(e.model, centre.type, type));
+    r.class_dmax.push_back(pair_distance(model, centre.type, type));
     widest = std::max(widest, r.class_dmax.back());
   }
   r.atom_class = &targets.type_of;
   r = sphere_around(r, s, centre.position(), targets.z1, targets.z2, kLeastDistance, widest);
-  error = g.run(r, generator_hooks(e));
+  error = g.run(r, hooks);
   std::vector<ValenceNeighbour> set;
   const Vec3 c = cartesian(s, centre.position());
   for (size_t i = before; i < s.codes.size(); ++i) {

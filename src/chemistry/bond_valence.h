@@ -17,9 +17,10 @@
 
 namespace latix {
 
-class Engine;
 class Generator;
+struct GenerateRequest;
 struct GenerateResult;
+struct GeneratorHooks;
 
 // The built-in parameters: table A by cation and ox-number, to O, F and Cl; table B by cation
 // alone, to Br, I, S, Se, Te, N, P, As and H. A value of 0 marks a pair without a parameter.
@@ -96,11 +97,14 @@ struct TargetTypes {
 };
 TargetTypes target_types(const Structure& s, int32_t z1, int32_t z2);
 
-// The neighbours of atom u among the target atoms: for each target atom z in turn, the copies
-// of z between 0.0001 A and the pair table's maximum bonding distance of the two types, in the
-// generator's order. The codes are appended to the code list as a set of their own and taken
+// The neighbours of atom u of s (the generator's structure) among the target atoms: for each
+// target atom z in turn, the copies of z between 0.0001 A and the pair table's maximum bonding
+// distance of the two types, in the generator's order, with the generator settings of
+// `settings` (GLP, AO). The codes are appended to the code list as a set of their own and taken
 // out again; `error` receives a generator error.
-std::vector<ValenceNeighbour> valence_neighbours(Engine& e, Generator& g, int32_t u,
+std::vector<ValenceNeighbour> valence_neighbours(Structure& s, const ModelState& model,
+                                                 Generator& g, const GenerateRequest& settings,
+                                                 const GeneratorHooks& hooks, int32_t u,
                                                  const TargetTypes& targets, GenerateResult& error);
 
 // The valence sum of a central atom whose ox-number row is `centre`: fills the neighbours'

@@ -1,13 +1,11 @@
-// Module 53: GNZL, the eight corners of the cell and the rules that draw its twelve edges.
+// The eight corners of the cell and the rules that draw its twelve edges (GNZL).
 #include "chemistry/cell_outline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "commands/calls.h"
-#include "commands/module_rows.h"
-#include "commands/read_helpers.h"
-#include "engine/engine.h"
+#include "core/errors.h"
 #include "model/atom_code.h"
 
 namespace latix {
@@ -34,33 +32,24 @@ int32_t corner_atom(int corner, int32_t n1, int32_t n2) {
   return corner == 1 || corner >= 6 ? n1 : n2;
 }
 
-bool write_chain(Engine& e, int32_t n1) {
+int32_t write_chain(GroupList& list, int32_t n1) {
   ChainRule r{kEdgeRadius, kEdgeBlock, 0, 0, 0, {}};
   for (int32_t k : kEdgePath) r.codes.push_back(k == 0 ? 0 : corner_code(n1, k));
-  if (!e.current_drawing().group_list.add({12, r})) {
-    e.fail(Routine::GNZL, 196, kMsgPlotFull);
-    return false;
-  }
-  return true;
+  if (!list.add({12, r})) return error_code(Routine::GNZL, 196, kMsgPlotFull);
+  return 0;
+}
+
+// The atom number a signed parameter names (the most negative integer names the largest).
+int32_t atom_of(int32_t n) {
+  return n >= 0                                     ? n
+         : n == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max()
+                                                    : -n;
 }
 
 void remove_atoms_from_codes(Structure& s, int32_t a1, int32_t a2) {
   std::erase_if(s.codes, [a1, a2](int32_t c) { return code_atom(c) == a1 || code_atom(c) == a2; });
   s.invalidate_positions();
 }
-
-void gnzl(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(2), Word::of_int(2)};
-  if (read_failed(e, e.read(v, "2IE", "n1,n2?$"))) return;
-  if (!outline_cell(e, v[0].as_int(), v[1].as_int())) return;
-  // The outline is shown at once, fitted to the page.
-  if (!fit_drawing_area(e) || e.error != 0) return;
-  execute_plot(e, e.drawing.plot_mode == kStereoSorted);
-}
-
-constexpr CommandRow kRows[] = {
-    {"GNZL", 5301, gnzl, {"2IE", "n1,n2?$", "cell corners and the rules of its edges"}},
-};
 
 }  // namespace
 
@@ -84,24 +73,19 @@ std::vector<std::array<float, 2>> edge_windows(const Vec3& edges,
   return w;
 }
 
-bool outline_cell(Engine& e, int32_t n1, int32_t n2) {
-  Structure& s = e.current();
-  const int32_t a1 = negated(std::min(n1, 0)) + std::max(n1, 0);
-  const int32_t a2 = negated(std::min(n2, 0)) + std::max(n2, 0);
+int32_t add_cell_outline(Structure& s, GroupList& list, int32_t n1, int32_t n2) {
+  const int32_t a1 = atom_of(n1), a2 = atom_of(n2);
   remove_atoms_from_codes(s, a1, a2);
   // Without corners (n1 negative) the diagonals are still measured on the corner positions.
   if (a1 < 1 || a1 > s.atom_count || a2 < 1 || a2 > s.atom_count) {
-    e.fail(Routine::GNZL, 38, kMsgAtomRange);
-    return false;
+    return error_code(Routine::GNZL, 38, kMsgAtomRange);
   }
   if (n1 >= 0) {
-    if (static_cast<int32_t>(s.codes.size()) + 8 > kMaxCodes) {
-      e.fail(Routine::GNZL, 44, kMsgParamsFull);
-      return false;
-    }
+    if (static_cast<int32_t>(s.codes.size()) + 8 > kMaxCodes)
+      return error_code(Routine::GNZL, 44, kMsgParamsFull);
     for (int k = 1; k <= 8; ++k) s.codes.push_back(corner_code(corner_atom(k, a1, a2), k));
   }
-  if (n2 < 0) return write_chain(e, a1);
+  if (n2 < 0) return write_chain(list, a1);
   std::array<Vec3, 8> at;
   for (int k = 1; k <= 8; ++k)
     at[static_cast<size_t>(k - 1)] = code_position(s, corner_code(corner_atom(k, a1, a2), k));
@@ -114,13 +98,11 @@ bool outline_cell(Engine& e, int32_t n1, int32_t n2) {
         diagonals.push_back(length(s.basis * difference(at[j], at[i])));
     }
   const auto windows = edge_windows({s.cell.a, s.cell.b, s.cell.c}, diagonals);
-  if (windows.empty()) return write_chain(e, a1);
-  GroupList& list = e.current_drawing().group_list;
+  if (windows.empty()) return write_chain(list, a1);
   const BondRule base{a1, a1, a2, a2, 0, 0, kEdgeRadius, kEdgeBlock, 0, 0, 0};
   if (!list.has_room(static_cast<int32_t>(windows.size()) * rule_words(base))) {
     remove_atoms_from_codes(s, a1, a2);  // the corners are all their entries
-    e.fail(Routine::GNZL, 139, kMsgPlotFull);
-    return false;
+    return error_code(Routine::GNZL, 139, kMsgPlotFull);
   }
   for (const auto& w : windows) {
     BondRule r = base;
@@ -128,9 +110,7 @@ bool outline_cell(Engine& e, int32_t n1, int32_t n2) {
     r.dmax = w[1];
     list.add({2, r});
   }
-  return true;
+  return 0;
 }
-
-extern const ModuleRows kCellOutlineModule{53, kRows};
 
 }  // namespace latix

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "core/format.h"
-#include "formats/structure_file.h"
 
 namespace latix {
 

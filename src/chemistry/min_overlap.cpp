@@ -1,15 +1,8 @@
-// Module 47: MINO, the minimum-overlap orientation.
+// The minimum-overlap orientation (MINO): the test sum and the trial turns.
 #include "chemistry/min_overlap.h"
 
 #include <cmath>
 #include <unordered_map>
-
-#include "commands/module_rows.h"
-#include "commands/read_helpers.h"
-#include "commands/view_calls.h"
-#include "drawing/view.h"
-#include "engine/engine.h"
-#include "model/atom_code.h"
 
 namespace latix {
 
@@ -56,108 +49,10 @@ std::vector<std::array<int32_t, 2>> ring_positions(int32_t k) {
   return out;
 }
 
-namespace {
-
-// Rings beyond this are refused: they would only repeat turns already tried many times over.
-constexpr int32_t kMaxRings = 1000;
-
-// R = Rx(alpha) Ry(beta) by its columns.
 Mat3 trial_turn(float alpha_deg, float beta_deg) {
   const float a = alpha_deg * kRadiansPerDegree, b = beta_deg * kRadiansPerDegree;
   const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
   return Mat3::from_columns({cb, sa * sb, -ca * sb}, {0, ca, sa}, {sb, -sa * cb, ca * cb});
 }
-
-// Page positions of the current set; false (error 18) when an entry lies at or behind the eye.
-bool page_positions(Engine& e, std::vector<std::array<float, 2>>& page) {
-  Structure& s = e.current();
-  refresh_positions(s);
-  const float d = e.settings.viewing_distance;
-  const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
-  page.clear();
-  for (size_t i = first; i < s.codes.size(); ++i) {
-    const Vec3 v = view_frame(s, s.code_positions[i]);
-    if (d > 0) {
-      if (!(d - v[2] > 0)) {
-        e.fail(Routine::MINO, 130, kMsgScale);
-        return false;
-      }
-      page.push_back({d * v[0] / (d - v[2]), d * v[1] / (d - v[2])});
-    } else {
-      page.push_back({v[0], v[1]});
-    }
-  }
-  s.invalidate_frame_positions();
-  return true;
-}
-
-bool search(Engine& e) {
-  Structure& s = e.current();
-  const OverlapSettings p = e.overlap;
-  const size_t first = static_cast<size_t>(std::max(s.first_code_of_set, 1) - 1);
-  if (s.codes.size() < first + 2) {
-    e.fail(Routine::MINO, 30, kMsgMissingCodes);
-    return false;
-  }
-  if (p.rings > kMaxRings) {
-    e.fail(Routine::MINO, 35, kMsgParams);
-    return false;
-  }
-  const int64_t lowest = int64_t{e.settings.spst} * kCodeAtomFactor - 1;
-  std::vector<char> counts;
-  for (size_t i = first; i < s.codes.size(); ++i) counts.push_back(s.codes[i] >= lowest);
-  const Mat3 start = e.model.orientation;
-  Mat3 best = start;
-  float best_sum = 1000000.0f;
-  std::vector<std::array<float, 2>> page;
-  bool ok = true;
-  auto trial = [&]() {
-    if (!page_positions(e, page)) return ok = false;
-    const float sum = static_cast<float>(overlap_sum(page, counts, p.dist));
-    if (e.poll_interrupt() == 27) return false;  // the best orientation so far is kept
-    if (sum < best_sum) {
-      best_sum = sum;
-      best = e.model.orientation;
-      if (e.settings.more > 0) e.displayf("(A,F10.2)", {" Testsum:", sum});
-    }
-    return sum > 0;
-  };
-  bool go = trial();
-  for (int32_t k = 1; go && k <= p.rings; ++k)
-    for (const auto& rc : ring_positions(k)) {
-      e.model.orientation =
-          trial_turn(static_cast<float>(rc[0]) * p.step, static_cast<float>(rc[1]) * p.step) *
-          start;
-      update_views(e);
-      if (!(go = trial())) break;
-    }
-  e.model.orientation = best;
-  update_views(e);
-  return ok && e.error == 0;
-}
-
-void mino(Engine& e) {
-  OverlapSettings& p = e.overlap;
-  std::array<Word, 3> v{Word::of_real(p.step), Word::of_int(p.rings), Word::of_real(p.dist)};
-  if (read_failed(e, e.read(v, "FIFE", "Stepwidth,npt,dist?$"))) return;
-  p = {v[0].as_real(), v[1].as_int(), v[2].as_real()};
-  search(e);
-}
-
-constexpr CommandRow kRows[] = {
-    {"MINO",
-     4701,
-     mino,
-     {"FIFE", "Stepwidth,npt,dist?$", "turn the view to the least overlap of the atoms"}},
-};
-
-}  // namespace
-
-bool minimum_overlap(Engine& e, float step, int32_t rings, float dist) {
-  e.overlap = {step, rings, dist};
-  return search(e);
-}
-
-extern const ModuleRows kMinOverlapModule{47, kRows};
 
 }  // namespace latix

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace latix {
+#include "core/numeric.h"
 
-class Engine;
+namespace latix {
 
 // The saved parameters of MINO: step width (degrees), number of rings, overlap distance on the
 // page (Angstrom of the projection).
@@ -28,8 +28,8 @@ double overlap_sum(const std::vector<std::array<float, 2>>& page, const std::vec
 // The trial positions (row, column) of ring k >= 1, in the order they are tried.
 std::vector<std::array<int32_t, 2>> ring_positions(int32_t k);
 
-// MINO run by another command: the three parameters become the saved ones, then the search
-// runs. False when it ended with an error (set).
-bool minimum_overlap(Engine& e, float step, int32_t rings, float dist);
+// The trial turn R = Rx(alpha) Ry(beta) (degrees) about the screen x and y axes, by its
+// columns; a trial orientation is R times the start orientation.
+Mat3 trial_turn(float alpha_deg, float beta_deg);
 
 }  // namespace latix

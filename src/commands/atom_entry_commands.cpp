@@ -10,6 +10,7 @@
 #include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
+#include "formats/structure_file.h"
 
 namespace latix {
 
@@ -330,7 +331,7 @@ void assign_block(Engine& e) {
   const int32_t label_colour = value < 0 ? 0 : 15;
   value = value < 0 ? negated(value) : value;
   if (block < 1 || block > kStyleBlocks) {
-    auto used = style_blocks_in_use(e);
+    auto used = style_blocks_in_use(e.structures, e.structure_drawings);
     block = 0;
     for (int b = 1; b <= kStyleBlocks && block == 0; ++b)
       if (!used[static_cast<size_t>(b)]) block = b;

@@ -84,7 +84,8 @@ void report_missing_rij(Engine& e, RijLookup::Status status, const Symbol2& cati
 bool neighbour_set(Engine& e, Generator& g, int32_t u, const TargetTypes& targets,
                    std::vector<ValenceNeighbour>& set) {
   GenerateResult res;
-  set = valence_neighbours(e, g, u, targets, res);
+  set = valence_neighbours(e.current(), e.model, g, generator_request(e), generator_hooks(e), u,
+                           targets, res);
   if (!report_generation(e, res)) return false;
   if (set.empty()) {
     const Atom& a = e.current().atom(u);

@@ -96,7 +96,8 @@ void set_last_ellipsoid(Engine& e) {
   Structure& s = e.current();
   Parameters q;
   if (!read_parameters(e, kLast, q)) return;
-  if (!set_displacement_from_parameters(e, s, s.atom_count, q.p, q.type))
+  if (!set_displacement_from_parameters(s, s.atom_count, q.p, q.type,
+                                        e.model.last_displacement_axes))
     no_matching_atom(e, text4(""), text4(""));
 }
 
@@ -158,7 +159,7 @@ void make_spheres_from_radii(Engine& e) {
   for (int32_t n = from; n <= to; ++n) {
     if (s.atom(n).displacement.kind != 0) continue;
     const double rms = static_cast<double>(s.atom(n).r) / e.settings.wfkt;
-    set_displacement_from_parameters(e, s, n, {rms, 0, 0, 0, 0, 0}, 7);
+    set_displacement_from_parameters(s, n, {rms, 0, 0, 0, 0, 0}, 7, e.model.last_displacement_axes);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "commands/params.h"
 #include "commands/plot_execution.h"
 #include "commands/read_helpers.h"
+#include "commands/symbol_commands.h"
 #include "commands/view_calls.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -24,7 +25,6 @@
 #include "model/lattice_reduction.h"
 #include "model/measure.h"
 #include "model/symmetry_group.h"
-#include "spacegroup/symbols.h"
 
 namespace latix {
 

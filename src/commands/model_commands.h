@@ -36,12 +36,10 @@ bool take_inline_symmetry_text(ReaderState& r, std::string& text);
 // by its snapped values.
 std::string symmetry_listing_line(SymOp& op, int k);
 
-// The line "SY '...'" of a structure file for an operation; empty when it has no symbolic form.
-std::string symmetry_file_line(const SymOp& op);
-
 }  // namespace latix
 
 #include "model/atom_code.h"
+#include "model/atom_entry.h"
 #include "model/generator.h"
 
 namespace latix {
@@ -94,13 +92,6 @@ GenerateRequest generator_request(const Engine& e);
 // Sphere generation around a fractional point for atoms from..to (distances dmin..dmax).
 GenerateRequest sphere_request(const Engine& e, const Structure& s, const Vec3& centre,
                                int32_t from, int32_t to, float dmin, float dmax);
-
-// Deletes atoms from..to of the current structure as DELA does (codes renumbered).
-void delete_atoms(Structure& s, int32_t from, int32_t to);
-
-// Style blocks 1..20 used as colour numbers by atoms of either structure or referred to by
-// bond rules (kinds 2..4) or chains (kinds 12..14) of either group list.
-std::array<bool, 21> style_blocks_in_use(const Engine& e);
 
 // Pair table lookup of the maximum bonding distance for two names.
 float bond_distance(const Engine& e, const Text4& a, const Text4& b);

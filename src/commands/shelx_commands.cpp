@@ -148,7 +148,8 @@ bool read_atom(Engine& e, Reading& r, const shelx::Line& l) {
     bool zero = true;
     for (double x : u) zero = zero && x == 0;
     if (zero) type = 6;
-    if (!set_displacement_from_parameters(e, s, s.atom_count, u, type)) {
+    if (!set_displacement_from_parameters(s, s.atom_count, u, type,
+                                          e.model.last_displacement_axes)) {
       e.displayf("(A,I3)", {"ZVTFH2 NG", 1});
       r.not_stored = true;
     }

@@ -8,7 +8,7 @@
 #include "commands/read_helpers.h"
 #include "drawing/plot_file_lines.h"
 #include "engine/engine.h"
-#include "formats/structure_file.h"
+#include "engine/session_file.h"
 
 namespace latix {
 
@@ -170,7 +170,10 @@ void write_section(Engine& e) {
   write_lines(e, e.model.file_unit, Section(e.current()));
 }
 void write_atoms(Engine& e) {
-  write_lines(e, e.model.file_unit, atom_section(e, e.current(), e.cur == 1));
+  write_lines(e, e.model.file_unit, atom_section(e.current(), e.settings.tfl != 0));
+  if (e.cur == 1)
+    write_lines(e, e.model.file_unit,
+                style_block_section(e.structures, e.structure_drawings, e.style_blocks));
 }
 void write_drawing_area(Engine& e) {
   write_lines(e, e.model.file_unit, drawing_area_section(e));
@@ -185,7 +188,7 @@ void write_orientation(Engine& e) {
   write_lines(e, e.model.file_unit, orientation_section(e.model.orientation));
 }
 void write_displacements(Engine& e) {
-  write_lines(e, e.model.file_unit, displacement_section(e, e.current()));
+  write_lines(e, e.model.file_unit, displacement_section(e.current(), e.settings.spst));
 }
 void write_plot_rules(Engine& e) {
   write_lines(e, e.model.file_unit, plot_rule_lines(e.current_drawing().group_list));

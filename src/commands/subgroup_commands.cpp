@@ -13,6 +13,7 @@
 #include "commands/module_rows.h"
 #include "commands/params.h"
 #include "commands/read_helpers.h"
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "model/atom_code.h"
 #include "model/cell.h"

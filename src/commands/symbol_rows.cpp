@@ -1,7 +1,7 @@
 // Rows of the space-group symbol commands.
 #include "commands/module_rows.h"
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
-#include "spacegroup/symbols.h"
 
 namespace latix {
 

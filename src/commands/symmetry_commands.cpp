@@ -192,11 +192,6 @@ std::string symmetry_listing_line(SymOp& op, int k) {
   return fmt("(I3,A,12F5.2,A,I2)", args);
 }
 
-std::string symmetry_file_line(const SymOp& op) {
-  SymOpText t = write_symop(op);
-  return t.error == 0 ? "SY '" + t.text + "'" : std::string();
-}
-
 namespace {
 
 void remove_duplicate_operations(Engine& e) {

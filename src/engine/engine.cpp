@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "formats/structure_file.h"
+#include "engine/session_file.h"
 
 namespace latix {
 

@@ -1,8 +1,6 @@
-// The record file (LCFF, Y, SCFF). Loading turns each record of an entry into a command line
-// in the reader's line (Z, ATOM, TF, S, and GTY at the end), each but the last followed by
-// ";Y", so that Y brings control back here for the following records; the command loop runs
-// the lines, reports their errors and, while a load is pending, calls the reader again after
-// an error. Only the title and a space group named by symbol are set here directly.
+// The record file: the records of an entry turned into command lines (Z, ATOM, TF, S, and GTY
+// at the end), and the records of one structure (SCFF). The loader that reads the records and
+// runs the lines is in src/commands/record_file_commands.cpp.
 #include "formats/record_file.h"
 
 #include <algorithm>
@@ -10,45 +8,36 @@
 #include <initializer_list>
 #include <utility>
 
-#include "commands/calls.h"
-#include "engine/engine.h"
-#include "engine/file_checks.h"
+#include "core/format.h"
+#include "core/word.h"
 #include "model/displacement.h"
 #include "model/structure.h"
-#include "spacegroup/symbols.h"
 
 namespace latix {
 
 namespace {
 
-// Columns first..last (1-based, inclusive) of an 80-column text.
+constexpr size_t kColumns = 80;
+
 std::string_view cols(const std::string& text, int first, int last) {
-  return std::string_view(text).substr(static_cast<size_t>(first - 1),
-                                       static_cast<size_t>(last - first + 1));
+  return record_columns(text, first, last);
 }
 
-// Writes `text` into the reader's line from column `column` on.
-void put(Engine& e, int column, std::string_view text) {
-  e.reader.line.replace(static_cast<size_t>(column - 1), text.size(), text);
+// Writes `text` into the line from column `column` on.
+void put(std::string& line, int column, std::string_view text) {
+  line.replace(static_cast<size_t>(column - 1), text.size(), text);
 }
 
 // Record columns first..last go to the line from column `line_column` on.
 struct Field {
   int line_column, first, last;
 };
-void copy_fields(Engine& e, const std::string& rec, std::initializer_list<Field> fields) {
-  for (const Field& f : fields) put(e, f.line_column, cols(rec, f.first, f.last));
+void copy_fields(std::string& line, const std::string& rec, std::initializer_list<Field> fields) {
+  for (const Field& f : fields) put(line, f.line_column, cols(rec, f.first, f.last));
 }
 
-void clear_line(Engine& e) {
-  e.reader.line.assign(kLineLength, ' ');
-}
-
-// The line in the reader's line is complete: the command loop runs it next.
-void line_complete(Engine& e) {
-  e.record_file.record_waiting = false;
-  e.reader.pos = 0;
-  e.reader.new_line = false;
+void clear_line(std::string& line) {
+  line.assign(kColumns, ' ');
 }
 
 // Every field holds something: a record cut short (or with a field left blank) is passed over
@@ -110,13 +99,11 @@ bool text_field(std::string_view field) {
 }
 
 // Checks the record's fields (columns first..last) before any of them goes into a line; a
-// field that cannot be represented is named with the record's number in its file, and the
-// record is passed over.
-bool fields_usable(Engine& e, std::initializer_list<std::pair<int, int>> numbers,
+// field that cannot be represented is kept in `shown` (printable), and the record is passed
+// over.
+bool fields_usable(const RecordFileState& r, std::string& shown,
+                   std::initializer_list<std::pair<int, int>> numbers,
                    std::initializer_list<std::pair<int, int>> texts = {}) {
-  const RecordFileState& r = e.record_file;
-  const UnitFile* file = e.find_unit_file(e.settings.unit_numbers.data);
-  const long record_number = file ? file->lines_read : 0;  // the line just read
   std::string_view bad;
   for (const auto& [first, last] : numbers)
     if (bad.empty() && !number_field(cols(r.record, first, last)))
@@ -124,11 +111,9 @@ bool fields_usable(Engine& e, std::initializer_list<std::pair<int, int>> numbers
   for (const auto& [first, last] : texts)
     if (bad.empty() && !text_field(cols(r.record, first, last))) bad = cols(r.record, first, last);
   if (bad.empty()) return true;
-  std::string shown;
+  shown.clear();
   for (char c : rtrim(bad.substr(bad.find_first_not_of(' '))))
     shown += c >= ' ' && c <= '~' ? c : '?';
-  e.out(" LCFF - record " + std::to_string(record_number) + " passed over: '" + shown +
-        "' cannot be read as a field.");
   return false;
 }
 
@@ -142,240 +127,172 @@ bool is_minus_one(std::string_view field) {
   return end != nullptr && *end == '\0' && v == -1.0;
 }
 
-// The end of the entry: the lattice type of explicit operations (or of a symbol whose loading
-// stopped early), then the tail the line LCFF was typed on had (a running macro's MACC).
-void end_entry(Engine& e) {
-  RecordFileState& r = e.record_file;
-  e.pending_record_load = -1;
-  clear_line(e);
-  if (r.symmetry_source == 1) {
-    static constexpr std::string_view kLetters = "PFABCIQ S";
-    char letter = 'P';
-    if (r.centring >= '0' && r.centring <= '8')
-      letter = kLetters[static_cast<size_t>(r.centring - '0')];
-    put(e, 1, "GTY P /");
-    put(e, 5, std::string(1, letter));
-  } else if (r.symbol_partly_loaded) {
-    put(e, 1, "GTY");
-    put(e, 6, std::string(1, e.current().space_group_symbol[0]));
-    put(e, 9, ";");
-    e.out(std::string(cols(e.reader.line, 1, 8)) + " applied.");
-    e.settings.glp_mode = 1;
-  }
-  put(e, 77, r.saved_tail);
-  e.reader.pos = 0;
-  e.reader.new_line = false;
-}
-
-// "  90": the space group of a symbol, as HMS and then EHMS load it; their errors do not stop
-// the load.
-void space_group_record(Engine& e) {
-  RecordFileState& r = e.record_file;
-  if (r.symmetry_source != 0) return;
-  const std::string symbol(cols(r.record, 9, 16));
-  const bool loaded = load_symbol(e, symbol);
-  Structure& s = e.current();
-  if (!loaded && s.op_count > 1) r.symbol_partly_loaded = true;
-  if (s.op_count > 0) {
-    r.symmetry_source = -1;
-  } else {
-    load_extended_symbol(e, symbol);
-    if (s.op_count > 0) r.symmetry_source = -1;
-  }
-  e.error = 0;
-}
-
 // " 240": one operation; explicit operations replace those of a symbol.
-void operation_record(Engine& e) {
-  RecordFileState& r = e.record_file;
-  clear_line(e);
+void operation_record(RecordFileState& r, Structure& s, std::string& line) {
+  clear_line(line);
   if (r.symmetry_source != 1) {
-    Structure& s = e.current();
     s.op_count = 0;
     s.clear_space_group();
     r.symmetry_source = 1;
   }
-  put(e, 1, "S");
+  put(line, 1, "S");
   int column = 3;
   for (int row = 0; row < 3; ++row) {
     const int t = 11 + 20 * row;
-    put(e, column, cols(r.record, t, t + 7));
+    put(line, column, cols(r.record, t, t + 7));
     column += 9;
     for (int k = 0; k < 3; ++k) {
-      put(e, column, cols(r.record, t + 8 + 4 * k, t + 11 + 4 * k));
+      put(line, column, cols(r.record, t + 8 + 4 * k, t + 11 + 4 * k));
       column += 5;
     }
   }
-  put(e, 75, ";Y");
+  put(line, 75, ";Y");
   r.centring = r.record[8];
 }
 
-// Returns true when a line is complete.
-bool handle_record(Engine& e, std::string_view code) {
-  RecordFileState& r = e.record_file;
+}  // namespace
+
+std::string_view record_columns(const std::string& text, int first, int last) {
+  return std::string_view(text).substr(static_cast<size_t>(first - 1),
+                                       static_cast<size_t>(last - first + 1));
+}
+
+RecordStep translate_record(RecordFileState& r, Structure& s, std::string& line) {
   const std::string& rec = r.record;
+  const std::string_view code = cols(rec, 1, 4);
+  RecordStep step;
+  auto usable = [&r, &step](std::initializer_list<std::pair<int, int>> numbers,
+                            std::initializer_list<std::pair<int, int>> texts = {}) {
+    if (fields_usable(r, step.field, numbers, texts)) return true;
+    step.kind = RecordStep::kUnusable;
+    return false;
+  };
   // Records that start a line of their own end a cell or tensor line begun before.
-  auto begin_line = [&r, &e] {
+  auto begin_line = [&r, &line] {
     r.cell_started = false;
     r.tensor_kind = 0;
-    clear_line(e);
+    clear_line(line);
+  };
+  auto complete = [&step] {
+    step.kind = RecordStep::kLine;
+    return step;
   };
   if (code == "  40") {
-    Structure& s = e.current();
     s.title.replace(10, 8, " FORMEL:");
     s.title.replace(18, 54, cols(rec, 9, 62));
-    return false;
+    return step;
   }
   if (code == "  80") {
     begin_line();
     if (!filled(rec, {{9, 17}, {26, 34}, {43, 51}, {60, 66}}) ||
-        !fields_usable(e, {{9, 17}, {26, 34}, {43, 51}, {60, 66}}))
-      return false;
-    put(e, 1, "Z");
-    copy_fields(e, rec, {{3, 9, 17}, {13, 26, 34}, {23, 43, 51}, {33, 60, 66}});
+        !usable({{9, 17}, {26, 34}, {43, 51}, {60, 66}}))
+      return step;
+    put(line, 1, "Z");
+    copy_fields(line, rec, {{3, 9, 17}, {13, 26, 34}, {23, 43, 51}, {33, 60, 66}});
     r.cell_started = true;
-    return false;
+    return step;
   }
   if (code == "  81") {
     // no first cell record: nothing to complete
-    if (!r.cell_started || !filled(rec, {{9, 15}, {24, 30}})) return false;
-    if (!fields_usable(e, {{9, 15}, {24, 30}})) {
+    if (!r.cell_started || !filled(rec, {{9, 15}, {24, 30}})) return step;
+    if (!usable({{9, 15}, {24, 30}})) {
       r.cell_started = false;  // the cell's line is not run
-      return false;
+      return step;
     }
-    copy_fields(e, rec, {{41, 9, 15}, {49, 24, 30}});
-    put(e, 57, ";Y");
+    copy_fields(line, rec, {{41, 9, 15}, {49, 24, 30}});
+    put(line, 57, ";Y");
     r.cell_started = false;
-    return true;
+    return complete();
   }
   if (code == "  90") {
-    space_group_record(e);
-    return false;
+    step.kind = RecordStep::kSymbol;
+    return step;
   }
   if (code == " 120") {
     begin_line();
     r.atom_fields.clear();
     if (!filled(rec, {{24, 31}, {40, 47}, {56, 63}}) ||
-        !fields_usable(e, {{24, 31}, {40, 47}, {56, 63}}, {{9, 10}, {11, 13}}))
-      return false;
+        !usable({{24, 31}, {40, 47}, {56, 63}}, {{9, 10}, {11, 13}}))
+      return step;
     if (is_minus_one(cols(rec, 24, 31)) && is_minus_one(cols(rec, 40, 47)) &&
         is_minus_one(cols(rec, 56, 63)))
-      return false;
-    put(e, 1, "ATOM");
-    copy_fields(e, rec, {{6, 9, 10}, {9, 11, 13}, {13, 24, 31}, {22, 40, 47}, {31, 56, 63}});
-    put(e, 40, ".3;Y");
-    r.atom_fields = std::string(cols(e.reader.line, 5, 12));
-    return true;
+      return step;
+    put(line, 1, "ATOM");
+    copy_fields(line, rec, {{6, 9, 10}, {9, 11, 13}, {13, 24, 31}, {22, 40, 47}, {31, 56, 63}});
+    put(line, 40, ".3;Y");
+    r.atom_fields = std::string(cols(line, 5, 12));
+    return complete();
   }
   if (code == " 121") {
     const char kind = rec[8] == 'B' ? '6' : rec[8] == 'U' ? '8' : 0;
     // no letter, no value, or no atom before it
-    if (kind == 0 || r.atom_fields.empty() || !filled(rec, {{10, 20}}) ||
-        !fields_usable(e, {{10, 20}}))
-      return false;
+    if (kind == 0 || r.atom_fields.empty() || !filled(rec, {{10, 20}}) || !usable({{10, 20}}))
+      return step;
     begin_line();
-    put(e, 1, "TF  ");
-    put(e, 5, r.atom_fields);
-    put(e, 13, cols(rec, 10, 20));
-    put(e, 25, "0 0 0 0 0");
-    put(e, 35, std::string(1, kind));
-    put(e, 37, ";Y");
-    return true;
+    put(line, 1, "TF  ");
+    put(line, 5, r.atom_fields);
+    put(line, 13, cols(rec, 10, 20));
+    put(line, 25, "0 0 0 0 0");
+    put(line, 35, std::string(1, kind));
+    put(line, 37, ";Y");
+    return complete();
   }
   if (code == " 130" || code == " 140" || code == " 150") {
     begin_line();
     if (!filled(rec, {{14, 24}, {34, 44}, {54, 64}}) ||
-        !fields_usable(e, {{14, 24}, {34, 44}, {54, 64}}, {{9, 10}, {11, 13}}))
-      return false;
+        !usable({{14, 24}, {34, 44}, {54, 64}}, {{9, 10}, {11, 13}}))
+      return step;
     r.tensor_kind = code[2] == '3' ? '0' : code[2] == '4' ? '4' : '8';
-    put(e, 1, "TF");
-    copy_fields(e, rec, {{4, 9, 10}, {7, 11, 13}, {10, 14, 24}, {21, 34, 44}, {32, 54, 64}});
-    return false;
+    put(line, 1, "TF");
+    copy_fields(line, rec, {{4, 9, 10}, {7, 11, 13}, {10, 14, 24}, {21, 34, 44}, {32, 54, 64}});
+    return step;
   }
   if (code == " 131" || code == " 141" || code == " 151") {
     // a second half without its first half
-    if (r.tensor_kind == 0 || !filled(rec, {{9, 19}, {29, 39}, {49, 59}})) return false;
-    if (!fields_usable(e, {{9, 19}, {29, 39}, {49, 59}})) {
+    if (r.tensor_kind == 0 || !filled(rec, {{9, 19}, {29, 39}, {49, 59}})) return step;
+    if (!usable({{9, 19}, {29, 39}, {49, 59}})) {
       r.tensor_kind = 0;  // the tensor's line is not run
-      return false;
+      return step;
     }
-    copy_fields(e, rec, {{43, 9, 19}, {54, 29, 39}, {65, 49, 59}});
-    put(e, 77, std::string(1, r.tensor_kind));
-    put(e, 78, ";Y");
+    copy_fields(line, rec, {{43, 9, 19}, {54, 29, 39}, {65, 49, 59}});
+    put(line, 77, std::string(1, r.tensor_kind));
+    put(line, 78, ";Y");
     r.tensor_kind = 0;
-    return true;
+    return complete();
   }
   if (code == " 240") {
     begin_line();
     for (int t = 11; t <= 51; t += 20)
       if (!filled(rec, {{t, t + 7}, {t + 8, t + 11}, {t + 12, t + 15}, {t + 16, t + 19}}) ||
-          !fields_usable(e, {{t, t + 7}, {t + 8, t + 11}, {t + 12, t + 15}, {t + 16, t + 19}}))
-        return false;
-    operation_record(e);
-    return true;
+          !usable({{t, t + 7}, {t + 8, t + 11}, {t + 12, t + 15}, {t + 16, t + 19}}))
+        return step;
+    operation_record(r, s, line);
+    return complete();
   }
-  return false;
+  return step;
 }
 
-// The reader: records are taken until a line is complete or the entry ends.
-void read_records(Engine& e) {
-  RecordFileState& r = e.record_file;
-  if (e.pending_record_load < 0) return;
-  const int unit = e.settings.unit_numbers.data;
-  if (e.pending_record_load == 0) {
-    r.saved_tail = e.reader.line.substr(76, 4);
-    if (!e.unit_is_open(unit)) {
-      e.open_unit_number(unit);
-      if (e.error != 0 || !e.unit_is_open(unit)) return;
-    }
-    // A unit opened before (OPEN) may name a device: no entry is read from it.
-    if (const UnitFile* f = e.find_unit_file(unit); f && !readable_kind(e, f->name)) {
-      e.pending_record_load = -1;
-      e.abort_silently();
-      return;
-    }
-    r.symbol_partly_loaded = false;
-    e.settings.glp_mode = 0;
+bool entry_end_line(const RecordFileState& r, const Structure& s, std::string& line) {
+  clear_line(line);
+  bool applied = false;
+  if (r.symmetry_source == 1) {
+    static constexpr std::string_view kLetters = "PFABCIQ S";
+    char letter = 'P';
+    if (r.centring >= '0' && r.centring <= '8')
+      letter = kLetters[static_cast<size_t>(r.centring - '0')];
+    put(line, 1, "GTY P /");
+    put(line, 5, std::string(1, letter));
+  } else if (r.symbol_partly_loaded) {
+    put(line, 1, "GTY");
+    put(line, 6, std::string(1, s.space_group_symbol[0]));
+    put(line, 9, ";");
+    applied = true;
   }
-  while (true) {
-    if (!r.record_waiting) {
-      std::string line;
-      if (!e.read_unit_line(unit, line)) {
-        e.out(fmt("(A,I3)", {"End of file on", unit}));
-        r.record_waiting = false;
-        end_entry(e);
-        return;
-      }
-      line.resize(kLineLength, ' ');
-      r.record = std::move(line);
-      r.record_waiting = true;
-    }
-    const std::string_view code = cols(r.record, 1, 4);
-    if (code == " 000") {
-      if (e.pending_record_load > 0) {
-        end_entry(e);  // the record starts the next entry and waits for it
-        return;
-      }
-      e.pending_record_load = 1;
-      Structure& s = e.current();
-      s.title.assign(kTitleLength, ' ');
-      s.title.replace(0, 4, "COL=");
-      s.title.replace(4, 6, cols(r.record, 9, 14));
-      r.record_waiting = false;
-      continue;
-    }
-    if (cols(r.record, 1, 3) == " 99") {
-      r.record_waiting = false;
-      end_entry(e);
-      return;
-    }
-    if (handle_record(e, code)) {
-      line_complete(e);
-      return;
-    }
-    r.record_waiting = false;
-  }
+  put(line, 77, r.saved_tail);
+  return applied;
 }
+
+namespace {
 
 std::string uncertainty() {
   return " -1.E 0 ";
@@ -425,47 +342,6 @@ std::vector<std::string> record_entry(const Structure& s, int first_atom) {
   out.emplace_back(" 9900");
   for (std::string& line : out) line = std::string(rtrim(line));
   return out;
-}
-
-bool load_record_file(Engine& e) {
-  e.pending_record_load = 0;
-  const int32_t depth = e.macro_depth;
-  e.structure_reset();
-  e.macro_depth = depth;
-  set_up_program_inputs(e);
-  e.record_file.symmetry_source = 0;
-  e.record_file.tensor_kind = 0;
-  e.record_file.cell_started = false;
-  e.record_file.atom_fields.clear();
-  e.current().atom_count = 2;
-  read_records(e);
-  return true;
-}
-
-bool next_record(Engine& e) {
-  read_records(e);
-  return true;
-}
-
-bool continue_record_load(Engine& e) {
-  read_records(e);
-  return true;
-}
-
-bool save_record(Engine& e) {
-  const int unit = e.settings.unit_numbers.record;
-  if (!e.unit_is_open(unit)) {
-    e.open_unit_number(unit);
-    if (e.error != 0 || !e.unit_is_open(unit)) return true;
-  }
-  if (!resume_unit_lines(e, unit)) {
-    e.abort_silently();
-    return true;
-  }
-  for (const std::string& line : record_entry(e.current(), e.settings.spst))
-    e.output_line(unit, line);
-  if (!finish_unit_lines(e, unit)) e.abort_silently();
-  return true;
 }
 
 }  // namespace latix

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "chemistry/geometry_tools.h"
-#include "commands/model_commands.h"
+#include "core/format.h"
 #include "drawing/plot_file_lines.h"
 #include "drawing/view.h"
-#include "engine/engine.h"
 #include "model/atom_code.h"
+#include "model/symmetry_text.h"
 #include "spacegroup/symbols.h"
 #include "spacegroup/tables.h"
 
@@ -103,13 +103,31 @@ std::string tensor_fields(const std::array<float, 6>& u, int width, int decimals
 
 }  // namespace
 
-std::vector<std::string> displacement_section(const Engine& e, const Structure& s) {
+std::array<bool, kStyleBlocks + 1> style_blocks_in_use(std::span<const Structure> structures,
+                                                       std::span<const StructureDrawing> drawings) {
+  std::array<bool, kStyleBlocks + 1> used{};
+  auto mark = [&used](int32_t block) {
+    if (block >= 1 && block <= kStyleBlocks) used[static_cast<size_t>(block)] = true;
+  };
+  for (size_t k = 0; k < structures.size(); ++k) {
+    const Structure& s = structures[k];
+    for (int32_t n = 1; n <= s.atom_count; ++n) mark(s.atom(n).colour);
+    for (const PlotRule& rule : drawings[k].group_list) {
+      if (rule.disabled()) continue;
+      if (const BondRule* bond = rule.as<BondRule>()) mark(bond->colp);
+      if (const ChainRule* chain = rule.as<ChainRule>()) mark(chain->colp);
+    }
+  }
+  return used;
+}
+
+std::vector<std::string> displacement_section(const Structure& s, int32_t spst) {
   std::vector<std::string> lines;
-  for (int32_t n = std::max(e.settings.spst, 1); n <= s.atom_count; ++n) {
+  for (int32_t n = std::max(spst, 1); n <= s.atom_count; ++n) {
     const Atom& a = s.atom(n);
     if (a.displacement.kind != 8) continue;
     bool seen = false;
-    for (int32_t m = std::max(e.settings.spst, 1); m < n && !seen; ++m)
+    for (int32_t m = std::max(spst, 1); m < n && !seen; ++m)
       seen = s.atom(m).displacement.kind == 8 && s.atom(m).name == a.name && s.atom(m).ext == a.ext;
     if (seen) continue;
     const auto u = displacement_components(s, n);
@@ -187,7 +205,7 @@ std::vector<std::string> operation_lines(const Structure& s) {
   return lines;
 }
 
-std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool style_blocks) {
+std::vector<std::string> atom_section(const Structure& s, bool tensor_lines) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(s.atom_count) + 20);
   // Atoms at coordinates of 3 or more are taken with the plausibility check off; a structure
@@ -203,17 +221,22 @@ std::vector<std::string> atom_section(const Engine& e, const Structure& s, bool 
     const Atom& a = s.atom(n);
     add_line(lines, "ATOM (" + format_int(n, 4) + ") " + name_field(a) +
                         fmt_readable("(3F10.6,F10.4,I5)", {a.x, a.y, a.z, a.r, a.colour}));
-    if (e.settings.tfl != 0 && a.displacement.kind == 8) {
+    if (tensor_lines && a.displacement.kind == 8) {
       const auto u = displacement_components(s, n);
       add_line(lines, "TL " + tensor_fields(u, 10, 6) + " 8.");
     }
   }
-  if (style_blocks) {
-    const auto used = style_blocks_in_use(e);
-    for (int b = 1; b <= kStyleBlocks; ++b) {
-      if (!used[static_cast<size_t>(b)]) continue;
-      add_line(lines, style_block_line(e.style_blocks[static_cast<size_t>(b - 1)], b));
-    }
+  return lines;
+}
+
+std::vector<std::string> style_block_section(std::span<const Structure> structures,
+                                             std::span<const StructureDrawing> drawings,
+                                             std::span<const StyleBlock> blocks) {
+  std::vector<std::string> lines;
+  const auto used = style_blocks_in_use(structures, drawings);
+  for (int b = 1; b <= kStyleBlocks; ++b) {
+    if (!used[static_cast<size_t>(b)]) continue;
+    add_line(lines, style_block_line(blocks[static_cast<size_t>(b - 1)], b));
   }
   return lines;
 }
@@ -235,17 +258,6 @@ std::vector<std::string> code_section(const Structure& s) {
   return lines;
 }
 
-std::vector<std::string> drawing_area_section(const Engine& e) {
-  const Settings& s = e.settings;
-  std::vector<std::string> lines =
-      drawing_area_lines({s.field_width, s.field_height, e.drawing.border, s.origin_x, s.origin_y,
-                          s.field_centre_x, s.field_centre_y, s.f_factor, s.viewing_distance});
-  if (s.sw != 6.0f) lines.push_back(fmt_readable("(A,F10.4)", {"SW ", s.sw}));
-  if (s.kf != 1.0f) lines.push_back(fmt_readable("(A,F10.4)", {"KF ", s.kf}));
-  if (s.bst != 0) lines.push_back(fmt_readable("(A,I5)", {"BST ", s.bst}));
-  return lines;
-}
-
 std::vector<std::string> view_centre_section(const Structure& s, float tol) {
   const Vec3& c = s.view_centre;
   auto near = [tol](const Vec3& a, const Vec3& b) {
@@ -258,69 +270,41 @@ std::vector<std::string> view_centre_section(const Structure& s, float tol) {
   return {fmt_readable("(A,3F10.5,A)", {"PT ", c[0], c[1], c[2], " ; KUP"})};
 }
 
-std::vector<std::string> settings_section(const Engine& e) {
-  std::vector<std::string> lines;
-  const Settings& s = e.settings;
-  if (s.udst_u0 != 0.0f || s.udst_u1 != 0.08f || s.udst_type != 0)
-    lines.push_back(fmt_readable("(A,2F10.5,I4)", {"UDST", s.udst_u0, s.udst_u1, s.udst_type}));
-  if (s.spst != 3) lines.push_back(fmt_readable("(A,I5)", {"SPST", s.spst}));
-  if (s.bsf != 0) lines.push_back(fmt_readable("(A,I5)", {"BSF ", s.bsf}));
-  lines.push_back(fmt_readable("(A,I5)", {"PR  ", s.pr}));
-  if (s.ortp != 0) lines.push_back(fmt_readable("(A,I5)", {"ORTP", s.ortp}));
-  if (s.tfl != 0) lines.push_back(fmt_readable("(A,I5)", {"TFL ", s.tfl}));
-  if (std::fabs(s.wfkt - 1.54f) > 0.001f)
-    lines.push_back(fmt_readable("(A,F10.5)", {"WFKT", s.wfkt}));
-  if (s.disp > 0) lines.push_back(fmt_readable("(A,F10.5)", {"DISP", s.disp}));
-  if (s.msav == 1)
-    for (std::string& line : macro_definitions(e.macros)) lines.push_back(std::move(line));
-  if (s.glp_mode == 1) {
-    lines.push_back(fmt_readable("(A,F10.5)", {"NGLP", s.glp_tol}));
-  } else if (s.glp_mode == 0 && s.glp_tol != 0.01f) {
-    lines.push_back(fmt_readable("(A,F10.5)", {"GLP ", s.glp_tol}));
-  }
-  const ModelState& m = e.model;
-  for (const BondPair& p : m.bond_pairs)
-    if (p.user)
-      lines.push_back(
-          fmt_readable("(A,A,A,A,F8.4)", {"FMDP ", quote_text(std::string(p.a.data(), 2)), " ",
-                                          quote_text(std::string(p.b.data(), 2)), p.distance}));
-  if (m.default_distance != 2.7f || m.hydrogen_distance != 1.2f)
-    lines.push_back(fmt_readable("(A,2F8.4)", {"FMDD", m.default_distance, m.hydrogen_distance}));
-  if (e.drawing.plot_mode == kStereoSorted) lines.emplace_back("HF;BF;ECHO '... stpu'");
-  if (e.drawing.plot_mode == kSingleSorted) lines.emplace_back("BF;ECHO '... epu'");
-  return lines;
-}
-
-std::vector<std::string> structure_file(const Engine& e, std::string_view last) {
+std::vector<std::string> structure_file_lines(const StructureFileContent& c,
+                                              std::string_view last) {
   std::vector<std::string> lines;
   auto add = [&lines](std::vector<std::string> part) {
     for (std::string& l : part) lines.push_back(std::move(l));
   };
+  auto copy = [&lines](const std::vector<std::string>& part) {
+    lines.insert(lines.end(), part.begin(), part.end());
+  };
   for (int k = 0; k < 2; ++k) {
-    const Structure& s = e.structures[static_cast<size_t>(k)];
-    const Structure& other = e.structures[static_cast<size_t>(1 - k)];
+    const Structure& s = c.structures[static_cast<size_t>(k)];
+    const Structure& other = c.structures[static_cast<size_t>(1 - k)];
     if (k == 1 && empty_structure(s)) break;
     lines.push_back(k == 0 ? "NDLG" : "NS;");
     add(title_section(s));
     add(cell_section(s, other));
     add(symmetry_section(s));
-    add(atom_section(e, s, k == 0));
-    if (e.settings.tfl == 0) {
-      std::vector<std::string> by_name = displacement_section(e, s);
+    add(atom_section(s, c.tensor_lines));
+    if (k == 0) add(style_block_section(c.structures, c.drawings, c.style_blocks));
+    if (!c.tensor_lines) {
+      std::vector<std::string> by_name = displacement_section(s, c.spst);
       // TF lines reach the atoms from the first atom number on, and the file's own SPST line
       // comes only with the settings at its end: the number is set before them.
-      if (!by_name.empty()) lines.push_back(fmt_readable("(A,I5)", {"SPST", e.settings.spst}));
+      if (!by_name.empty()) lines.push_back(fmt_readable("(A,I5)", {"SPST", c.spst}));
       add(std::move(by_name));
     }
     add(code_section(s));
-    if (k == 0) add(drawing_area_section(e));
-    add(view_centre_section(s, e.settings.glp_tol));
-    if (k == 0) add(orientation_section(e.model.orientation));
-    const StructureDrawing& drawing = e.structure_drawings[static_cast<size_t>(k)];
+    if (k == 0) copy(c.drawing_area);
+    add(view_centre_section(s, c.view_tolerance));
+    if (k == 0) add(orientation_section(c.orientation));
+    const StructureDrawing& drawing = c.drawings[static_cast<size_t>(k)];
     add(plot_rule_lines(drawing.group_list));
-    add(plot_list_settings_lines(e.drawing, e.settings.npen, drawing, k == 0));
-    add(attachment_lines(e.geometry));
-    if (k == 0) add(settings_section(e));
+    add(plot_list_settings_lines(c.drawing, c.pen, drawing, k == 0));
+    add(attachment_lines(c.geometry));
+    if (k == 0) copy(c.settings);
   }
   lines.emplace_back(last);
   return lines;

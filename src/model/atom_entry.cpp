@@ -1,8 +1,8 @@
 // Deleting atoms: the atom table closes up and the code list follows the new numbers.
+#include "model/atom_entry.h"
+
 #include <algorithm>
 
-#include "commands/model_commands.h"
-#include "engine/engine.h"
 #include "model/atom_code.h"
 
 namespace latix {
@@ -24,23 +24,6 @@ void delete_atoms(Structure& s, int32_t from, int32_t to) {
   for (int32_t m = to + 1; m <= s.atom_count; ++m) s.atom(m - n) = s.atom(m);
   s.atom_count -= n;
   s.invalidate_positions();
-}
-
-std::array<bool, kStyleBlocks + 1> style_blocks_in_use(const Engine& e) {
-  std::array<bool, kStyleBlocks + 1> used{};
-  auto mark = [&used](int32_t block) {
-    if (block >= 1 && block <= kStyleBlocks) used[static_cast<size_t>(block)] = true;
-  };
-  for (size_t k = 0; k < e.structures.size(); ++k) {
-    const Structure& s = e.structures[k];
-    for (int32_t n = 1; n <= s.atom_count; ++n) mark(s.atom(n).colour);
-    for (const PlotRule& rule : e.structure_drawings[k].group_list) {
-      if (rule.disabled()) continue;
-      if (const BondRule* bond = rule.as<BondRule>()) mark(bond->colp);
-      if (const ChainRule* chain = rule.as<ChainRule>()) mark(chain->colp);
-    }
-  }
-  return used;
 }
 
 }  // namespace latix

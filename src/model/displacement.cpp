@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/engine.h"
-
 namespace latix {
 
 namespace {
@@ -211,11 +209,10 @@ std::array<float, 7> displacement_record(const Structure& s, int32_t n, int32_t 
   return words;
 }
 
-bool set_displacement_from_parameters(Engine& e, Structure& s, int atom,
-                                      const std::array<double, 6>& p, double type) {
+bool set_displacement_from_parameters(Structure& s, int atom, const std::array<double, 6>& p,
+                                      double type, std::array<float, 9>& previous) {
   const std::optional<int> t = displacement_type(type);
   if (!t || atom < 1 || atom > s.atom_count) return false;
-  auto& previous = e.model.last_displacement_axes;
   previous = axes_from_parameters(s, p, *t, previous);
   Displacement& d = s.atom(atom).displacement;
   d.kind = kDisplacementAxesHeld;

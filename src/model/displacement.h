@@ -12,8 +12,6 @@
 
 namespace latix {
 
-class Engine;
-
 // The parameter types of TF and TL (the type t = trunc(type + 1) - 1):
 //   0, 1  beta_ij (1: cross terms written without the factor 2)
 //   2, 3  the same with the fixed factor 0.3511524
@@ -68,9 +66,10 @@ std::array<float, 7> displacement_record(const Structure& s, int32_t n, int32_t 
 // Gives atom `atom` (1..atom count of s) the ellipsoid of the parameters p1..p6 of the given
 // type (as TF and TL read them: the type is truncated by trunc(type + 1) - 1), and displacement
 // kind 8. The readers of foreign files call this directly. The axes also become the
-// "previous conversion" that a later type 10 repeats. False, with nothing changed, when the atom
-// number is outside 1..atom count or the type outside 0..10.
-bool set_displacement_from_parameters(Engine& e, Structure& s, int atom,
-                                      const std::array<double, 6>& p, double type);
+// "previous conversion" that a later type 10 repeats (`previous`, the engine's
+// last_displacement_axes). False, with nothing changed, when the atom number is outside
+// 1..atom count or the type outside 0..10.
+bool set_displacement_from_parameters(Structure& s, int atom, const std::array<double, 6>& p,
+                                      double type, std::array<float, 9>& previous);
 
 }  // namespace latix

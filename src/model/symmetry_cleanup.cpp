@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/model_commands.h"
+#include "model/atom_entry.h"
 
 namespace latix {
 

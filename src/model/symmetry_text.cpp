@@ -230,4 +230,9 @@ SymOpText write_symop(const SymOp& op) {
   return out;
 }
 
+std::string symmetry_file_line(const SymOp& op) {
+  SymOpText t = write_symop(op);
+  return t.error == 0 ? "SY '" + t.text + "'" : std::string();
+}
+
 }  // namespace latix

@@ -32,4 +32,7 @@ struct SymOpText {
 // The symbolic form of an operation (tolerance 0.0083).
 SymOpText write_symop(const SymOp& op);
 
+// The line "SY '...'" of a structure file for an operation; empty when it has no symbolic form.
+std::string symmetry_file_line(const SymOp& op);
+
 }  // namespace latix

@@ -322,11 +322,15 @@ TEST(DisplacementConversion, SymmetryOperationTurnsTheTensorForTheRecordFile) {
 TEST(DisplacementConversion, ReadersSetTheTensorOfOneAtomDirectly) {
   Session t({"z 8 9 10 90 100 90", "at .1 .2 .3 .5 C 1", "at .2 .2 .3 .5 C 1"});
   Structure& s = t.e.current();
-  EXPECT_FALSE(set_displacement_from_parameters(t.e, s, 3, {.01, .01, .01, 0, 0, 0}, 8));
-  EXPECT_FALSE(set_displacement_from_parameters(t.e, s, 0, {.01, .01, .01, 0, 0, 0}, 8));
-  EXPECT_FALSE(set_displacement_from_parameters(t.e, s, 1, {.01, .01, .01, 0, 0, 0}, 12));
+  EXPECT_FALSE(set_displacement_from_parameters(s, 3, {.01, .01, .01, 0, 0, 0}, 8,
+                                                t.e.model.last_displacement_axes));
+  EXPECT_FALSE(set_displacement_from_parameters(s, 0, {.01, .01, .01, 0, 0, 0}, 8,
+                                                t.e.model.last_displacement_axes));
+  EXPECT_FALSE(set_displacement_from_parameters(s, 1, {.01, .01, .01, 0, 0, 0}, 12,
+                                                t.e.model.last_displacement_axes));
   EXPECT_EQ(s.atom(1).displacement.kind, 0);
-  ASSERT_TRUE(set_displacement_from_parameters(t.e, s, 1, {.02, .03, .04, 0, .005, 0}, 8));
+  ASSERT_TRUE(set_displacement_from_parameters(s, 1, {.02, .03, .04, 0, .005, 0}, 8,
+                                               t.e.model.last_displacement_axes));
   EXPECT_EQ(s.atom(1).displacement.kind, 8);
   EXPECT_EQ(s.atom(2).displacement.kind, 0);
   const auto u = displacement_components(s, 1);

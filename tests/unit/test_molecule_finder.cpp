@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chemistry/cell_outline.h"
+#include "commands/chemistry_commands.h"
 #include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -62,6 +63,24 @@ TEST(CellOutline, WindowsSplitOffTheEdgeLengthsThatDiagonalsFallBetween) {
   EXPECT_FLOAT_EQ(both[2][1], 9.015f);
   // a diagonal as long as an edge: the chain instead
   EXPECT_TRUE(edge_windows({5, 5, 5}, {5.01f}).empty());
+}
+
+TEST(CellOutline, RefusalsComeBackAsErrorCodesWithTheStructureKept) {
+  Structure s;
+  GroupList list;
+  s.atom_count = 3;
+  const int32_t range = error_code(Routine::GNZL, 38, kMsgAtomRange);
+  EXPECT_EQ(add_cell_outline(s, list, 1, 4), range);
+  EXPECT_EQ(add_cell_outline(s, list, 0, 1), range);
+  EXPECT_TRUE(s.codes.empty());
+  // room for seven corners only
+  s.codes.assign(kMaxCodes - 7, make_code(3, 5, 5, 5, 1));
+  EXPECT_EQ(add_cell_outline(s, list, 1, 2), error_code(Routine::GNZL, 44, kMsgParamsFull));
+  EXPECT_EQ(s.codes.size(), static_cast<size_t>(kMaxCodes - 7));
+  s.codes.clear();
+  ASSERT_EQ(add_cell_outline(s, list, 1, 2), 0);
+  EXPECT_EQ(s.codes.size(), 8u);
+  EXPECT_FALSE(list.empty());
 }
 
 TEST_F(InTempDir, GnzlOnCubicAndRhombohedralCells) {

@@ -461,11 +461,11 @@ TEST_F(StructureFile, DisplacementAxesAreWrittenAsTensorComponents) {
   const float want[6] = {0.01f, 0.04f, 0.09f, 0, 0, 0};
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(u[i], want[i], 1e-6f) << i;
   // one TF line per Name and ext
-  EXPECT_EQ(displacement_section(e, s),
+  EXPECT_EQ(displacement_section(s, e.settings.spst),
             std::vector<std::string>{
                 "TF 'Si  '     '1   '     0.01000 0.04000 0.09000 0.00000 0.00000 0.00000 8."});
   e.settings.tfl = 1;
-  std::vector<std::string> atoms = atom_section(e, s, false);
+  std::vector<std::string> atoms = atom_section(s, e.settings.tfl != 0);
   ASSERT_EQ(atoms.size(), 5u);
   EXPECT_EQ(atoms[1], "TL   0.010000  0.040000  0.090000  0.000000  0.000000  0.000000 8.");
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "spacegroup/symbols.h"
