@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <string>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/qt/latix_app.h"
 #include "frontend/qt/qt_frontend.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   latix::qt::QtFrontEnd front_end(window);
   const std::string argument = argc > 1 ? argv[1] : "";
   window.open_at_start(QString::fromLocal8Bit(argument.c_str()));
-  latix::Engine engine(front_end, argument);
+  latix::Engine engine(front_end, latix::all_commands(), argument);
   window.attach_engine(&engine);  // the questions before work is lost look at its structures
   const int status = engine.run();
   window.attach_engine(nullptr);

@@ -84,7 +84,7 @@ BENCHMARK(BM_DistanceTableAroundEveryAtom)->Unit(benchmark::kMillisecond);
 // The command itself: ATAB with the 300 atoms as centres and as targets, output included.
 void BM_AtabCommand(benchmark::State& state) {
   ScriptFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   e.structures[0] = structure_of(300, 25, 27, 32.5, 2);
   e.cur = 1;
@@ -104,7 +104,7 @@ BENCHMARK(BM_AtabCommand)->Unit(benchmark::kMillisecond);
 // checked against the images already made.
 void BM_MtriFd3m(benchmark::State& state) {
   ScriptFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   Structure base;
   base.op_count = 1;
@@ -137,7 +137,7 @@ BENCHMARK(BM_MtriFd3m)->Unit(benchmark::kMillisecond);
 // An engine whose first structure holds 9999 atoms and 9999 codes.
 struct FullEngine {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   FullEngine() {
     e.run();
     Structure& s = e.structures[0];
@@ -170,7 +170,7 @@ void BM_GetFullStructure(benchmark::State& state) {
   }
   for (auto _ : state) {
     ScriptFrontEnd fe({"get bench_get"});
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
     if (e.structures[0].atom_count != kMaxAtoms ||
         static_cast<int>(e.structures[0].codes.size()) != kMaxCodes)

@@ -37,7 +37,7 @@ Structure magnesium_oxide() {
 
 void BM_ValenceSumsOfAThousandAtomOxide(benchmark::State& state) {
   ScriptFrontEnd fe({"ox mg 2", "ox o -2"});
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   e.structures[0] = magnesium_oxide();
   e.cur = 1;

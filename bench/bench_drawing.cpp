@@ -6,6 +6,7 @@
 #include <random>
 
 #include "commands/calls.h"
+#include "commands/command_table.h"
 #include "commands/view_calls.h"
 #include "drawing/plot_executor.h"
 #include "drawing/view.h"
@@ -28,7 +29,7 @@ class DiscardingFrontEnd : public ScriptFrontEnd {
 // `ellipsoids` every atom holds a random anisotropic ellipsoid and the ORTEP mode is on.
 struct Picture {
   DiscardingFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit Picture(bool scene, bool ellipsoids = false) {
     e.run();
     Structure& s = e.current();

@@ -52,7 +52,7 @@ Structure molecular_crystal() {
 
 void BM_FmMolecularCrystal500(benchmark::State& state) {
   DiscardingFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   const Structure base = molecular_crystal();
   e.settings.fmmc = 9999;
@@ -77,7 +77,7 @@ BENCHMARK(BM_FmMolecularCrystal500)->Unit(benchmark::kMillisecond);
 
 void BM_FzCellTo9998Codes(benchmark::State& state) {
   DiscardingFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   Structure base;
   set_cell(base, {50, 52, 54, 90, 95, 90});

@@ -5,9 +5,8 @@
 // A big CIF (the 5000 sites followed by 1.3 million reflections, about 40 MB) gives the time
 // and the memory of a file that is mostly data the reader does not keep: the counter
 // peak_rss_over_file is the process's peak resident memory divided by the file's size.
-#include <sys/resource.h>
-
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "bench_values.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 
@@ -80,7 +80,7 @@ void write_res(int atoms) {
 void run(benchmark::State& state, std::vector<std::string> lines, int atoms) {
   for (auto _ : state) {
     ScriptFrontEnd fe(lines);
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
     // The file's atoms follow the two reserved slots.
     if (atoms > 0 && e.current().atom_count != atoms + 2) state.SkipWithError("atoms missing");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_values.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 
@@ -38,14 +39,14 @@ void write_entry(int atoms) {
   }
   lines.insert(lines.end(), {"open 2 " + entry_name(atoms), "scff", "clse 2"});
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
 }
 
 void BM_EmptyProgram(benchmark::State& state) {
   for (auto _ : state) {
     ScriptFrontEnd fe;
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
   }
 }
@@ -56,7 +57,7 @@ void BM_MacroLoop100000(benchmark::State& state) {
   for (auto _ : state) {
     ScriptFrontEnd fe(
         {"ndlg", "macr 1", "setc 100000", "echo '&'", "dmnz 2", "endm", "1", "echo 'done'"});
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
     if (fe.output.size() < 100000 || fe.output.back() != "done")
       state.SkipWithError("the loop did not run to its end");
@@ -70,7 +71,7 @@ void BM_LcffAnisotropicAtoms(benchmark::State& state) {
   write_entry(atoms);
   for (auto _ : state) {
     ScriptFrontEnd fe({"open 1 " + entry_name(atoms), "lcff;"});
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
     const int last = atoms + 2;
     if (e.current().atom_count != last || e.current().atom(last).displacement.kind != 8)

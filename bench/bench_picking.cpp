@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "commands/command_table.h"
 #include "commands/view_calls.h"
 #include "drawing/group_of_codes.h"
 #include "drawing/plot_executor.h"
@@ -19,7 +20,7 @@ namespace {
 
 struct Framework {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   // Atoms on a 22 x 22 x 21 net of spacing 1.5 A (the first 9999 points), or at random.
   explicit Framework(bool net) {
     e.run();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "commands/calls.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/cell.h"
@@ -18,7 +19,7 @@ constexpr int kPlanes = 40;
 
 struct Body {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   Body() {
     e.run();
     Structure& s = e.current();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../tests/unit/decimal_op.h"
+#include "commands/command_table.h"
 #include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -60,7 +61,7 @@ std::vector<Setting> load_settings(const std::string& file = kDataFile) {
 
 void BM_LoadBySymbol(benchmark::State& state) {
   ScriptFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   e.spacegroup.setting_option = 2;  // numbers with several settings load setting 2
   size_t i = 0;

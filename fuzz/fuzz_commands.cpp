@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "fuzz_folder.h"
 #include "fuzz_sandbox.h"
 
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     FuzzFrontEnd fe(lines);
     fe.end_with_end_of_input = true;
-    latix::Engine engine(fe);
+    latix::Engine engine(fe, latix::all_commands());
     g_guard = true;
     engine.run();
     g_guard = false;

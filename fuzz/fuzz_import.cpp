@@ -31,7 +31,7 @@ class FuzzFrontEnd : public latix::ScriptFrontEnd {
 void run(const std::vector<std::string>& lines) {
   FuzzFrontEnd fe(lines);
   fe.end_with_end_of_input = true;
-  latix::Engine engine(fe);
+  latix::Engine engine(fe, latix::all_commands());
   engine.run();
 }
 

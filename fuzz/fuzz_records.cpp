@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "fuzz_folder.h"
 #include "fuzz_sandbox.h"
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "oa", "otf", "os", "echo 'alive'"});
   fe.end_with_end_of_input = true;
   {
-    latix::Engine engine(fe);
+    latix::Engine engine(fe, latix::all_commands());
     g_guard = true;
     engine.run();
     g_guard = false;

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 
@@ -115,7 +116,7 @@ std::vector<std::string> run_case(const Case& c) {
     else if (l == ">")
       inputs.emplace_back();
   RecordingFrontEnd fe(inputs);
-  latix::Engine engine(fe);
+  latix::Engine engine(fe, latix::all_commands());
   engine.run();
   for (const auto& [name, content] : c.expect_files) {
     std::ifstream in(name);

@@ -149,7 +149,7 @@ void plan_file(CifSession& session, std::vector<cif::Block>& blocks) {
 // Opens the data-file unit and plans the file. False when nothing is to be done.
 bool start(Engine& e) {
   end_session(e);
-  const int unit = e.settings.ntxr1;
+  const int unit = e.settings.unit_numbers.data;
   if (!e.open_unit_number(unit)) return false;
   const UnitFile* f = e.find_unit_file(unit);
   if (f == nullptr) {

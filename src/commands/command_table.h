@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/command_rows.h"
+#include "engine/command_set.h"
 
 namespace latix {
 
@@ -19,5 +20,8 @@ const CommandRow* find_command(std::string_view name);
 
 // The modules whose rows make the table, ascending by module number.
 std::span<const ModuleRows* const> command_modules();
+
+// The table and the passes of all modules, as every engine of the program is given them.
+const CommandSet& all_commands();
 
 }  // namespace latix

@@ -88,7 +88,7 @@ void Session::restart() {
 
 bool Session::open_file(const std::string& name) {
   close_file();
-  if (!e.attach_unit_file(kBatchUnit, name, UnitFile::kRead)) {
+  if (!e.attach_unit_file(kBatchUnit, name, UnitFile::Mode::kRead)) {
     e.display("File not found: " + name);
     return false;
   }
@@ -117,7 +117,7 @@ void Session::write_result(const std::string& name) {
     t.failure = d.failure = DeterminationFailure::kNotIdentified;
   }
   std::vector<std::string> lines = result_file_lines(d, s.result);
-  if (e.attach_unit_file(kResultUnit, name, UnitFile::kWrite)) {
+  if (e.attach_unit_file(kResultUnit, name, UnitFile::Mode::kWrite)) {
     for (const std::string& line : lines) e.output_line(kResultUnit, line);
     e.detach_unit_file(kResultUnit);
   }

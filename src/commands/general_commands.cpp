@@ -82,14 +82,14 @@ void do_nothing(Engine&) {}
 // (the desktop program asks before unsaved work is lost); input then returns to the command
 // line.
 After end_program_command(Engine& e) {
-  if (e.settings.ntin == 5 || e.fe.end_from_file()) return After::kExit;
+  if (e.settings.unit_numbers.input == 5 || e.fe.end_from_file()) return After::kExit;
   e.leave_command_files();
   return After::kReadOptions;
 }
 
 void set_kd(Engine& e, int32_t value) {
   e.settings.kd = value;
-  e.options[4] = value;
+  e.options.trace = value;
   e.reader_options(e.options);
 }
 
@@ -114,8 +114,9 @@ void clear_screen(Engine& e) {
 
 void show_viewing_distance(Engine& e) {
   const Settings& s = e.settings;
-  e.output_line(s.ntout, fmt("(A,F10.1,A,F10.1,A)", {" Viewing distance:", s.viewing_distance, " (",
-                                                     s.viewing_distance * s.f_factor, ")"}));
+  e.output_line(s.unit_numbers.output,
+                fmt("(A,F10.1,A,F10.1,A)", {" Viewing distance:", s.viewing_distance, " (",
+                                            s.viewing_distance * s.f_factor, ")"}));
 }
 
 void set_sns(Engine& e, int32_t value) {
@@ -301,7 +302,6 @@ void set_pen(Engine& e) {
   Settings& s = e.settings;
   read_params(e, kPen, s.npen);
   e.draw(Primitive::kColour, PenColour{s.npen});
-  s.last_pen = s.npen;
 }
 
 // PR, NPR: the row's value is the default.
@@ -371,7 +371,7 @@ After copy_input_to_unit(Engine& e) {
   if (read_params(e, kNumber, u) < 0) return After::kNext;
   if (u != 0 && u != 5 && u != 6 && !e.open_unit(u, Engine::OpenKind::kPlain, "", false))
     return After::kNext;
-  e.options[2] = u;
+  e.options.echo_unit = u;
   e.reader.echo_unit = u;
   return After::kReadOptions;
 }
@@ -395,14 +395,14 @@ void send_system_words(Engine& e, int32_t file) {
 }
 
 void rewind_unit(Engine& e) {
-  int32_t u = e.settings.ntscr;
+  int32_t u = e.settings.unit_numbers.scratch;
   if (read_params(e, kRewindUnit, u) < 0) return;
   e.rewind_unit(u);
 }
 
 void set_dialog(Engine& e, int32_t value) {
   e.settings.dlg = value;
-  e.options[3] = value;
+  e.options.dialog = value;
   e.end_of_command();
 }
 void switch_prompting_off(Engine& e) {
@@ -470,7 +470,7 @@ After expand_unflagged(Engine& e) {
 
 // OPEN (close 0), CLSE (close 1).
 void open_or_close_unit(Engine& e, int32_t close) {
-  int32_t u = e.settings.ntin;
+  int32_t u = e.settings.unit_numbers.input;
   if (read_params(e, kUnit, u) < 0) return;
   if (u < 1 || u > 99) {
     e.display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", u, " not allowed."}));
@@ -575,8 +575,8 @@ After restart(Engine& e) {
   if (read_params(e, kOption, opt) < 0) return After::kNext;
   if (opt <= 0) {
     e.close_units_for_restart();
-    e.settings.ntin = 5;
-    e.options[0] = 5;
+    e.settings.unit_numbers.input = 5;
+    e.options.input_unit = 5;
     e.reader_options(e.options);
   }
   if (opt < 0) e.cur = 0;
@@ -615,7 +615,7 @@ void determine_space_group(Engine& e) {
 }
 
 void log_dialogue(Engine& e) {
-  int32_t u = e.settings.ntdtei;
+  int32_t u = e.settings.unit_numbers.log;
   if (read_params(e, kLogUnit, u) < 0) return;
   if (u < 0 || u > 99 || u == 5 || u == 6) {
     e.fail(Routine::MAIN, 1288, kMsgRange);

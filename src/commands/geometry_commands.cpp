@@ -173,7 +173,7 @@ void write_three_atoms(Engine& e) {
     e.fail(Routine::GE04, 260, kMsgParams);
     return;
   }
-  const int unit = e.settings.ntpch;
+  const int unit = e.settings.unit_numbers.punch;
   if (!e.unit_is_open(unit)) {
     e.open_unit_number(unit);
     if (e.error != 0 || !e.unit_is_open(unit)) return;

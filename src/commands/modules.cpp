@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "commands/calls.h"
 #include "commands/command_table.h"
 #include "commands/handlers.h"
 #include "commands/module_rows.h"
@@ -99,7 +100,33 @@ std::vector<const CommandRow*> make_rows() {
   return rows;
 }
 
+bool names_command(std::string_view word) {
+  return find_command(word) != nullptr;
+}
+
+// The set-up passes of one structure, in the order the modules' tables depend on each other.
+void set_up_passes(Engine& e) {
+  set_up_polyhedra(e);
+  set_up_plot_lists(e);
+  e.model.init_cell_state();
+  set_up_structure_search(e);
+  set_up_direction_list(e);
+  set_up_program_inputs(e);
+  set_up_geometry(e);
+}
+
 }  // namespace
+
+void not_available(Engine& e) {
+  e.display(" Command '" + std::string(rtrim(e.command_name)) + "' not available in this version.");
+  e.abort_silently();
+}
+
+const CommandSet& all_commands() {
+  static const CommandSet set{find_command,  names_command,        not_available,
+                              set_up_passes, continue_record_load, continue_import};
+  return set;
+}
 
 std::span<const ModuleRows* const> command_modules() {
   return modules();

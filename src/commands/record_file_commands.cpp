@@ -56,7 +56,7 @@ void space_group_record(Engine& e) {
 void read_records(Engine& e) {
   RecordFileState& r = e.record_file;
   if (e.pending_record_load < 0) return;
-  const int unit = e.settings.ntxr1;
+  const int unit = e.settings.unit_numbers.data;
   if (e.pending_record_load == 0) {
     r.saved_tail = e.reader.line.substr(76, 4);
     if (!e.unit_is_open(unit)) {
@@ -111,7 +111,7 @@ void read_records(Engine& e) {
     }
     if (step.kind == RecordStep::kSymbol) space_group_record(e);
     if (step.kind == RecordStep::kUnusable) {
-      const UnitFile* file = e.find_unit_file(e.settings.ntxr1);
+      const UnitFile* file = e.find_unit_file(e.settings.unit_numbers.data);
       const long record_number = file ? file->lines_read : 0;  // the line just read
       e.out(" LCFF - record " + std::to_string(record_number) + " passed over: '" + step.field +
             "' cannot be read as a field.");
@@ -148,7 +148,7 @@ bool continue_record_load(Engine& e) {
 }
 
 bool save_record(Engine& e) {
-  const int unit = e.settings.ntxr2;
+  const int unit = e.settings.unit_numbers.record;
   if (!e.unit_is_open(unit)) {
     e.open_unit_number(unit);
     if (e.error != 0 || !e.unit_is_open(unit)) return true;

@@ -174,7 +174,7 @@ void finish(Engine& e, Reading& r, const std::string& name) {
 
 // SXL: the file on the data-file unit.
 void read_shelx_file(Engine& e) {
-  const int unit = e.settings.ntxr1;
+  const int unit = e.settings.unit_numbers.data;
   if (!e.open_unit_number(unit)) return;
   const UnitFile* f = e.find_unit_file(unit);
   if (f == nullptr) {

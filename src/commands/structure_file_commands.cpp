@@ -50,7 +50,7 @@ void put_structures(Engine& e, int32_t new_file) {
 }
 
 void write_space_group_input(Engine& e) {
-  const int unit = e.settings.ntpch;
+  const int unit = e.settings.unit_numbers.punch;
   if (!reopen(e, unit)) return;
   const Structure& s = e.current();
   const Cell& c = s.cell;
@@ -117,7 +117,7 @@ void step_back_in_file(Engine& e) {
   int32_t count = 1;
   if (!read_or_stop(e, kLineCount, count)) return;
   UnitFile* f = e.find_unit_file(e.model.file_unit);
-  if (!f || f->mode != UnitFile::kWrite || !f->fp || count <= 0) return;
+  if (!f || f->mode != UnitFile::Mode::kWrite || !f->fp || count <= 0) return;
   std::fflush(f->fp);
   std::vector<std::string> lines;
   if (std::FILE* in = std::fopen(f->name.c_str(), "r")) {

@@ -442,7 +442,7 @@ void write_wyckoff_positions(Engine& e) {
   const std::vector<spacegroup::WyckoffPosition> positions = group_positions(e);
   if (positions.empty()) return;
   const Structure& s = e.current();
-  const int unit = e.settings.ntpch;
+  const int unit = e.settings.unit_numbers.punch;
   if (e.unit_is_open(unit)) e.close_unit(unit);
   e.error = 0;
   e.open_unit_number(unit);

@@ -256,11 +256,11 @@ class Writer {
   void data(const Item& it, const FmtArg& a) {
     switch (it.kind) {
       case Item::kA: {
-        std::string_view s = a.kind == FmtArg::kText ? a.s : std::string_view();
+        std::string_view s = a.kind == FmtArg::Kind::kText ? a.s : std::string_view();
         std::string num;
-        if (a.kind == FmtArg::kInt) num = std::to_string(a.i);
-        if (a.kind == FmtArg::kReal) num = format_fixed(a.f, 12, 5);
-        if (a.kind != FmtArg::kText) s = num;
+        if (a.kind == FmtArg::Kind::kInt) num = std::to_string(a.i);
+        if (a.kind == FmtArg::Kind::kReal) num = format_fixed(a.f, 12, 5);
+        if (a.kind != FmtArg::Kind::kText) s = num;
         if (it.w == 0) {
           line() += s;
         } else if (static_cast<int>(s.size()) >= it.w) {
@@ -272,14 +272,14 @@ class Writer {
         break;
       }
       case Item::kI: {
-        int32_t v = a.kind == FmtArg::kInt ? a.i : static_cast<int32_t>(a.f);
+        int32_t v = a.kind == FmtArg::Kind::kInt ? a.i : static_cast<int32_t>(a.f);
         line() += readable_ && it.w > 0
                       ? readable_number(format_int(v, it.w), std::to_string(v), true)
                       : format_int(v, it.w);
         break;
       }
       case Item::kF: {
-        float v = a.kind == FmtArg::kReal ? a.f : static_cast<float>(a.i);
+        float v = a.kind == FmtArg::Kind::kReal ? a.f : static_cast<float>(a.i);
         if (readable_ && std::isfinite(v)) {
           char wide[32];
           std::snprintf(wide, sizeof wide, "%.5E", static_cast<double>(v));
@@ -291,7 +291,7 @@ class Writer {
         break;
       }
       case Item::kE: {
-        float v = a.kind == FmtArg::kReal ? a.f : static_cast<float>(a.i);
+        float v = a.kind == FmtArg::Kind::kReal ? a.f : static_cast<float>(a.i);
         line() += format_exp(v, it.w, it.d, it.e);
         break;
       }

@@ -14,17 +14,17 @@
 namespace latix {
 
 struct FmtArg {
-  enum Kind { kInt, kReal, kText } kind;
+  enum class Kind { kInt, kReal, kText } kind;
   int32_t i = 0;
   float f = 0;
   std::string_view s;
-  FmtArg(int v) : kind(kInt), i(v) {}
-  FmtArg(long v) : kind(kInt), i(static_cast<int32_t>(v)) {}
-  FmtArg(float v) : kind(kReal), f(v) {}
-  FmtArg(double v) : kind(kReal), f(static_cast<float>(v)) {}
-  FmtArg(const char* v) : kind(kText), s(v) {}
-  FmtArg(std::string_view v) : kind(kText), s(v) {}
-  FmtArg(const std::string& v) : kind(kText), s(v) {}
+  FmtArg(int v) : kind(Kind::kInt), i(v) {}
+  FmtArg(long v) : kind(Kind::kInt), i(static_cast<int32_t>(v)) {}
+  FmtArg(float v) : kind(Kind::kReal), f(v) {}
+  FmtArg(double v) : kind(Kind::kReal), f(static_cast<float>(v)) {}
+  FmtArg(const char* v) : kind(Kind::kText), s(v) {}
+  FmtArg(std::string_view v) : kind(Kind::kText), s(v) {}
+  FmtArg(const std::string& v) : kind(Kind::kText), s(v) {}
 };
 
 // All lines the format produces for the values (at least one line).

@@ -1,6 +1,6 @@
 #include "core/frontend.h"
 
-#include "engine/file_checks.h"
+#include "core/file_access.h"
 
 namespace latix {
 

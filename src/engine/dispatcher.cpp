@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/calls.h"
-#include "commands/command_table.h"
-#include "commands/handlers.h"
 #include "engine/engine.h"
 
 namespace latix {
@@ -20,8 +17,8 @@ void Engine::unit_switch(int u, bool close) {
   }
   if (error != 0) return;
   if (next != 0) {
-    settings.ntin = next;
-    options[0] = next;
+    settings.unit_numbers.input = next;
+    options.input_unit = next;
     reader_options(options);
   }
 }
@@ -32,8 +29,8 @@ void Engine::leave_command_files() {
     units.stack.pop_back();
     close_unit_file(u);
   }
-  input_changed(settings.ntin, 5);
-  options[0] = 5;
+  input_changed(settings.unit_numbers.input, 5);
+  options.input_unit = 5;
   discard_line();
 }
 
@@ -43,15 +40,15 @@ bool Engine::command_loop() {
   while (true) {
     switch (at) {
       case L::kRead1:
-        settings.ntin = options[0];
-        settings.ntdisp = options[1];
-        reader.echo_unit = options[2];
+        settings.unit_numbers.input = options.input_unit;
+        settings.unit_numbers.display = options.display_unit;
+        reader.echo_unit = options.echo_unit;
         pending_record_load = -1;
         reader_options(options);
         [[fallthrough]];
       case L::kRead2: blank_budget = 100; [[fallthrough]];
       case L::kRead3: {
-        if (settings.ntin != 5 && poll_interrupt() == kInterruptCode) {
+        if (settings.unit_numbers.input != 5 && poll_interrupt() == kInterruptCode) {
           error = 0;
           leave_command_files();
           display(" Interrupted.");
@@ -68,7 +65,7 @@ bool Engine::command_loop() {
           break;
         }
         if (n < 0) {
-          unit_switch(settings.ntin, true);
+          unit_switch(settings.unit_numbers.input, true);
           at = L::kNext;
           break;
         }
@@ -77,7 +74,7 @@ bool Engine::command_loop() {
           break;
         }
         command_name = upper(name.as_text());
-        const CommandRow* row = find_command(command_name);
+        const CommandRow* row = commands.find(command_name);
         if (!row) {
           show_error_marker();
           display(" No such command '" + command_name + "'.");
@@ -93,7 +90,7 @@ bool Engine::command_loop() {
         } else if (row->run_with) {
           row->run_with(*this, row->arg);
         } else {
-          not_available(*this);
+          commands.not_available(*this);
         }
         switch (after) {
           case After::kEndCheck: at = L::kE; break;
@@ -124,11 +121,11 @@ bool Engine::command_loop() {
         break;
       case L::kReset:
         error = 0;
-        if (pending_record_load > 0 && continue_record_load(*this)) {
+        if (pending_record_load > 0 && commands.continue_record_load(*this)) {
           at = L::kNext;
           break;
         }
-        if (continue_import(*this)) {
+        if (commands.continue_import(*this)) {
           at = L::kRead2;
           break;
         }

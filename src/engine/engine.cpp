@@ -6,13 +6,12 @@
 
 #include <cmath>
 
-#include "commands/calls.h"
-#include "commands/handlers.h"
 #include "engine/session_file.h"
 
 namespace latix {
 
-Engine::Engine(FrontEnd& front_end, std::string argument) : fe(front_end) {
+Engine::Engine(FrontEnd& front_end, const CommandSet& command_set, std::string argument)
+    : fe(front_end), commands(command_set) {
   units.argument = std::move(argument);
   plot_file_device = [this](PrimitiveCall& call) { write_plot_file(call); };
 }
@@ -28,11 +27,6 @@ int Engine::poll_interrupt() {
   return v;
 }
 
-void not_available(Engine& e) {
-  e.display(" Command '" + std::string(rtrim(e.command_name)) + "' not available in this version.");
-  e.abort_silently();
-}
-
 // Program-wide values, set once.
 void Engine::startup() {
   Settings& s = settings;
@@ -40,10 +34,6 @@ void Engine::startup() {
   for (int b = 1; b <= kStyleBlocks; ++b)
     style_blocks[static_cast<size_t>(b - 1)] = default_style_block(b);
   cur = 0;
-  for (int i = 1; i <= 5; ++i) {
-    float c = std::cos(kPi / static_cast<float>(1 << i));
-    s.circle_factors[static_cast<size_t>(i - 1)] = std::sqrt(1.0f / (2.0f * (1.0f + c)));
-  }
 }
 
 void Engine::structure_reset() {
@@ -51,10 +41,13 @@ void Engine::structure_reset() {
   current_drawing().reset();
   group_codes.clear();
   Settings& s = settings;
+  const UnitNumbers kept = s.unit_numbers;
   static_cast<StructureSettings&>(s) = StructureSettings{};
+  s.unit_numbers.input = kept.input;
+  s.unit_numbers.output = kept.output;
   s.origin_x = s.field_centre_x;
   s.origin_y = s.field_centre_y;
-  options[3] = s.dlg;
+  options.dialog = s.dlg;
   error_budget = 100;
   location_word = 0;
 }
@@ -63,13 +56,7 @@ void Engine::structure_reset() {
 // per-structure tables.
 void Engine::set_up_structure() {
   structure_reset();
-  set_up_polyhedra(*this);
-  set_up_plot_lists(*this);
-  model.init_cell_state();
-  set_up_structure_search(*this);
-  set_up_direction_list(*this);
-  set_up_program_inputs(*this);
-  set_up_geometry(*this);
+  commands.set_up_structure(*this);
   error = 0;
 }
 
@@ -104,13 +91,13 @@ void Engine::end_program() {
 // The set-up part of the main routine, run at start and on restart. `option` is the restart
 // option (0 at start).
 void Engine::main_loop() {
-  options[0] = settings.ntin;
-  options[1] = settings.ntout;
-  settings.ntdisp = settings.ntout;
+  options.input_unit = settings.unit_numbers.input;
+  options.display_unit = settings.unit_numbers.output;
+  settings.unit_numbers.display = settings.unit_numbers.output;
   draw(Primitive::kDeviceStart, DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0});
   // A file named on the program's command line is loaded by its kind, as GET loads it.
   if (!rtrim(units.argument).empty()) open_command_file(CommandFile::kArgument);
-  if (settings.ntin != 5) reader_options(options);
+  if (settings.unit_numbers.input != 5) reader_options(options);
   restart_option = 0;
   while (true) {
     // structure set-up
@@ -126,7 +113,6 @@ void Engine::main_loop() {
       set_up_structure();
     }
     draw(Primitive::kColour, PenColour{settings.npen});
-    settings.last_pen = settings.npen;
     struct stat st {};
     if ((first_start || restart_option <= 0) && ::stat("LATIX.STP", &st) == 0) {
       open_command_file(CommandFile::kImport, "LATIX.STP");

@@ -30,6 +30,7 @@
 #include "drawing/plot_rules.h"
 #include "drawing/stroke_font.h"
 #include "drawing/style.h"
+#include "engine/command_set.h"
 #include "engine/macros.h"
 #include "formats/record_file.h"
 #include "model/planes.h"
@@ -43,12 +44,25 @@ inline constexpr int kLineLength = 80;
 inline constexpr int kOutputLength = 120;
 inline constexpr int kMaxGroupCodes = 120;
 
+// The numbered units the commands read and write by default (EAE edits them all).
+struct UnitNumbers {
+  int32_t input = 5;     // commands are read from it
+  int32_t output = 6;    // listings
+  int32_t punch = 7;     // files written for other programs, and structure-file lines
+  int32_t scratch = 8;   // the unit RW rewinds by default
+  int32_t data = 1;      // data files (a CIF or SHELX file read by GET)
+  int32_t record = 2;    // the record file that SCFF writes
+  int32_t picture = 12;  // a file opened here becomes the current file name
+  int32_t log = 4;       // the log (LOG); kept open across a restart
+  int32_t display = 6;   // messages and answers
+};
+
 // The run-wide words that the per-structure reset restores: their start values are written
 // here once, and the reset assigns a fresh copy.
 struct StructureSettings {
-  // unit table (not the input and output units)
-  int32_t ntpch = 7, ntscr = 8, ntxr1 = 1, ntxr2 = 2, ntbilf = 12, ntdtei = 4, ntdisp = 6;
-  int32_t dlg = 1, plt = 1, oi = 1, stpo = 0, npen = 15, last_pen = -1;
+  // the unit table; the reset keeps its input and output units
+  UnitNumbers unit_numbers;
+  int32_t dlg = 1, plt = 1, oi = 1, stpo = 0, npen = 15;
   int32_t veo_option = 1;
   float veo_tol = 0.1f;
   int32_t pck = 1, strd = 3, spst = 3, sns = 1, bsn = 2, igfa = 0, bsf = 0;
@@ -57,29 +71,19 @@ struct StructureSettings {
   int32_t udst_type = 0, bst = 0;
   std::string gopt = "R   ";
   float tapr = 0.3f, facf = 10.0f, wfkt = 1.54f, f_factor = 1.0f, kf = 1.0f;
-  float draw_factor = 1.54f;  // WFKT * F
-  int32_t low_byte_position = 1;
-  std::array<float, 7> misc_reals{2.7f, 100.0f, 45.0f, 0.4f, 0.25f, 4.0f, 0.7f};
-  std::array<int32_t, 3> misc_ints{30, 4, 100};
-  std::array<std::string, 2> misc_words{"    ", "    "};
+  float draw_factor = 1.54f;                 // WFKT * F
   float origin_x = 12.0f, origin_y = 12.0f;  // the centre of the drawing field
 };
 
 // Run-wide settings: values set once at start, the words the structure reset restores, and the
 // switches of the general commands.
 struct Settings : StructureSettings {
-  float tol = 0.0001f;
   float field_width = 24.0f, field_height = 24.0f, field_centre_x = 12.0f, field_centre_y = 12.0f;
-  float area_factor = 1.0f;
-  std::array<int, 3> successor{2, 3, 1};
-  std::array<float, 5> circle_factors{};
-  float wavelength = 0.71073f, wavelength_companion = 1.0f;
+  float wavelength = 0.71073f;
   std::array<float, 3> atg_grid{100.0f, 100.0f, 100.0f};
   float h_d = 6.3f;
   int32_t fmop = 31, fmmc = 150;
-  int32_t draw_flag1 = 1, draw_flag2 = 1;
   int32_t msav = 1;
-  int32_t ntin = 5, ntout = 6;  // input and output units
   float veo_st_code = 0.0f;
   int32_t veo_veu = 0;
 
@@ -90,7 +94,6 @@ struct Settings : StructureSettings {
   float viewing_distance = 60.0f;
   std::array<int32_t, 3> buffers{1, 1, 1};  // number, visible, active
   int32_t pixel_format = 0;
-  int32_t search_mode = 0;
 };
 
 // Reader state: the current line and its options (kept for the whole run).
@@ -110,12 +113,24 @@ struct ReaderState {
   std::string long_text;
 };
 
+// What the reader is told by its 'O' call (reader_options): where lines come from, where its
+// messages and the copy of the lines read go, and which columns are read.
+struct ReaderOptions {
+  int32_t input_unit = 5;    // unit the lines are read from (0: unchanged)
+  int32_t display_unit = 6;  // unit of the reader's messages (0: unchanged)
+  int32_t echo_unit = 0;     // unit every line read is copied to (0: none; negative: unchanged)
+  int32_t dialog = 1;        // prompts are written, and a faulty line is discarded
+  int32_t trace = 0;         // every line read is shown with its number
+  int32_t first_column = 1;  // the columns read (0: unchanged; the last at most kLineLength)
+  int32_t last_column = kLineLength;
+};
+
 // One numbered text file.
 struct UnitFile {
   int unit = 0;
   std::string name;  // path as given (trailing blanks removed)
   std::FILE* fp = nullptr;
-  enum Mode { kClosed, kRead, kWrite } mode = kClosed;
+  enum class Mode { kClosed, kRead, kWrite } mode = Mode::kClosed;
   bool read_any = false;  // a line has been read from the file
   // A file is read up to the length it had when reading began: lines that this program
   // appends to it meanwhile (the copy of the lines read, the log) are not read again.
@@ -152,7 +167,9 @@ void plot_file_hook(PrimitiveCall& call);
 // (src/engine/device.cpp), the lines to the display unit.
 class Engine final : public Canvas {
  public:
-  explicit Engine(FrontEnd& front_end, std::string argument = {});
+  // `commands` is the command table and the command modules' passes (all_commands() of
+  // src/commands); it must outlive the engine.
+  Engine(FrontEnd& front_end, const CommandSet& commands, std::string argument = {});
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
   ~Engine();
@@ -172,7 +189,7 @@ class Engine final : public Canvas {
   int read_real(float& v, std::string_view type, std::string_view prompt);
   // Sees the type string and prompt of every reader call (the help table's check uses it).
   std::function<void(std::string_view type, std::string_view prompt)> read_observer;
-  void reader_options(const std::array<int32_t, 8>& options);  // the 'O' call
+  void reader_options(const ReaderOptions& options);  // the 'O' call
   void show_error_marker();       // the 'K' call: line display, then (dialog) discard the line
   void show_error_marker_only();  // the line display with the error marker
   bool end_of_command() { return read(std::span<Word>(), "E", "$") >= 0; }
@@ -194,8 +211,8 @@ class Engine final : public Canvas {
   // Writes one line through the output routine (unit <= 0: prompt). Text beyond 120
   // characters is cut.
   void output_line(int unit, std::string_view text);
-  void display(std::string_view text) override { output_line(settings.ntdisp, text); }
-  void out(std::string_view text) { output_line(settings.ntout, text); }
+  void display(std::string_view text) override { output_line(settings.unit_numbers.display, text); }
+  void out(std::string_view text) { output_line(settings.unit_numbers.output, text); }
   // Formats and displays (format of the system's edit descriptors).
   void displayf(std::string_view format, std::initializer_list<FmtArg> args = {});
 
@@ -281,6 +298,7 @@ class Engine final : public Canvas {
 
   // ---- state (plain records, read and written by every handler) ----
   FrontEnd& fe;
+  const CommandSet& commands;
   Settings settings;
   ReaderState reader;
   Units units;
@@ -309,7 +327,7 @@ class Engine final : public Canvas {
   int32_t pending_record_load = -1;
   RecordFileState record_file;  // the record file being loaded (LCFF, Y)
   int32_t location_word = 0;
-  std::array<int32_t, 8> options{5, 6, 0, 1, 0, 0, 1, 80};
+  ReaderOptions options;  // what the command loop gives the reader before each command
   int32_t macro_depth = 0, macro_level = 0, saved_macro_depth = 0;
   MacroState macros;       // the numbered macros, their parameters and the running levels
   bool plot_file = false;  // a plot file (HPGL or PXLG) is open

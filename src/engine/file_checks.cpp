@@ -49,26 +49,12 @@ FileRead read_file_in_pieces(Engine& e, const std::string& name,
   return result;
 }
 
-bool read_only_file(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
-std::string read_only_message(std::string_view name) {
-  return " Cannot write file " + std::string(name) + ": it is read-only";
-}
-
-std::string cannot_write_message(std::string_view name, int err) {
-  return " Cannot write file " + std::string(name) + ": " + std::strerror(err ? err : EIO);
-}
-
 namespace {
 
 // The unit's writing failed: it is in write mode without a stream.
 UnitFile* failed_unit(Engine& e, int unit) {
   UnitFile* f = e.find_unit_file(unit);
-  return f != nullptr && f->mode == UnitFile::kWrite && f->fp == nullptr ? f : nullptr;
+  return f != nullptr && f->mode == UnitFile::Mode::kWrite && f->fp == nullptr ? f : nullptr;
 }
 
 void cannot_write(Engine& e, const UnitFile& f, int err) {
@@ -92,7 +78,7 @@ bool resume_unit_lines(Engine& e, int unit) {
 bool finish_unit_lines(Engine& e, int unit) {
   if (failed_unit(e, unit) != nullptr) return false;
   UnitFile* f = e.find_unit_file(unit);
-  if (f == nullptr || f->mode != UnitFile::kWrite) return true;
+  if (f == nullptr || f->mode != UnitFile::Mode::kWrite) return true;
   errno = 0;
   if (std::fflush(f->fp) == 0) return true;
   cannot_write(e, *f, errno);

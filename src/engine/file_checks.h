@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_access.h"
+
 namespace latix {
 
 class Engine;
@@ -22,17 +24,6 @@ bool readable_kind(Engine& e, const std::string& name);
 enum class FileRead { kDone, kFailed, kInterrupted };
 FileRead read_file_in_pieces(Engine& e, const std::string& name,
                              const std::function<void(std::string_view)>& piece);
-
-// A regular file whose mode gives nobody write permission, or this user none: the program
-// leaves it as it is, as editors do. Writing a new file beside it and renaming would go around
-// the permission, and root passes access(), so the mode bits are looked at.
-bool read_only_file(const std::string& path);
-
-// " Cannot write file NAME: it is read-only"
-std::string read_only_message(std::string_view name);
-
-// " Cannot write file NAME: REASON", the reason of the error number err (an I/O error for 0).
-std::string cannot_write_message(std::string_view name, int err);
 
 // A command that writes lines to unit u begins with resume_unit_lines and ends with
 // finish_unit_lines, so that no line is dropped without a word. A unit whose writing failed

@@ -6,30 +6,21 @@
 #include <algorithm>
 #include <vector>
 
-#include "commands/command_table.h"
 #include "core/format.h"
 #include "engine/engine.h"
 #include "formats/file_kind.h"
 
 namespace latix {
 
-namespace {
-
-bool names_command(std::string_view word) {
-  return find_command(word) != nullptr;
-}
-
-}  // namespace
-
-FileKind judge_file(const std::string& path) {
-  return file_kind(path, names_command);
+FileKind judge_file(const std::string& path, const CommandSet& commands) {
+  return file_kind(path, commands.names_command);
 }
 
 bool reads_as_commands(Engine& e, int u, const std::string& name_before) {
   const UnitFile* file = e.find_unit_file(u);
   if (file == nullptr) return true;
   const std::string name = file->name;
-  const FileKind kind = judge_file(name);
+  const FileKind kind = judge_file(name, e.commands);
   const bool reader = kind == FileKind::kCif || kind == FileKind::kShelx;
   if (!reader && !refused(kind)) return true;
 
@@ -46,7 +37,7 @@ bool reads_as_commands(Engine& e, int u, const std::string& name_before) {
   }
 
   // The reader takes the file on the data-file unit; an earlier file there is finished with.
-  const int data = e.settings.ntxr1;
+  const int data = e.settings.unit_numbers.data;
   const std::vector<int>& stack = e.units.stack;
   if (data == 6 || std::find(stack.begin(), stack.end(), data) != stack.end()) {
     e.display(fmt("(A,I5,A)", {"VAZERE0146 - Unit-No.", data, " not allowed."}));

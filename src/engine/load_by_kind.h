@@ -8,9 +8,10 @@
 namespace latix {
 
 class Engine;
+struct CommandSet;
 
-// The kind of the file `path`, a text judged by the program's command names.
-FileKind judge_file(const std::string& path);
+// The kind of the file `path`, a text judged by the command names of `commands`.
+FileKind judge_file(const std::string& path, const CommandSet& commands);
 
 // Called once the command file of GET or of the program argument is open on unit u: true when
 // the file holds commands. A CIF or SHELX file goes to its reader instead (on the data-file

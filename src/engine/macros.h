@@ -1,5 +1,6 @@
 // Numbered macros: the buffer of their lines, the parameters and loop counter of the macro
-// language, and the stack of running macros. The handler (module 19) lives in macros.cpp.
+// language, and the stack of running macros. The handler (module 19) lives in
+// src/commands/macro_commands.cpp.
 #pragma once
 
 #include <array>

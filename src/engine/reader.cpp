@@ -614,14 +614,15 @@ int Engine::read_real(float& v, std::string_view type, std::string_view prompt) 
   return n;
 }
 
-void Engine::reader_options(const std::array<int32_t, 8>& o) {
-  if (o[0] > 0) reader.in_unit = o[0];
-  if (o[1] > 0) reader.msg_unit = o[1];
-  if (o[2] >= 0) reader.echo_unit = o[2];
-  reader.dialog = o[3];
-  reader.trace = o[4];
-  if (o[6] > 0) reader.first_col = o[6];
-  if (o[7] > 0) reader.last_col = o[7] > kLineLength ? kLineLength : o[7];
+void Engine::reader_options(const ReaderOptions& o) {
+  if (o.input_unit > 0) reader.in_unit = o.input_unit;
+  if (o.display_unit > 0) reader.msg_unit = o.display_unit;
+  if (o.echo_unit >= 0) reader.echo_unit = o.echo_unit;
+  reader.dialog = o.dialog;
+  reader.trace = o.trace;
+  if (o.first_column > 0) reader.first_col = o.first_column;
+  if (o.last_column > 0)
+    reader.last_col = o.last_column > kLineLength ? kLineLength : o.last_column;
   if (reader.new_line) {
     reader.line.assign(kLineLength, ' ');
     reader.pos = reader.last_col;

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "commands/handlers.h"
-#include "commands/module_rows.h"
 #include "core/format.h"
 #include "engine/engine.h"
 #include "engine/file_checks.h"
@@ -94,15 +92,15 @@ UnitFile* Engine::find_unit_file(int unit) {
 bool Engine::read_unit_line(int unit, std::string& line) {
   UnitFile* f = find_unit_file(unit);
   if (!f) return false;
-  if (f->mode != UnitFile::kRead) {
+  if (f->mode != UnitFile::Mode::kRead) {
     close_unit_stream(*f);
-    f->mode = UnitFile::kClosed;
+    f->mode = UnitFile::Mode::kClosed;
     if (!readable_kind(*this, f->name)) return false;
     f->fp = std::fopen(f->name.c_str(), "r");
-    f->mode = UnitFile::kRead;
+    f->mode = UnitFile::Mode::kRead;
     if (!f->fp) {
       display(" Cannot read file " + f->name + ": " + std::strerror(errno));
-      f->mode = UnitFile::kClosed;
+      f->mode = UnitFile::Mode::kClosed;
       return false;
     }
     struct stat st {};
@@ -141,7 +139,7 @@ void Engine::close_unit_stream(UnitFile& f) {
   f.check_at_open = -1;
   f.read_any = false;
   if (!f.fp) return;
-  const bool writing = f.mode == UnitFile::kWrite;
+  const bool writing = f.mode == UnitFile::Mode::kWrite;
   errno = 0;
   if (std::fclose(f.fp) != 0 && writing) fe.write_line(cannot_write_message(f.name, errno));
   f.fp = nullptr;
@@ -149,14 +147,14 @@ void Engine::close_unit_stream(UnitFile& f) {
 
 bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bool stay_open) {
   UnitFile* f = find_unit_file(unit);
-  if (!f || unit == 6 || unit == units.log_unit || (f->mode == UnitFile::kWrite && f->fp)) {
+  if (!f || unit == 6 || unit == units.log_unit || (f->mode == UnitFile::Mode::kWrite && f->fp)) {
     // The console, the log, or a file this command appends to: line by line.
     for (const std::string& line : lines) output_line(unit, line);
     const UnitFile* g = find_unit_file(unit);
     return !g || g->fp != nullptr;
   }
   close_unit_stream(*f);
-  f->mode = UnitFile::kWrite;
+  f->mode = UnitFile::Mode::kWrite;
   const std::string target = link_target(f->name);
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -214,7 +212,7 @@ bool Engine::write_unit_file(int unit, const std::vector<std::string>& lines, bo
     f->fp = std::fopen(target.c_str(), "a");
     if (!f->fp) return failed(errno);
   } else {
-    f->mode = UnitFile::kClosed;
+    f->mode = UnitFile::Mode::kClosed;
   }
   return true;
 }
@@ -224,12 +222,13 @@ void Engine::write_unit_line(int unit, std::string_view text, bool newline) {
   if (!f) {
     // A unit written before it was opened gets the default name of that unit.
     if (unit < 1 || unit > 99) return;  // no such unit: the line goes nowhere
-    units.files.push_back(UnitFile{unit, default_unit_name(unit), nullptr, UnitFile::kClosed});
+    units.files.push_back(
+        UnitFile{unit, default_unit_name(unit), nullptr, UnitFile::Mode::kClosed});
     f = &units.files.back();
   }
-  if (f->mode != UnitFile::kWrite) {
+  if (f->mode != UnitFile::Mode::kWrite) {
     close_unit_stream(*f);
-    f->mode = UnitFile::kWrite;
+    f->mode = UnitFile::Mode::kWrite;
     if (read_only_file(f->name)) {
       // Reported once; the unit then drops its lines until it is closed or rewound.
       fe.write_line(read_only_message(f->name));
@@ -421,9 +420,9 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
   if (command) {
     // A command file may be one this program is still writing: what was written is read.
     for (UnitFile& w : units.files)
-      if (w.fp && w.mode == UnitFile::kWrite) std::fflush(w.fp);
+      if (w.fp && w.mode == UnitFile::Mode::kWrite) std::fflush(w.fp);
   }
-  UnitFile f{u, name, nullptr, UnitFile::kClosed};
+  UnitFile f{u, name, nullptr, UnitFile::Mode::kClosed};
   if (!command && kind != OpenKind::kDataFile && !file_exists(name)) {
     // created if missing
     if (std::FILE* fp = std::fopen(name.c_str(), "a")) {
@@ -435,7 +434,7 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
   // takes over the unit.
   detach_unit_file(u);
   units.files.push_back(f);
-  if (remember || u == settings.ntbilf) units.current_name = name;
+  if (remember || u == settings.unit_numbers.picture) units.current_name = name;
   return true;
 }
 
@@ -482,8 +481,8 @@ void Engine::close_all_units() {
 }
 
 bool Engine::attach_unit_file(int unit, const std::string& name, UnitFile::Mode mode) {
-  if (mode == UnitFile::kRead && !regular_file(name)) return false;
-  std::FILE* fp = std::fopen(name.c_str(), mode == UnitFile::kWrite ? "w" : "r");
+  if (mode == UnitFile::Mode::kRead && !regular_file(name)) return false;
+  std::FILE* fp = std::fopen(name.c_str(), mode == UnitFile::Mode::kWrite ? "w" : "r");
   if (!fp) return false;
   detach_unit_file(unit);
   units.files.push_back(UnitFile{unit, name, fp, mode});
@@ -518,51 +517,53 @@ void Engine::open_command_file(CommandFile kind, std::string name) {
     return;
   }
   if (kind == CommandFile::kArgument) name = units.argument;
-  const int from = settings.ntin;
+  const int from = settings.unit_numbers.input;
   const bool remember = kind == CommandFile::kGet || kind == CommandFile::kArgument;
   const std::string name_before = units.current_name;
   if (!open_unit(u, OpenKind::kCommandFile, name, remember)) return;
   if (remember && !reads_as_commands(*this, u, name_before)) return;
-  settings.ntin = u;
-  options[0] = u;
+  settings.unit_numbers.input = u;
+  options.input_unit = u;
   input_changed(from, u);
 }
 
 void Engine::edit_units() {
   Settings& s = settings;
-  std::array<Word, 9> v = {Word::of_int(s.ntin),   Word::of_int(s.ntout),  Word::of_int(s.ntpch),
-                           Word::of_int(s.ntscr),  Word::of_int(s.ntxr1),  Word::of_int(s.ntxr2),
-                           Word::of_int(s.ntbilf), Word::of_int(s.ntdtei), Word::of_int(s.ntdisp)};
+  UnitNumbers& n = s.unit_numbers;
+  // In the order of the prompt.
+  int32_t* fields[9] = {&n.input,  &n.output,  &n.punch, &n.scratch, &n.data,
+                        &n.record, &n.picture, &n.log,   &n.display};
+  std::array<Word, 9> v;
+  for (size_t i = 0; i < v.size(); ++i) v[i] = Word::of_int(*fields[i]);
   if (read(v, "9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$") < 0) return;
-  const int old_in = s.ntin;
-  int32_t* fields[9] = {&s.ntin,  &s.ntout,  &s.ntpch,  &s.ntscr, &s.ntxr1,
-                        &s.ntxr2, &s.ntbilf, &s.ntdtei, &s.ntdisp};
+  const int old_in = n.input;
   for (int i = 0; i < 9; ++i) *fields[i] = v[static_cast<size_t>(i)].as_int();
-  if (s.ntin != old_in) {
-    if (s.ntin == 5) {
+  if (s.unit_numbers.input != old_in) {
+    if (s.unit_numbers.input == 5) {
       // Back to the command line: the command files being read are finished with.
       while (units.stack.size() > 1) {
         close_unit_file(units.stack.back());
         units.stack.pop_back();
       }
       input_changed(old_in, 5);
-    } else if (open_unit(s.ntin, OpenKind::kCommandFile, "", false)) {
-      input_changed(old_in, s.ntin);
+    } else if (open_unit(s.unit_numbers.input, OpenKind::kCommandFile, "", false)) {
+      input_changed(old_in, s.unit_numbers.input);
     } else {
-      s.ntin = old_in;
+      s.unit_numbers.input = old_in;
     }
-  } else if (s.ntout != 6 && s.ntout != 5 && !unit_is_open(s.ntout)) {
-    open_unit(s.ntout, OpenKind::kPlain, "", false);
+  } else if (s.unit_numbers.output != 6 && s.unit_numbers.output != 5 &&
+             !unit_is_open(s.unit_numbers.output)) {
+    open_unit(s.unit_numbers.output, OpenKind::kPlain, "", false);
   }
-  options[0] = s.ntin;
-  options[1] = s.ntdisp;
+  options.input_unit = s.unit_numbers.input;
+  options.display_unit = s.unit_numbers.display;
 }
 
 // Every unit but the log's is closed and the input returns to the command line.
 void Engine::close_units_for_restart() {
   std::vector<int> keep = {5, 6};
   for (auto it = units.files.begin(); it != units.files.end();) {
-    if (it->unit == settings.ntdtei) {
+    if (it->unit == settings.unit_numbers.log) {
       keep.push_back(it->unit);
       ++it;
       continue;
@@ -591,7 +592,7 @@ void Engine::show_current_name() {
 
 bool Engine::open_unit_number(int u) {
   const bool was_open = unit_is_open(u);
-  const OpenKind kind = u == settings.ntxr1 ? OpenKind::kDataFile : OpenKind::kPlain;
+  const OpenKind kind = u == settings.unit_numbers.data ? OpenKind::kDataFile : OpenKind::kPlain;
   if (!open_unit(u, kind, "", false)) return false;
   // A unit opened by its number (OPEN, the commands that write to a unit) names a file that
   // exists or can be made; otherwise no unit is left open.
@@ -613,20 +614,8 @@ bool Engine::open_unit_number(int u) {
 void Engine::rewind_unit(int u) {
   if (UnitFile* f = find_unit_file(u)) {
     close_unit_stream(*f);
-    f->mode = UnitFile::kClosed;
+    f->mode = UnitFile::Mode::kClosed;
   }
 }
-
-namespace {
-
-void ofn(Engine& e) {
-  e.show_current_name();
-}
-constexpr CommandRow kUnitNameRows[] = {
-    {"OFN", 6401, ofn, {"", "", "show the name of the current file"}}};
-
-}  // namespace
-
-extern const ModuleRows kUnitNameModule{64, kUnitNameRows};
 
 }  // namespace latix

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/qt/latix_2d.h"
 #include "frontend/qt/latix_app.h"
@@ -114,7 +115,8 @@ struct Session {
     QTest::qWait(30);
     front_end = std::make_unique<latix::qt::QtFrontEnd>(*w);
     w->open_at_start(argument);
-    engine = std::make_unique<latix::Engine>(*front_end, argument.toStdString());
+    engine =
+        std::make_unique<latix::Engine>(*front_end, latix::all_commands(), argument.toStdString());
     w->attach_engine(engine.get());
   }
   // Runs the engine through the steps; true when it ended within the time.
@@ -155,9 +157,15 @@ void write_file(const QString& name, const QByteArray& text) {
 }
 
 // Typed lines that draw three atoms as large filled circles.
-const QStringList kPicture = {"z 10 10 10 90 90 90", "sy x,y,z",  "at 0 0 0 .5 A 1",
-                              "at .1 0 0 .5 B 1",    "at 0 .2 0 .5 C 1", "aci 1 3",
-                              "pk 1 3 24",           "bf",        "epu"};
+const QStringList kPicture = {"z 10 10 10 90 90 90",
+                              "sy x,y,z",
+                              "at 0 0 0 .5 A 1",
+                              "at .1 0 0 .5 B 1",
+                              "at 0 .2 0 .5 C 1",
+                              "aci 1 3",
+                              "pk 1 3 24",
+                              "bf",
+                              "epu"};
 
 // Steps that type `lines`, one a step.
 std::vector<std::function<void()>> typing(Session& s, const QStringList& lines) {
@@ -202,7 +210,7 @@ class EngineWindowTest : public QObject {
       QVERIFY(w.waiting());
       w.action("actionQuit")->trigger();
     });
-    latix::Engine engine(front_end);
+    latix::Engine engine(front_end, latix::all_commands());
     QCOMPARE(engine.run(), 0);
     const QStringList lines = w.output()->lines();
     const int echo = lines.indexOf("df;rdrw");
@@ -226,7 +234,7 @@ class EngineWindowTest : public QObject {
       QTest::keyClick(w.command_line(), Qt::Key_Return);
     });
     QTimer::singleShot(3000, &w, [&] { w.request_quit(); });  // safety net
-    latix::Engine engine(front_end);
+    latix::Engine engine(front_end, latix::all_commands());
     QCOMPARE(engine.run(), 0);
     QVERIFY(w.output()->lines().contains("end"));
     QVERIFY(!w.quit_requested());
@@ -371,9 +379,10 @@ class EngineWindowTest : public QObject {
     const QString file = dir.filePath("3al1.pdb");
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("HEADER    HYDROLASE\n"
-            "CRYST1   42.000   42.000   42.000  90.00  90.00  90.00 P 1           1\n"
-            "END\n");
+    f.write(
+        "HEADER    HYDROLASE\n"
+        "CRYST1   42.000   42.000   42.000  90.00  90.00  90.00 P 1           1\n"
+        "END\n");
     f.close();
     for (const QString& choice : {QString("Add"), QString("Replace")}) {
       Session s;

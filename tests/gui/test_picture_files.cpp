@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/qt/latix_2d.h"
 #include "frontend/script/script_frontend.h"
@@ -40,7 +41,7 @@ std::vector<PrimitiveCall> run_engine(const std::vector<std::string>& lines) {
   std::vector<std::string> all = {"lcif '" + kMolecule + "'", "fm;", "gnzl;", "ortp 1", "bsf 1"};
   all.insert(all.end(), lines.begin(), lines.end());
   latix::ScriptFrontEnd fe(all);
-  latix::Engine engine(fe);
+  latix::Engine engine(fe, latix::all_commands());
   engine.run();
   return fe.primitives;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/qt/latix_2d.h"
 #include "frontend/qt/latix_3d.h"
@@ -329,7 +330,7 @@ class View3DTest : public QObject {
     auto gl = [&w] { return dynamic_cast<CLatix3D*>(w.view3d()); };
     QVERIFY(gl() != nullptr);
     QtFrontEnd front_end(w);
-    latix::Engine engine(front_end);
+    latix::Engine engine(front_end, latix::all_commands());
     w.attach_engine(&engine);
     const QString shots = qEnvironmentVariable("LATIX_SCREENSHOTS");
     // What the display shows (not a rendering of the widget's own).
@@ -341,9 +342,10 @@ class View3DTest : public QObject {
     auto scene_pixels = [&] {
       QTest::qWait(100);
       const QPoint at = gl()->mapTo(&w, QPoint(0, 0));
-      const QImage image = QGuiApplication::primaryScreen()
-                               ->grabWindow(w.winId(), at.x(), at.y(), gl()->width(), gl()->height())
-                               .toImage();
+      const QImage image =
+          QGuiApplication::primaryScreen()
+              ->grabWindow(w.winId(), at.x(), at.y(), gl()->width(), gl()->height())
+              .toImage();
       int n = 0;
       for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) != Qt::black;
@@ -354,14 +356,23 @@ class View3DTest : public QObject {
         [&] { w.command_line()->setText(QString::fromStdString("lcif '" + cif + "'")); },
         [&] { w.command_line()->setText("fm;"); },
         [&] { w.command_line()->setText("ortp 1;bsf 2;epu"); },
-        [&] { shot("1-ortep"); w.action("button3D")->trigger(); },
+        [&] {
+          shot("1-ortep");
+          w.action("button3D")->trigger();
+        },
         [&] {
           shot("2-3d");
           gl()->camera().orbit(0.6, 0.2, false);
           gl()->update();
         },
-        [&] { shot("3-3d-turned"); w.action("button2D")->trigger(); },
-        [&] { shot("4-2d-again"); w.action("button3D")->trigger(); },
+        [&] {
+          shot("3-3d-turned");
+          w.action("button2D")->trigger();
+        },
+        [&] {
+          shot("4-2d-again");
+          w.action("button3D")->trigger();
+        },
         [&] { shot("5-3d-again"); },
     };
     std::vector<int> modes, scenes;

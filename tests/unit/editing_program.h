@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "core/errors.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -33,7 +34,7 @@ class HookFrontEnd : public ScriptFrontEnd {
 
 struct EditingProgram {
   HookFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit EditingProgram(std::vector<std::string> lines) : fe(std::move(lines)) {}
   EditingProgram& hook(std::function<void()> f) {
     fe.hooks.push_back(std::move(f));

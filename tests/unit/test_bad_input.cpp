@@ -49,7 +49,7 @@ TEST(BadInput, RandomLinesNeverBreakTheEngine) {
     lines.push_back("!");
     lines.push_back("echo 'alive'");
     latix::ScriptFrontEnd fe(lines);
-    latix::Engine e(fe);
+    latix::Engine e(fe, latix::all_commands());
     EXPECT_EQ(e.run(), 0);
     EXPECT_FALSE(fe.output.empty());
   }
@@ -71,7 +71,7 @@ TEST_F(FoundByFuzzing, EachRunEnds) {
     SCOPED_TRACE(lines.front());
     latix::ScriptFrontEnd fe(lines);
     fe.end_with_end_of_input = true;
-    latix::Engine e(fe);
+    latix::Engine e(fe, latix::all_commands());
     EXPECT_EQ(e.run(), 0);
   }
 }
@@ -92,7 +92,7 @@ TEST_F(FoundByFuzzing, IntegersAtTheirBoundariesAreChecked) {
       SCOPED_TRACE(line);
       latix::ScriptFrontEnd fe({"z 5 5 5", "sy x,y,z", "at .1 .2 .3 .4 Si 1 2", line});
       fe.end_with_end_of_input = true;
-      latix::Engine e(fe);
+      latix::Engine e(fe, latix::all_commands());
       EXPECT_EQ(e.run(), 0);
     }
   }
@@ -121,7 +121,7 @@ TEST_F(FoundByFuzzing, EveryCommandTakesBoundaryIntegers) {
     }
     latix::ScriptFrontEnd fe(lines);
     fe.end_with_end_of_input = true;
-    latix::Engine e(fe);
+    latix::Engine e(fe, latix::all_commands());
     EXPECT_EQ(e.run(), 0);
   }
 }
@@ -130,7 +130,7 @@ TEST_F(FoundByFuzzing, EveryCommandTakesBoundaryIntegers) {
 TEST_F(FoundByFuzzing, LongChainSearchesEndWithABoundedList) {
   latix::ScriptFrontEnd fe({"sgog 139 2 8 5", "spug 225 1 8 1"});
   fe.end_with_end_of_input = true;
-  latix::Engine e(fe);
+  latix::Engine e(fe, latix::all_commands());
   EXPECT_EQ(e.run(), 0);
   EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), "The list ends after 999 chains."),
             fe.output.end());
@@ -144,7 +144,7 @@ TEST_F(FoundByFuzzing, TheInterruptStopsACellSearchThatWritesMillionsOfLines) {
                             "sza 5.657 5.657 4 90 9 .1 1 1 1", "sza 5.657 5.657 4 90 90 90",
                             "echo 'usable'"});
   fe.interrupt_after_polls = 300;  // during the second search
-  latix::Engine e(fe);
+  latix::Engine e(fe, latix::all_commands());
   e.run();
   const auto results = std::count_if(fe.output.begin(), fe.output.end(), [](const std::string& l) {
     return l.rfind("Result:", 0) == 0;

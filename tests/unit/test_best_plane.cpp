@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
@@ -45,7 +46,9 @@ TEST(BestPlane, DiagonalMatrixIsNotRotated) {
 struct Program {
   ScriptFrontEnd fe;
   Engine e;
-  explicit Program(std::vector<std::string> lines) : fe(std::move(lines)), e(fe) { e.run(); }
+  explicit Program(std::vector<std::string> lines) : fe(std::move(lines)), e(fe, all_commands()) {
+    e.run();
+  }
 };
 
 // Atoms on the plane x + 2y + 3z = 6 (Cartesian, Angstrom) of a monoclinic cell, spread most

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "chemistry/bond_valence.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
@@ -164,7 +165,7 @@ TEST(BondValenceTables, UserRowsAreAppendedReplacedAndDeleted) {
 
 struct Loaded {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit Loaded(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
   // The sums of the "Valence sum of" lines, by atom number.
   std::map<int, double> sums() const {

@@ -3,6 +3,7 @@
 // the module its code names, no name twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -55,7 +56,7 @@ TEST_F(InTempDir, HelpOfEveryBuiltCommandMatchesItsFirstReaderCall) {
     if (!row->available()) continue;
     // HELP reads a name only when one follows it.
     latix::ScriptFrontEnd fe({std::string(row->name) + (row->name == "HELP" ? " cc" : "")});
-    latix::Engine e(fe);
+    latix::Engine e(fe, latix::all_commands());
     bool name_read = false, seen = false;
     std::string types, prompt;
     e.read_observer = [&](std::string_view t, std::string_view p) {
@@ -77,3 +78,47 @@ TEST_F(InTempDir, HelpOfEveryBuiltCommandMatchesItsFirstReaderCall) {
     EXPECT_FALSE(row->help.purpose.empty()) << row->name;
   }
 }
+
+// An engine knows only the commands of the set it is given: it runs their rows, answers for a
+// row without a handler through the set, and runs the set's structure passes for each structure.
+namespace own_set {
+
+int runs = 0, unavailable = 0, set_ups = 0;
+void count_run(latix::Engine&) {
+  ++runs;
+}
+constexpr latix::CommandRow kRows[] = {{"ONE", 1, count_run}, {"TWO", 2}};
+const latix::CommandRow* find(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (const latix::CommandRow& r : kRows)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+bool names(std::string_view word) {
+  return find(word) != nullptr;
+}
+void not_available(latix::Engine& e) {
+  ++unavailable;
+  e.abort_silently();
+}
+void set_up(latix::Engine&) {
+  ++set_ups;
+}
+bool no_more(latix::Engine&) {
+  return false;
+}
+
+TEST(CommandSet, TheEngineRunsTheCommandsAndPassesOfItsOwnSet) {
+  const latix::CommandSet set{find, names, not_available, set_up, no_more, no_more};
+  latix::ScriptFrontEnd fe({"one", "two", "aci", "one"});
+  latix::Engine e(fe, set);
+  e.run();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(unavailable, 1);
+  EXPECT_EQ(set_ups, 2);  // both structures at start
+  EXPECT_EQ(std::count_if(fe.output.begin(), fe.output.end(),
+                          [](const std::string& l) { return l.find("No such command") != l.npos; }),
+            1);
+}
+
+}  // namespace own_set

@@ -1,6 +1,7 @@
 // The decoder's modes on its work area: list entries, typed codes, positions and coordinates.
 #include <gtest/gtest.h>
 
+#include "commands/command_table.h"
 #include "commands/model_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -10,7 +11,7 @@ namespace {
 
 TEST(Decoder, ModesFillTheSlotAndTheResults) {
   ScriptFrontEnd fe({"z 2 4 5", "sy x,y,z", "sy -x,-y,z+1/2", "at .1 .2 .3 .5 Si 1", "aci 164602"});
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   DecoderSlots d;
 

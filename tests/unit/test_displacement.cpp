@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/cell.h"
@@ -24,7 +25,7 @@ constexpr double kPi2 = std::numbers::pi * std::numbers::pi;
 
 struct Session {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit Session(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
   // The lines written, without the command prompts.
   std::vector<std::string> messages() const {

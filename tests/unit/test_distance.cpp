@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/distances.h"
@@ -82,7 +83,7 @@ std::vector<std::optional<std::vector<std::pair<int, float>>>> atab_all(const Fi
   for (int n = 1; n <= count; ++n)
     lines.push_back("atab " + std::to_string(n) + " 0 1 " + std::to_string(count) + " 3.5");
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   std::vector<std::optional<std::vector<std::pair<int, float>>>> result;
   std::vector<std::pair<int, float>>* current = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "drawing/dashes.h"
 #include "drawing/plot_executor.h"
 #include "engine/engine.h"
@@ -23,7 +24,7 @@ namespace {
 // An engine that has run the given lines; the front end keeps output and primitives.
 struct Session {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit Session(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
   std::vector<PrimitiveCall> since(Primitive kind) const {
     // The primitives from the last `kind` on.
@@ -490,7 +491,7 @@ std::vector<int32_t> pens_of(const std::vector<PrimitiveCall>& calls) {
 
 TEST(Dashes, PatternRunsAlongTheLineAndNonPositiveLengthsDrawSolid) {
   ScriptFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, all_commands());
   dashed_polyline(e, {{0, 0}, {1, 0}}, false, 0.2f, 0.2f);
   ASSERT_EQ(fe.primitives.size(), 6u) << dump(fe.primitives);
   const float ends[] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};

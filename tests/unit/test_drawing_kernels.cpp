@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/plot_execution.h"
 #include "core/canvas.h"
 #include "core/frontend.h"
@@ -37,7 +38,7 @@ struct RecordingCanvas final : Canvas {
 
 struct Session {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit Session(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/plot_execution.h"
 #include "core/format.h"
 #include "drawing/ellipsoid.h"
@@ -21,7 +22,7 @@ namespace {
 
 struct Session {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit Session(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
   std::vector<PrimitiveCall> picture() const {
     auto it =

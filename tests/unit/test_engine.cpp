@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "temp_dir.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 TEST_F(InTempDir, StartUpSendsExtentThenDeviceStartThenPen) {
   ScriptFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   EXPECT_EQ(e.run(), 0);
   ASSERT_GE(fe.primitives.size(), 3u);
   EXPECT_EQ(fe.primitives[0].kind, Primitive::kUserExtent);
@@ -38,7 +39,7 @@ TEST_F(InTempDir, StartUpSendsExtentThenDeviceStartThenPen) {
 TEST_F(InTempDir, TheHundredthErrorEndsTheProgram) {
   std::vector<std::string> lines(101, "f 0");
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   int reported = 0;
   for (const std::string& l : fe.output) reported += l == "ZVMAIN 690 - One number out of range.";
@@ -50,7 +51,7 @@ TEST_F(InTempDir, HundredEmptyReadsEndTheProgram) {
   std::vector<std::string> lines{"ndlg"};
   for (int i = 0; i < 120; ++i) lines.emplace_back(";");
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   ASSERT_GE(fe.output.size(), 20u);
   for (size_t i = fe.output.size() - 20; i < fe.output.size(); ++i)
@@ -60,7 +61,7 @@ TEST_F(InTempDir, HundredEmptyReadsEndTheProgram) {
 TEST_F(InTempDir, EndOfInputOnTheCommandLineEndsWithTheEndOfFileLine) {
   ScriptFrontEnd fe({"echo 'x'"});
   fe.end_with_end_of_input = true;
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   EXPECT_EQ(e.run(), 0);
   EXPECT_EQ(fe.output.back(), " *************** End of file.     1 lines read. ***************");
 }
@@ -69,7 +70,7 @@ TEST_F(InTempDir, SettingsFileRunsBeforeTheArgumentFile) {
   std::ofstream("LATIX.STP") << "echo 'settings'\n";
   std::ofstream("start.lxf") << "echo 'argument'\n";
   ScriptFrontEnd fe;
-  Engine e(fe, "start");
+  Engine e(fe, latix::all_commands(), "start");
   e.run();
   std::vector<std::string> echoed;
   for (const std::string& l : fe.output)
@@ -84,7 +85,7 @@ TEST_F(InTempDir, InterruptAbandonsTheCommandFile) {
   }
   ScriptFrontEnd fe({"get long", "echo 'back'"});
   fe.interrupt_after_polls = 5;
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   int lines = 0;
   for (const std::string& l : fe.output) lines += l == "line";
@@ -109,10 +110,9 @@ TEST_F(InTempDir, EndInACommandFileAsksTheFrontEnd) {
   };
   for (const char* word : {"end", "quit"}) {
     SCOPED_TRACE(word);
-    std::ofstream(std::string(word) + ".lxf")
-        << "echo 'before'\n" << word << "\necho 'after'\n";
+    std::ofstream(std::string(word) + ".lxf") << "echo 'before'\n" << word << "\necho 'after'\n";
     Keeping fe({std::string("get ") + word, "echo 'typed'", "end", "echo 'never'"});
-    Engine e(fe);
+    Engine e(fe, latix::all_commands());
     EXPECT_EQ(e.run(), 0);
     EXPECT_EQ(fe.asked, 1);
     std::vector<std::string> echoed;
@@ -123,7 +123,7 @@ TEST_F(InTempDir, EndInACommandFileAsksTheFrontEnd) {
   // The console's answer: a run driven by a file ends at its END.
   std::ofstream("plain.lxf") << "end\necho 'after'\n";
   ScriptFrontEnd fe({"get plain", "echo 'typed'"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   EXPECT_EQ(std::find(fe.output.begin(), fe.output.end(), "typed"), fe.output.end());
 }
@@ -140,7 +140,7 @@ TEST_F(InTempDir, FinishedCommandFilesAndTheirBlankLinesNeverEndTheProgram) {
   lines.push_back("get blank");
   lines.push_back("echo 'alive'");
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   EXPECT_EQ(std::count(fe.output.begin(), fe.output.end(), "small"), 8);
   EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), "after blanks"), fe.output.end());
@@ -149,7 +149,7 @@ TEST_F(InTempDir, FinishedCommandFilesAndTheirBlankLinesNeverEndTheProgram) {
 
 TEST_F(InTempDir, OpenQuoteTypedAtTheKeyboardEndsWithItsLine) {
   ScriptFrontEnd fe({"echo 'abc", "echo 'next'"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   EXPECT_NE(std::find(fe.output.begin(), fe.output.end(), " Missing closing quote."),
             fe.output.end());
@@ -160,7 +160,7 @@ TEST_F(InTempDir, OpenQuoteTypedAtTheKeyboardEndsWithItsLine) {
 TEST_F(InTempDir, QuitWhileWaitingFlushesOpenFiles) {
   // The front end quits (end of the script) while the log and a written unit are open.
   ScriptFrontEnd fe({"log 8", "session.log", "echo 'kept'", "oopn"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   EXPECT_EQ(e.run(), 0);
   std::string log = slurp("session.log");
   EXPECT_NE(log.find("kept\n"), std::string::npos);
@@ -169,7 +169,7 @@ TEST_F(InTempDir, QuitWhileWaitingFlushesOpenFiles) {
 
 TEST_F(InTempDir, RestartResetsSettingsButNotProgramWideValues) {
   ScriptFrontEnd fe({"bsn 4", "ns 2", "rstr 1"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   EXPECT_EQ(e.settings.bsn, 2);
   EXPECT_EQ(e.cur, 2);
@@ -184,7 +184,7 @@ TEST_F(InTempDir, TooManyOpenUnitsAndNoFreeCommandUnit) {
     lines.push_back("u" + std::to_string(u) + ".txt");
   }
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   int full = 0;
   for (const std::string& l : fe.output) full += l == "ZVEAEH0240 - Table for open files full.";

@@ -133,7 +133,7 @@ struct Loaded {
 Loaded run(const std::string& argument, std::vector<std::string> typed) {
   latix::ScriptFrontEnd fe(std::move(typed));
   fe.end_with_end_of_input = true;
-  latix::Engine e(fe, argument);
+  latix::Engine e(fe, latix::all_commands(), argument);
   e.run();
   return {fe.output, e.current().atom_count, e.changed_since_saved(), e.units.current_name};
 }

@@ -1,8 +1,7 @@
 // Nothing a file can do loses work: read-only files are left alone by every writer, and a big
 // CIF is read in pieces that the interrupt key stops.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "temp_dir.h"
@@ -47,7 +47,7 @@ TEST_F(FileSafety, ReadOnlyFilesAreLeftAsTheyAre) {
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     lines.push_back("echo 'after'");
     ScriptFrontEnd fe(lines);
-    Engine e(fe);
+    Engine e(fe, latix::all_commands());
     e.run();
     EXPECT_TRUE(said(fe, " Cannot write file " + c.file + ": it is read-only"));
     EXPECT_TRUE(said(fe, "after"));
@@ -69,8 +69,9 @@ TEST_F(FileSafety, NoCifValueRunsACommand) {
          "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "\"';EN\" .1 .2 .3\n/END .3 .2 .1\n'=;NS' .2 .2 .2\n";
-  ScriptFrontEnd fe({"ndlg", "ns 2", "t 'kept'", "ns 1", "open 1 evil.cif", "lcif", "echo 'alive'"});
-  Engine e(fe);
+  ScriptFrontEnd fe(
+      {"ndlg", "ns 2", "t 'kept'", "ns 1", "open 1 evil.cif", "lcif", "echo 'alive'"});
+  Engine e(fe, latix::all_commands());
   e.run();
   EXPECT_TRUE(said(fe, "alive"));
   EXPECT_EQ(e.cur, 1);
@@ -99,7 +100,7 @@ TEST_F(FileSafety, ABigCifStopsAtTheInterruptWhileItIsRead) {
   {
     ScriptFrontEnd fe({"open 1 big.cif", "lcif", "echo 'after'"});
     fe.interrupt_after_polls = 2;  // while the second megabyte is read
-    Engine e(fe);
+    Engine e(fe, latix::all_commands());
     e.run();
     EXPECT_TRUE(said(fe, " LCIF interrupted: nothing loaded from big.cif."));
     EXPECT_TRUE(said(fe, "after"));
@@ -107,7 +108,7 @@ TEST_F(FileSafety, ABigCifStopsAtTheInterruptWhileItIsRead) {
   }
   // Read to its end, the reflection list (not kept) does not disturb the atoms.
   ScriptFrontEnd fe({"open 1 big.cif", "lcif"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   e.run();
   EXPECT_TRUE(said(fe, " Data block big: 2 atoms, 0 with anisotropic parameters."));
   EXPECT_EQ(e.current().atom_count, 4);

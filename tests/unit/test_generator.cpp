@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
@@ -200,14 +201,14 @@ TEST(Generator, AnExpansionThatOverflowsTheAtomTableLeavesTheStructureAsItWas) {
                     std::to_string(u(rng)) + " .5 Si 1 2");
   lines.insert(lines.end(), {"aci 1 2", "aci 3 4"});
   ScriptFrontEnd fe0(lines);
-  Engine e0(fe0);
+  Engine e0(fe0, all_commands());
   e0.run();
   const Structure& before = e0.structures[0];
   ASSERT_EQ(before.op_count, 192);
   ASSERT_EQ(before.atom_count, 60);
   lines.push_back("mtri 1 60");
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   const Structure& s = e.structures[0];
   EXPECT_NE(

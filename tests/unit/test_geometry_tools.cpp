@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "chemistry/geometry_tools.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
@@ -110,7 +111,7 @@ TEST(Idealisation, ElementsMakeTheirGroupAndPositionsObeyIt) {
 
 struct Program {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   explicit Program(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/plot_execution.h"
 #include "drawing/group_of_codes.h"
 #include "drawing/plot_executor.h"
@@ -225,7 +226,7 @@ TEST_F(InTempDir, TheConsoleReadsPointerPositionsAsTypedLines) {
   ASSERT_NE(out, nullptr);
   {
     ConsoleFrontEnd fe(in, out);
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
     EXPECT_EQ(e.group_codes, (std::vector<int32_t>{identity_code(3), identity_code(4)}));
   }

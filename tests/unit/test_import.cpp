@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "formats/cif_import.h"
 #include "formats/cif_tokenizer.h"
@@ -358,7 +359,7 @@ TEST_F(ImportCrossCheck, EveryStructureLoadsAsTheReferenceReadsIt) {
     }
     latix::ScriptFrontEnd fe(
         {is_cif ? "open 1 'in.cif'" : "open 1 'in.res'", is_cif ? "lcif" : "sxl"});
-    latix::Engine e(fe);
+    latix::Engine e(fe, latix::all_commands());
     e.run();
     const latix::Structure& s = e.current();
     const latix::Cell& c = s.cell;
@@ -405,7 +406,7 @@ namespace {
 
 std::vector<std::string> run_lines(const std::vector<std::string>& lines) {
   latix::ScriptFrontEnd fe(lines);
-  latix::Engine e(fe);
+  latix::Engine e(fe, latix::all_commands());
   e.run();
   return fe.output;
 }
@@ -440,7 +441,7 @@ TEST_F(ImportFaults, HugeNumbersInShelxFieldsLoadWithoutOverflow) {
          "C1 2.1015e12 0.1 0.2 0.3 11 0.05\nC2 -1e300 0.3 0.2 0.1 1e300 0.05\nEND\n";
   }
   latix::ScriptFrontEnd fe({"open 1 h.res", "sxl"});
-  latix::Engine e(fe);
+  latix::Engine e(fe, latix::all_commands());
   e.run();
   EXPECT_EQ(e.current().atom_count, 4);
   EXPECT_FLOAT_EQ(e.current().atom(3).x, 0.1f);
@@ -463,7 +464,7 @@ TEST_F(ImportFaults, AFileNamedOnTheCommandLineLoadsByItsReader) {
   }
   for (const char* name : {"arg.cif", "arg.res"}) {
     latix::ScriptFrontEnd fe;
-    latix::Engine e(fe, name);
+    latix::Engine e(fe, latix::all_commands(), name);
     e.run();
     EXPECT_EQ(e.current().atom_count, std::string(name) == "arg.cif" ? 4 : 3) << name;
     EXPECT_EQ(e.units.current_name, name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/displacement.h"
@@ -31,7 +32,7 @@ TEST_F(Macros, AFullBufferDropsTheMacroBeingDefinedAndKeepsTheOthers) {
   for (int i = 0; i < 70; ++i) lines.push_back(body);  // 70 * 75 characters > 4999
   lines.insert(lines.end(), {"endm", "omac 1", "2", "macr 3", "echo 'fits again'", "endm", "3"});
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   EXPECT_TRUE(contains(fe.output, "ZVEXMC0162 - Macro-buffer full."));
   EXPECT_TRUE(contains(fe.output, "ZVEXMC0192 - No macro 1 defined."));
@@ -48,7 +49,7 @@ TEST_F(Macros, TheInterruptStopsAMacroThatNeverEnds) {
                                       "endm", "1",      "echo 'usable'"};
     ScriptFrontEnd fe(lines);
     fe.interrupt_after_polls = 500;
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
     EXPECT_TRUE(contains(fe.output, " Interrupted."));
     EXPECT_TRUE(contains(fe.output, "usable"));
@@ -69,13 +70,13 @@ TEST_F(Macros, MacrosSavedWithTheStructureListAndRunIdentically) {
   first.insert(first.end(), use.begin(), use.end());
   first.push_back("putc saved.lxf");
   ScriptFrontEnd fe1(first);
-  Engine e1(fe1);
+  Engine e1(fe1, all_commands());
   e1.run();
 
   std::vector<std::string> second = {"get saved", "ndlg"};
   second.insert(second.end(), use.begin(), use.end());
   ScriptFrontEnd fe2(second);
-  Engine e2(fe2);
+  Engine e2(fe2, all_commands());
   e2.run();
   const auto a = from(fe1.output, "mark"), b = from(fe2.output, "mark");
   ASSERT_FALSE(a.empty());
@@ -102,10 +103,10 @@ TEST_F(Macros, TheRecordFileKeepsTheStructure) {
     std::vector<std::string> lines = c.setup;
     lines.insert(lines.end(), {"open 2 entry.cff", "scff", "clse 2"});
     ScriptFrontEnd fe1(lines);
-    Engine e1(fe1);
+    Engine e1(fe1, all_commands());
     e1.run();
     ScriptFrontEnd fe2({"open 1 entry.cff", "lcff;"});
-    Engine e2(fe2);
+    Engine e2(fe2, all_commands());
     e2.run();
     const Structure &a = e1.structures[0], &b = e2.structures[0];
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(a.cell.words()[i], b.cell.words()[i], 1e-4f) << i;

@@ -11,6 +11,7 @@
 
 #include "chemistry/cell_outline.h"
 #include "commands/chemistry_commands.h"
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
@@ -26,7 +27,9 @@ namespace {
 struct Program {
   ScriptFrontEnd fe;
   Engine e;
-  explicit Program(std::vector<std::string> lines) : fe(std::move(lines)), e(fe) { e.run(); }
+  explicit Program(std::vector<std::string> lines) : fe(std::move(lines)), e(fe, all_commands()) {
+    e.run();
+  }
   const Structure& s() { return e.current(); }
   bool wrote(const std::string& text) {
     return std::any_of(fe.output.begin(), fe.output.end(),

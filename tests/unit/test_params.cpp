@@ -2,6 +2,7 @@
 // order, and a raw run of words takes what the line decides.
 #include <gtest/gtest.h>
 
+#include "commands/command_table.h"
 #include "commands/params.h"
 #include "frontend/script/script_frontend.h"
 
@@ -13,7 +14,7 @@ using latix::ScriptFrontEnd;
 
 TEST(Params, BindTypedValuesInOrderAndKeepDefaults) {
   ScriptFrontEnd fe({"7 2.5 ab 1 2 3"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   int32_t n = 1, untyped = 42;
   float x = 0;
   latix::Text4 name{'U', 'N', 'D', 'E'};
@@ -29,7 +30,7 @@ TEST(Params, BindTypedValuesInOrderAndKeepDefaults) {
 
 TEST(Params, NestedArraysTakeAllTheirWords) {
   ScriptFrontEnd fe({"1 2 3 4 5 6 7"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   std::array<latix::Vec3, 2> rows{};
   float after = 0;
   EXPECT_EQ(latix::read_params(e, Params{"7FE", "v?$"}, rows, after), 7);
@@ -39,7 +40,7 @@ TEST(Params, NestedArraysTakeAllTheirWords) {
 
 TEST(Params, RawRunTakesWhatFollowsTheTypedValues) {
   ScriptFrontEnd fe({"5 11 12"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   int32_t first = 0;
   std::array<latix::Word, 4> rest;
   for (auto& w : rest) w = latix::Word::of_int(-1);
@@ -53,7 +54,7 @@ TEST(Params, RawRunTakesWhatFollowsTheTypedValues) {
 
 TEST(Params, ReadingNoValuePassesTheDeclarationToTheReader) {
   ScriptFrontEnd fe;
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   std::string seen;
   e.read_observer = [&seen](std::string_view t, std::string_view p) {
     seen = std::string(t) + "|" + std::string(p);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "drawing/palette.h"
 #include "drawing/plot_file.h"
 #include "engine/engine.h"
@@ -55,7 +56,7 @@ void draw_picture(Engine& e) {
 
 struct Session {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   // What HPGL / PXLG do: open unit 20 under `name`, then start the device.
   void open(const std::string& name, const char* device) {
     ASSERT_TRUE(e.open_unit(20, Engine::OpenKind::kPlain, name, false));
@@ -158,7 +159,7 @@ TEST_F(PlotFile, CommandsWriteTheFileAndLeaveNothingHalfWritten) {
   }
   ScriptFrontEnd fe({"pxlg 'kept.svg'", "pxcm 0 12 0 8", "ls", "pxle", "pxlg 'open.svg'", "ls",
                      "npen 3", "hpgl 'p.plt'", "ls", "end"});
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   // PXLE wrote a picture of the new extent in place of the old file.
   const std::string kept = slurp("kept.svg");
@@ -173,7 +174,7 @@ TEST_F(PlotFile, CommandsWriteTheFileAndLeaveNothingHalfWritten) {
 TEST_F(PlotFile, FailuresAreReportedOnceAndReplaceNothing) {
   std::filesystem::create_directories("dir.svg/inner");
   ScriptFrontEnd fe({"pxlg 'no/such/dir/x.svg'", "pxle", "pxlg 'dir.svg'", "ls", "pxle", "end"});
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   EXPECT_EQ(std::count(fe.output.begin(), fe.output.end(), "Unable to open file."), 1);
   EXPECT_EQ(std::count(fe.output.begin(), fe.output.end(), "Unable to write graphic file!"), 1);

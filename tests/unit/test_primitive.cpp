@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 
@@ -38,7 +39,7 @@ class WatchingFrontEnd : public ScriptFrontEnd {
 
 struct Router {
   WatchingFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   std::vector<PrimitiveCall> plot_file;
   Router() {
     e.plot_file_device = [this](PrimitiveCall& call) {

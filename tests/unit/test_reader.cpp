@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 
@@ -23,8 +24,9 @@ struct Read {
 Read read(std::vector<std::string> lines, const std::string& type, std::vector<Word> init,
           bool dialog = true) {
   ScriptFrontEnd fe(std::move(lines));
-  Engine e(fe);
-  std::array<int32_t, 8> opts{5, 6, 0, dialog ? 1 : 0, 0, 0, 1, 80};
+  Engine e(fe, latix::all_commands());
+  latix::ReaderOptions opts;
+  opts.dialog = dialog ? 1 : 0;
   e.reader_options(opts);
   Read r;
   r.values = std::move(init);
@@ -133,7 +135,7 @@ TEST(Reader, QuotedAndLongTexts) {
 
 TEST(Reader, SemicolonLeavesTheRestForTheNextCommand) {
   ScriptFrontEnd fe({"3 ; z"});
-  Engine e(fe);
+  Engine e(fe, latix::all_commands());
   std::vector<Word> v = ints({0, 0});
   EXPECT_EQ(e.read(v, "2IE", "n?$"), 1);
   Word name;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "temp_dir.h"
@@ -52,7 +53,7 @@ TEST_F(InTempDir, ReadmeSessionRunsWithoutAnErrorLine) {
   const std::vector<std::string> session = readme_block("What a crystallographer can do now");
   ASSERT_GE(session.size(), 8u);
   latix::ScriptFrontEnd fe(session);
-  latix::Engine e(fe);
+  latix::Engine e(fe, latix::all_commands());
   e.run();
   expect_no_error_line(fe.output);
   // The table around the silicon atom: its four Si neighbours, not the reserved ORGN slot.
@@ -77,7 +78,7 @@ TEST_F(InTempDir, ReadmeFirstStepsDrawTheMolecule) {
   EXPECT_EQ(typed.front(), "fm;");
   latix::ScriptFrontEnd fe(typed);
   fe.end_with_end_of_input = true;
-  latix::Engine e(fe, file);
+  latix::Engine e(fe, latix::all_commands(), file);
   e.run();
   expect_no_error_line(fe.output);
   bool read = false, grown = false;

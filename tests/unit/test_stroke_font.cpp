@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "drawing/stroke_font.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -20,7 +21,7 @@ struct Stroke {
 
 struct Text {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   std::vector<Stroke> strokes() const {
     std::vector<Stroke> out;
     for (const PrimitiveCall& c : fe.primitives) {

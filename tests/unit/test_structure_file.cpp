@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "formats/structure_file.h"
 #include "frontend/script/script_frontend.h"
@@ -75,12 +76,12 @@ TEST_F(StructureFile, ExecutingWhatPutcWroteRebuildsBothStructures) {
       "ns 1",
       "putc both.lxf",
   });
-  Engine e1(fe1);
+  Engine e1(fe1, all_commands());
   e1.run();
   ASSERT_EQ(e1.structures[1].atom_count, 3);
 
   ScriptFrontEnd fe2({"get both"});
-  Engine e2(fe2);
+  Engine e2(fe2, all_commands());
   e2.run();
   for (size_t k = 0; k < 2; ++k)
     expect_same(e1.structures[k], e2.structures[k], static_cast<int>(k + 1));
@@ -92,7 +93,7 @@ std::vector<std::string> run_after_setup(const std::vector<std::string>& tail) {
   std::vector<std::string> lines = {"t 'new'", "z 5 6 7", "at .1 .2 .3 .4 Si 1 2"};
   lines.insert(lines.end(), tail.begin(), tail.end());
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   return fe.output;
 }
@@ -167,11 +168,11 @@ struct RoundTrip {
 RoundTrip round_trip(std::vector<std::string> setup, std::vector<std::string> before_load = {}) {
   setup.push_back("putc a.lxf");
   ScriptFrontEnd fe1(setup);
-  Engine e1(fe1);
+  Engine e1(fe1, all_commands());
   e1.run();
   before_load.insert(before_load.end(), {"get a", "putc b.lxf"});
   ScriptFrontEnd fe2(before_load);
-  Engine e2(fe2);
+  Engine e2(fe2, all_commands());
   e2.run();
   return {InTempDir::slurp("a.lxf"), InTempDir::slurp("b.lxf"), e2.structures, e2.settings.pck,
           fe2.output};
@@ -448,7 +449,7 @@ TEST(StructureFileLines, NamesAreQuotedInTheirFieldAndCodesGoSevenToALine) {
 TEST_F(StructureFile, DisplacementAxesAreWrittenAsTensorComponents) {
   ScriptFrontEnd fe(
       {"z 10 10 10", "spst 1", "at .1 .2 .3 .5 Si 1", "at .2 .2 .3 .5 Si 1", "at .3 .2 .3 .5 O 1"});
-  Engine e(fe);
+  Engine e(fe, all_commands());
   e.run();
   Structure& s = e.structures[0];
   for (int n : {1, 2}) {

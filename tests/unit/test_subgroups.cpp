@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "spacegroup/determination.h"
@@ -314,7 +315,7 @@ Engine& run_engine(std::unique_ptr<ScriptFrontEnd>& fe, std::unique_ptr<Engine>&
                    const std::vector<std::string>& lines) {
   fe = std::make_unique<ScriptFrontEnd>(lines);
   fe->end_with_end_of_input = true;
-  e = std::make_unique<Engine>(*fe);
+  e = std::make_unique<Engine>(*fe, all_commands());
   e->run();
   return *e;
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "commands/command_table.h"
 #include "commands/symbol_commands.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
@@ -69,7 +70,7 @@ std::string fingerprint(const Structure& s) {
 
 struct Loader : ::testing::Test {
   ScriptFrontEnd fe;
-  Engine e{fe};
+  Engine e{fe, all_commands()};
   void SetUp() override { e.run(); }  // start-up only: the script is empty
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/symmetry_cleanup.h"
@@ -54,10 +55,10 @@ void check_round_trip(const Session& c) {
   std::vector<std::string> lines = c.before;
   lines.push_back("srgs ; rgs 1");
   ScriptFrontEnd fe(lines);
-  Engine e(fe);
+  Engine e(fe, all_commands());
   // Run the building lines alone first, on a second engine, for the contacts before.
   ScriptFrontEnd fe0(c.before);
-  Engine e0(fe0);
+  Engine e0(fe0, all_commands());
   e0.run();
   const auto expected = contacts(e0.current());
   const int independent = e0.current().atom_count - 2;
@@ -85,7 +86,8 @@ void check_round_trip(const Session& c) {
 // cell; the metal atoms follow `metals`.
 std::vector<std::string> sr3_cu_pt_ru_o6(std::initializer_list<const char*> metals) {
   std::vector<std::string> lines{
-      "z 9.595 9.595 11.193 90 90 120", "sy x,y,z ; sy 'y, x, -z+1/2' ; sy 'x+2/3, y+1/3, z+1/3'",
+      "z 9.595 9.595 11.193 90 90 120",
+      "sy x,y,z ; sy 'y, x, -z+1/2' ; sy 'x+2/3, y+1/3, z+1/3'",
       "sy 'y+2/3, x+1/3, -z+5/6' ; sy 'x+1/3, y+2/3, z+2/3'",
       "sy 'y+1/3, x+2/3, -z+1/6' ; sy '-x, -y, -z' ; sy '-y, -x, z+1/2'",
       "sy '-x+2/3, -y+1/3, -z+1/3' ; sy '-y+2/3, -x+1/3, z+5/6'",
@@ -136,7 +138,7 @@ TEST_F(InTempDir, AtomsSharingASiteAreAllKept) {
     std::vector<std::string> lines = c.lines;
     lines.emplace_back("mtri;");
     ScriptFrontEnd fe(lines);
-    Engine e(fe);
+    Engine e(fe, all_commands());
     e.run();
     std::map<std::string, int> atoms;
     for (int n = 3; n <= e.current().atom_count; ++n)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/view_calls.h"
 #include "drawing/view.h"
 #include "engine/engine.h"
@@ -21,7 +22,9 @@ namespace {
 struct Program {
   ScriptFrontEnd fe;
   Engine e;
-  explicit Program(std::vector<std::string> lines) : fe(std::move(lines)), e(fe) { e.run(); }
+  explicit Program(std::vector<std::string> lines) : fe(std::move(lines)), e(fe, all_commands()) {
+    e.run();
+  }
   const Structure& s() { return e.current(); }
   // View coordinates of an atom number or a code (as an integer, not its printed form).
   Vec3 view_of(int32_t code) {

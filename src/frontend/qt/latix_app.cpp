@@ -31,6 +31,7 @@
 #include <array>
 #include <cmath>
 
+#include "commands/command_table.h"
 #include "engine/engine.h"
 #include "engine/load_by_kind.h"
 #include "frontend/qt/latix_2d.h"
@@ -459,7 +460,8 @@ void CLatixApp::write_line(std::string_view text) {
   pending_prompt_.clear();
   // A structure file ends in the line that names its plot mode ("... epu", "... stpu"): the
   // picture is drawn once the file is read.
-  if (engine_ != nullptr && engine_->settings.ntin != 5 && (text == "... epu" || text == "... stpu"))
+  if (engine_ != nullptr && engine_->settings.unit_numbers.input != 5 &&
+      (text == "... epu" || text == "... stpu"))
     plot_after_load_ = QString::fromLatin1(text.substr(4));
   output_->append_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -710,7 +712,7 @@ void CLatixApp::load() {
   if (name.isEmpty()) return;
   show_file(name);
   // GET loads the file by its kind: commands, CIF, SHELX. A file it refuses replaces nothing.
-  if (refused(judge_file(name.toStdString()))) lines.removeAll("rstr -1");
+  if (refused(judge_file(name.toStdString(), all_commands()))) lines.removeAll("rstr -1");
   if (lines.contains("rstr -1")) clear_pictures();
   post_lines(lines << "get '" + short_name(name) + "'");
 }
