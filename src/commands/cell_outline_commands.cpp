@@ -3,6 +3,7 @@
 #include "commands/calls.h"
 #include "commands/chemistry_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 
@@ -10,17 +11,19 @@ namespace latix {
 
 namespace {
 
-void gnzl(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(2), Word::of_int(2)};
-  if (read_failed(e, e.read(v, "2IE", "n1,n2?$"))) return;
-  if (!outline_cell(e, v[0].as_int(), v[1].as_int())) return;
+constexpr Params kCorners{"2IE", "n1,n2?$"};
+
+void draw_cell_outline(Engine& e) {
+  int32_t n1 = 2, n2 = 2;
+  if (!read_or_stop(e, kCorners, n1, n2)) return;
+  if (!outline_cell(e, n1, n2)) return;
   // The outline is shown at once, fitted to the page.
   if (!fit_drawing_area(e) || e.error != 0) return;
   execute_plot(e, e.drawing.plot_mode == kStereoSorted);
 }
 
 constexpr CommandRow kRows[] = {
-    {"GNZL", 5301, gnzl, {"2IE", "n1,n2?$", "cell corners and the rules of its edges"}},
+    {"GNZL", 5301, draw_cell_outline, {kCorners, "cell corners and the rules of its edges"}},
 };
 
 }  // namespace
