@@ -4,6 +4,7 @@
 #include "chemistry/min_overlap.h"
 #include "commands/chemistry_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "commands/view_calls.h"
 #include "drawing/view.h"
@@ -16,6 +17,8 @@ namespace {
 
 // Rings beyond this are refused: they would only repeat turns already tried many times over.
 constexpr int32_t kMaxRings = 1000;
+
+constexpr Params kOverlapSearch{"FIFE", "Stepwidth,npt,dist?$"};
 
 // Page positions of the current set; false (error 18) when an entry lies at or behind the eye.
 bool page_positions(Engine& e, std::vector<std::array<float, 2>>& page) {
@@ -85,19 +88,20 @@ bool search(Engine& e) {
   return ok && e.error == 0;
 }
 
-void mino(Engine& e) {
+void turn_to_least_overlap(Engine& e) {
   OverlapSettings& p = e.overlap;
-  std::array<Word, 3> v{Word::of_real(p.step), Word::of_int(p.rings), Word::of_real(p.dist)};
-  if (read_failed(e, e.read(v, "FIFE", "Stepwidth,npt,dist?$"))) return;
-  p = {v[0].as_real(), v[1].as_int(), v[2].as_real()};
+  float step = p.step, dist = p.dist;
+  int32_t rings = p.rings;
+  if (!read_or_stop(e, kOverlapSearch, step, rings, dist)) return;
+  p = {step, rings, dist};
   search(e);
 }
 
 constexpr CommandRow kRows[] = {
     {"MINO",
      4701,
-     mino,
-     {"FIFE", "Stepwidth,npt,dist?$", "turn the view to the least overlap of the atoms"}},
+     turn_to_least_overlap,
+     {kOverlapSearch, "turn the view to the least overlap of the atoms"}},
 };
 
 }  // namespace
