@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/model_commands.h"
+#include "commands/params.h"
 #include "engine/engine.h"
 #include "model/symmetry_group.h"
 #include "spacegroup/symbols.h"
@@ -87,9 +88,10 @@ bool load_record(Engine& e, int code, std::string symbol) {
   }
 }
 
-// Reads a text of two words that may run longer ('P 1 21/c 1'): the whole text when one was
-// given, otherwise the words (their defaults).
-bool read_long_text(Engine& e, std::array<Word, 2>& w, std::string_view prompt, std::string& out) {
+// Reads a text of two words that may run longer ('P 1 21/c 1'), `current` (up to eight
+// characters) being the default: the whole text when one was given, otherwise the words
+// (their defaults).
+bool read_long_text(Engine& e, const Params& p, std::string_view current, std::string& out) {
   struct KeepLongText {
     ReaderState& r;
     explicit KeepLongText(ReaderState& reader) : r(reader) {
@@ -101,17 +103,18 @@ bool read_long_text(Engine& e, std::array<Word, 2>& w, std::string_view prompt, 
       r.long_text.clear();
     }
   } keep(e.reader);
-  bool ok = e.read(w, "2AE", prompt) >= 0;
-  out = e.reader.long_text.size() > 8 ? e.reader.long_text : words_text(w.data(), 2);
+  Word first = Word::of_text(current.substr(0, 4));
+  Word second = Word::of_text(current.size() > 4 ? current.substr(4) : std::string_view());
+  bool ok = read_params(e, p, first, second) >= 0;
+  out = e.reader.long_text.size() > 8 ? e.reader.long_text : first.as_text() + second.as_text();
   return ok;
 }
 
 std::string read_symbol(Engine& e, bool& ok) {
   std::string cur = e.current().space_group_symbol;
   cur.resize(8, ' ');
-  std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)), Word::of_text(cur.substr(4, 4))};
   std::string text;
-  ok = read_long_text(e, w, "Symbol?$", text);
+  ok = read_long_text(e, kSymbolText, cur, text);
   return text;
 }
 
@@ -219,17 +222,15 @@ bool load_extended_symbol(Engine& e, std::string_view typed) {
   return true;
 }
 
-void hms_command(Engine& e) {
+void enter_space_group_symbol(Engine& e) {
   load_typed_symbol(e, load_symbol);
 }
 
-void rg_command(Engine& e) {
+void enter_space_group_number(Engine& e) {
   Structure& s = e.current();
   std::string cur = std::to_string(s.space_group_number);
-  std::array<Word, 2> w{Word::of_text(cur.substr(0, 4)),
-                        Word::of_text(cur.size() > 4 ? cur.substr(4) : "")};
   std::string text;
-  if (!read_long_text(e, w, "Spg-no.?$", text)) {
+  if (!read_long_text(e, kGroupNumber, cur, text)) {
     e.abort_silently();
     return;
   }
@@ -240,10 +241,10 @@ void rg_command(Engine& e) {
   }
 }
 
-void trsy_command(Engine& e) {
-  std::array<Word, 9> v;
-  for (Word& x : v) x = Word::of_real(0.0f);
-  int n = e.read(v, "9FE", "s11,s21, ..., s33?$");
+void transform_symmetry(Engine& e) {
+  Mat3 t;
+  t.a.fill(0.0f);
+  const int n = read_params(e, kOperationsMatrix, t);
   if (n < 0) {
     e.abort_silently();
     return;
@@ -252,22 +253,20 @@ void trsy_command(Engine& e) {
     e.fail(Routine::HMS, 300, kMsgParams);
     return;
   }
-  Mat3 t;
-  for (int i = 0; i < 9; ++i) t.a[static_cast<size_t>(i)] = v[static_cast<size_t>(i)].as_real();
   if (!transform_operations(e, t)) e.fail(Routine::HMS, 310, kMsgCoplanar);
 }
 
-void hmso_command(Engine& e) {
-  if (e.read_int(e.spacegroup.setting_option, "IE", "No.?$") < 0) e.abort_silently();
+void choose_setting_option(Engine& e) {
+  read_or_stop(e, kSettingOption, e.spacegroup.setting_option);
 }
 
-void ehms_command(Engine& e) {
+void enter_extended_symbol(Engine& e) {
   load_typed_symbol(e, load_extended_symbol);
 }
 
-void init_command(Engine& e) {
+void start_structure_afresh(Engine& e) {
   e.structure_reset();
-  rg_command(e);
+  enter_space_group_number(e);
   if (e.error != 0) return;
   enter_cell_constants(e);
 }

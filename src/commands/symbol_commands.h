@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "core/command_rows.h"
 #include "core/numeric.h"
 
 namespace latix {
@@ -24,12 +25,18 @@ bool load_extended_symbol(Engine& e, std::string_view symbol);
 // TRSY without prompting on the current structure (transform_operations of symbols.h).
 bool transform_operations(Engine& e, const Mat3& t);
 
+// What the commands read first (shown by their help).
+inline constexpr Params kSymbolText{"2AE", "Symbol?$"};
+inline constexpr Params kGroupNumber{"2AE", "Spg-no.?$"};
+inline constexpr Params kOperationsMatrix{"9FE", "s11,s21, ..., s33?$"};
+inline constexpr Params kSettingOption{"IE", "No.?$"};
+
 // The commands (each reads its parameters and reports as the command does).
-void hms_command(Engine& e);   // HMS symbol
-void rg_command(Engine& e);    // RG number, code or symbol
-void trsy_command(Engine& e);  // TRSY s11 s21 ... s33
-void hmso_command(Engine& e);  // HMSO option: the setting loaded for a number with several
-void ehms_command(Engine& e);  // EHMS alternative symbol
-void init_command(Engine& e);  // INIT: structure reset, RG, then the cell (Z)
+void enter_space_group_symbol(Engine& e);  // HMS symbol
+void enter_space_group_number(Engine& e);  // RG number, code or symbol
+void transform_symmetry(Engine& e);        // TRSY s11 s21 ... s33
+void choose_setting_option(Engine& e);  // HMSO option: the setting loaded for a number with several
+void enter_extended_symbol(Engine& e);  // EHMS alternative symbol
+void start_structure_afresh(Engine& e);  // INIT: structure reset, RG, then the cell (Z)
 
 }  // namespace latix

@@ -8,22 +8,25 @@ namespace latix {
 namespace {
 
 constexpr CommandRow kSymbolRows[] = {
-    {"HMS", 3101, hms_command, {"2AE", "Symbol?$", "load a space group by its symbol"}},
-    {"RG", 3102, rg_command, {"2AE", "Spg-no.?$", "load a space group by its number"}},
-    {"TRSY",
-     3103,
-     trsy_command,
-     {"9FE", "s11,s21, ..., s33?$", "transform the symmetry operations"}},
-    {"HMSO", 3104, hmso_command, {"IE", "No.?$", "set the setting option of the symbol loader"}},
+    {"HMS", 3101, enter_space_group_symbol, {kSymbolText, "load a space group by its symbol"}},
+    {"RG", 3102, enter_space_group_number, {kGroupNumber, "load a space group by its number"}},
+    {"TRSY", 3103, transform_symmetry, {kOperationsMatrix, "transform the symmetry operations"}},
+    {"HMSO",
+     3104,
+     choose_setting_option,
+     {kSettingOption, "set the setting option of the symbol loader"}},
 };
 constexpr CommandRow kExtendedRows[] = {
-    {"EHMS", 6901, ehms_command, {"2AE", "Symbol?$", "load a space group by an extended symbol"}},
+    {"EHMS",
+     6901,
+     enter_extended_symbol,
+     {kSymbolText, "load a space group by an extended symbol"}},
 };
 constexpr CommandRow kInitRows[] = {
     {"INIT",
      7301,
-     init_command,
-     {"2AE", "Spg-no.?$", "start the structure afresh: space group by number, then the cell"}},
+     start_structure_afresh,
+     {kGroupNumber, "start the structure afresh: space group by number, then the cell"}},
 };
 
 }  // namespace
