@@ -13,6 +13,7 @@
 #include "commands/chemistry_commands.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "commands/rule_commands.h"
 #include "commands/view_calls.h"
@@ -26,6 +27,11 @@ namespace latix {
 namespace {
 
 enum FollowUp : int32_t { kFit = 1, kOrient = 2, kRules = 4, kSort = 8, kOutline = 16 };
+
+constexpr Params kResidueSearch{"IA2IE", "Res-No,opt,n1,n2?$"};
+constexpr Params kBox{"3F3CE", "dx,dy,dz,c(or),n1,n2?$"};
+constexpr Params kSearchLimit{"IE", "Max. No.?$"};
+constexpr Params kFollowUps{"AAAAAE", "Opt (Z/NZ,S/NS,P/NP,A/NA,F/NF)?$"};
 
 // FM without FMA: the current set is emptied.
 void empty_set(Structure& s) {
@@ -177,49 +183,41 @@ bool prepare(Engine& e, MoleculeRun& run, bool with_h, bool outline) {
   return true;
 }
 
-void find_molecules(Engine& e, bool append) {
+// FMA (appending to the codes), FM (in a new code list).
+void find_molecules(Engine& e, int32_t append) {
   Structure& s = e.current();
-  std::array<Word, 4> v{Word::of_int(0), Word::of_text("    "), Word::of_int(e.settings.spst),
-                        Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "IA2IE", "Res-No,opt,n1,n2?$"))) return;
+  int32_t res_no = 0;
+  Text4 opt = text4("    ");
   MoleculeRun run;
-  run.n1 = v[2].as_int();
-  run.n2 = v[3].as_int();
+  run.n1 = e.settings.spst;
+  run.n2 = s.atom_count;
+  if (!read_or_stop(e, kResidueSearch, res_no, opt, run.n1, run.n2)) return;
   if (run.n1 < 1 || run.n2 > s.atom_count || run.n2 < run.n1) {
     e.fail(Routine::GOML, 55, kMsgParams);
     return;
   }
-  const bool with_h = upper(text4(v[1].as_text())) == text4("H");
-  if (!append) empty_set(s);
+  const bool with_h = upper(opt) == text4("H");
+  if (append == 0) empty_set(s);
   prepare(e, run, with_h, false);
-  const int32_t res_no = v[0].as_int();
   if (!grow(e, run, res_no, with_h) || e.error != 0) return;
   report(e, run);
   follow_ups(e, run);
 }
 
-void fma(Engine& e) {
-  find_molecules(e, true);
-}
-void fm(Engine& e) {
-  find_molecules(e, false);
-}
-
-void fz(Engine& e) {
+void fill_box(Engine& e) {
   Structure& s = e.current();
-  std::array<Word, 6> v{Word::of_real(0.5f),           Word::of_real(0.5f),
-                        Word::of_real(0.5f),           Word::of_int(1),
-                        Word::of_int(e.settings.spst), Word::of_int(s.atom_count)};
-  if (read_failed(e, e.read(v, "3F3CE", "dx,dy,dz,c(or),n1,n2?$"))) return;
+  Vec3 half{0.5f, 0.5f, 0.5f};
+  int32_t centre_code = 1;
   MoleculeRun run;
-  run.n1 = v[4].as_int();
-  run.n2 = v[5].as_int();
+  run.n1 = e.settings.spst;
+  run.n2 = s.atom_count;
+  if (!read_or_stop(e, kBox, half, centre_code, run.n1, run.n2)) return;
   if (run.n1 < 1 || run.n2 > s.atom_count || run.n2 < run.n1) {
     e.fail(Routine::GOML, 423, kMsgParams);
     return;
   }
   ResolvedCode centre;
-  if (!decode_code(e, v[3].as_int(), centre)) return;
+  if (!decode_code(e, centre_code, centre)) return;
   const Vec3 c = code_position(s, centre.parts);
   empty_set(s);
   prepare(e, run, false, true);
@@ -227,26 +225,23 @@ void fz(Engine& e) {
   r.from = run.n1;
   r.to = run.n2;
   r.centre = c;
-  r.half = {v[0].as_real(), v[1].as_real(), v[2].as_real()};
+  r.half = half;
   if (!report_generation(e, generate(s, r, generator_hooks(e)))) return;
   run.polymeric = true;
   report(e, run);
   follow_ups(e, run);
 }
 
-void fmmc(Engine& e) {
-  read_failed(e, e.read_int(e.settings.fmmc, "IE", "Max. No.?$"));
+void set_search_limit(Engine& e) {
+  read_or_stop(e, kSearchLimit, e.settings.fmmc);
 }
 
-void fmop(Engine& e) {
-  std::array<Word, 5> v;
-  for (Word& w : v) w = Word::of_text("    ");
-  if (read_failed(e, e.read(v, "AAAAAE", "Opt (Z/NZ,S/NS,P/NP,A/NA,F/NF)?$"))) return;
+void set_follow_ups(Engine& e) {
+  std::array<Text4, 5> options;
+  options.fill(text4("    "));
+  if (!read_or_stop(e, kFollowUps, options)) return;
   std::array<std::string, 5> words;
-  for (size_t i = 0; i < 5; ++i) {
-    words[i] = v[i].as_text();
-    if (i < 4) words[i] = to_string(upper(text4(words[i])));
-  }
+  for (size_t i = 0; i < 5; ++i) words[i] = to_string(i < 4 ? upper(options[i]) : options[i]);
   size_t pos = 0;
   const std::string first(rtrim(words[0]));
   if (!first.empty()) {
@@ -271,14 +266,11 @@ void fmop(Engine& e) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"FMA", 5401, fma, {"IA2IE", "Res-No,opt,n1,n2?$", "find molecules, appending to the codes"}},
-    {"FM", 5402, fm, {"IA2IE", "Res-No,opt,n1,n2?$", "find molecules in a new code list"}},
-    {"FZ", 5405, fz, {"3F3CE", "dx,dy,dz,c(or),n1,n2?$", "fill a box around a point"}},
-    {"FMMC", 5406, fmmc, {"IE", "Max. No.?$", "set the search limit of FM, FMA and FZ"}},
-    {"FMOP",
-     5408,
-     fmop,
-     {"AAAAAE", "Opt (Z/NZ,S/NS,P/NP,A/NA,F/NF)?$", "set the follow-ups of FM, FMA and FZ"}},
+    {"FMA", 5401, find_molecules, 1, {kResidueSearch, "find molecules, appending to the codes"}},
+    {"FM", 5402, find_molecules, 0, {kResidueSearch, "find molecules in a new code list"}},
+    {"FZ", 5405, fill_box, {kBox, "fill a box around a point"}},
+    {"FMMC", 5406, set_search_limit, {kSearchLimit, "set the search limit of FM, FMA and FZ"}},
+    {"FMOP", 5408, set_follow_ups, {kFollowUps, "set the follow-ups of FM, FMA and FZ"}},
 };
 
 }  // namespace
