@@ -14,6 +14,7 @@
 
 #include "commands/calls.h"
 #include "commands/module_rows.h"
+#include "commands/params.h"
 #include "commands/read_helpers.h"
 #include "engine/engine.h"
 #include "engine/macros.h"
@@ -25,6 +26,15 @@ namespace {
 constexpr const char* kMsgWithinMacro = "ZVEXMC0085 - Attempt to change macro within a macro.";
 constexpr const char* kMsgInvalid = "ZVEXMC0388 - Invalid parameter in macro.";
 constexpr int kPollEvery = 64;  // execution steps between two looks for an interrupt
+
+constexpr Params kMacroNumber{"IE", "No.? $"};
+constexpr Params kMacroParamTexts{"3A3A3A3A3A3A3A3AE", "p1,...,p8?$"};
+constexpr Params kMacroRange{"2IE", "from,to?$"};
+constexpr Params kArithmetic{"IFE", "ArgNo,value?$"};
+constexpr Params kComparison{"F3IFE", "Number,L(<),L(=),L(>),Tol?$"};
+constexpr Params kLineNumber{"IE", "?$"};
+constexpr Params kCounter{"IE", "No? $"};
+constexpr Params kCountedJump{"2IE", "Number,line?$"};
 
 // Levels of macros suspended while a command file runs stay below the ones the file starts.
 int stack_base(const Engine& e) {
@@ -55,17 +65,18 @@ void not_defined(Engine& e, int32_t n) {
 
 // "No.? $": a macro number (anything else ends up in the " defined." message).
 bool read_macro_number(Engine& e, int32_t& n) {
-  return !read_failed(e, e.read_int(n, "IE", "No.? $"));
+  return read_or_stop(e, kMacroNumber, n);
 }
 
 // p1..p8 (12 characters each); the previous values are the defaults.
-bool read_params(Engine& e) {
+bool read_macro_params(Engine& e) {
   MacroState& m = e.macros;
-  std::array<Word, 3 * kMacroParams> v;
+  std::array<std::array<Text4, 3>, kMacroParams> texts;
   for (size_t k = 0; k < kMacroParams; ++k)
-    for (size_t j = 0; j < 3; ++j) v[3 * k + j] = Word::of_text(m.params[k].substr(4 * j, 4));
-  if (read_failed(e, e.read(v, "3A3A3A3A3A3A3A3AE", "p1,...,p8?$"))) return false;
-  for (size_t k = 0; k < kMacroParams; ++k) m.params[k] = words_text(&v[3 * k], 3);
+    for (size_t j = 0; j < 3; ++j) texts[k][j] = text4(m.params[k].substr(4 * j, 4));
+  if (!read_or_stop(e, kMacroParamTexts, texts)) return false;
+  for (size_t k = 0; k < kMacroParams; ++k)
+    m.params[k] = to_string(texts[k][0]) + to_string(texts[k][1]) + to_string(texts[k][2]);
   return true;
 }
 
@@ -93,7 +104,7 @@ void skip_definition(Engine& e) {
 }
 
 // MACR: the lines up to ENDM become macro n.
-void define(Engine& e) {
+void define_macro(Engine& e) {
   int32_t n = 0;
   if (!read_macro_number(e, n)) return;
   if (n < 1 || n > kMacroCount) {
@@ -160,21 +171,21 @@ void write_macro(Engine& e) {
 
 // EMAC: erases the macros from..to.
 void erase_macros(Engine& e) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return;
+  int32_t first = 0, last = 0;
+  if (!read_or_stop(e, kMacroRange, first, last)) return;
   if (e.macro_level != 0) {
     e.display(kMsgWithinMacro);
     e.abort_silently();
     return;
   }
-  const int32_t from = std::max(v[0].as_int(), 1);
-  int32_t to = std::min(v[1].as_int(), kMacroCount);
-  if (v[1].as_int() == 0) to = std::min(from, kMacroCount);
+  const int32_t from = std::max(first, 1);
+  int32_t to = std::min(last, kMacroCount);
+  if (last == 0) to = std::min(from, kMacroCount);
   for (int32_t n = from; n <= to; ++n) e.macros.erase(n);
 }
 
 void define_params(Engine& e) {
-  read_params(e);
+  read_macro_params(e);
 }
 
 // ---- running ----
@@ -319,12 +330,12 @@ int decimals(std::string_view text) {
 // FADD, FMUL: parameter k read as a real, the value added or multiplied, written back with as
 // many decimals as the operands ask for.
 bool arithmetic(Engine& e, bool add, size_t rest) {
-  std::array<Word, 2> v{Word::of_int(0), Word::of_real(0.0f)};
-  if (e.read(v, "IFE", "ArgNo,value?$") < 0) {
+  int32_t k = 0;
+  float value = 0.0f;
+  if (read_params(e, kArithmetic, k, value) < 0) {
     abandon(e);
     return false;
   }
-  const int32_t k = v[0].as_int();
   if (k < 1 || k > kMacroParams) {
     abandon_with(e, kMsgInvalid);
     return false;
@@ -354,7 +365,7 @@ bool arithmetic(Engine& e, bool add, size_t rest) {
   }
   const int dp = decimals(text), dv = decimals(typed);
   int places = std::min(add ? std::max(dp, dv) : dp + dv, 8);
-  double r = add ? p + double(v[1].as_real()) : p * double(v[1].as_real());
+  double r = add ? p + double(value) : p * double(value);
   std::string out = "************";
   for (; places >= 0 && std::isfinite(r); --places) {
     const double scale = std::pow(10.0, places);
@@ -375,9 +386,9 @@ bool arithmetic(Engine& e, bool add, size_t rest) {
 
 // MLEG: three-way comparison of the comparison value with a number.
 bool compare(Engine& e, MacroLevel& level) {
-  std::array<Word, 5> v{Word::of_real(0.0f), Word::of_int(0), Word::of_int(0), Word::of_int(0),
-                        Word::of_real(0.000001f)};
-  if (e.read(v, "F3IFE", "Number,L(<),L(=),L(>),Tol?$") < 0) {
+  float number = 0.0f, tolerance = 0.000001f;
+  int32_t below = 0, equal = 0, above = 0;
+  if (read_params(e, kComparison, number, below, equal, above, tolerance) < 0) {
     abandon(e);
     return false;
   }
@@ -386,14 +397,13 @@ bool compare(Engine& e, MacroLevel& level) {
     return false;
   }
   const float value = macro_comparison_value(e);
-  const float number = v[0].as_real();
   int32_t target = 0;
-  if (std::fabs(value - number) < v[4].as_real()) {
-    target = v[2].as_int();
+  if (std::fabs(value - number) < tolerance) {
+    target = equal;
   } else if (value < number) {
-    target = v[1].as_int();
+    target = below;
   } else {
-    target = v[3].as_int();
+    target = above;
   }
   return target == 0 || jump(e, level, target);
 }
@@ -417,8 +427,8 @@ bool wait_for_line(Engine& e) {
 }
 
 // One integer after a control word; a failed read ends the macros.
-bool read_control_int(Engine& e, int32_t& v, std::string_view type, std::string_view prompt) {
-  if (e.read_int(v, type, prompt) < 0) {
+bool read_control_int(Engine& e, int32_t& v, const Params& p) {
+  if (read_params(e, p, v) < 0) {
     abandon(e);
     return false;
   }
@@ -432,9 +442,9 @@ bool control_word(Engine& e, std::string_view word, size_t rest, bool& handled) 
   handled = true;
   if (word == "MVTO") {
     int32_t k = 0;
-    return read_control_int(e, k, "IE", "?$") && jump(e, level, k);
+    return read_control_int(e, k, kLineNumber) && jump(e, level, k);
   }
-  if (word == "SETC") return read_control_int(e, m.counter, "IE", "No? $");
+  if (word == "SETC") return read_control_int(e, m.counter, kCounter);
   if (word == "INC") {
     if (!e.end_of_command()) return abandon(e), false;
     m.counter = m.counter == std::numeric_limits<int32_t>::max() ? m.counter : m.counter + 1;
@@ -442,15 +452,15 @@ bool control_word(Engine& e, std::string_view word, size_t rest, bool& handled) 
   }
   if (word == "DMNZ") {
     int32_t k = 0;
-    if (!read_control_int(e, k, "IE", "?$")) return false;
+    if (!read_control_int(e, k, kLineNumber)) return false;
     m.counter = m.counter == std::numeric_limits<int32_t>::min() ? m.counter : m.counter - 1;
     return m.counter == 0 || jump(e, level, k);
   }
   if (word == "IMLE") {
-    std::array<Word, 2> v{Word::of_int(0), Word::of_int(0)};
-    if (e.read(v, "2IE", "Number,line?$") < 0) return abandon(e), false;
+    int32_t limit = 0, line = 0;
+    if (read_params(e, kCountedJump, limit, line) < 0) return abandon(e), false;
     m.counter = m.counter == std::numeric_limits<int32_t>::max() ? m.counter : m.counter + 1;
-    return m.counter > v[0].as_int() || jump(e, level, v[1].as_int());
+    return m.counter > limit || jump(e, level, line);
   }
   if (word == "MLEG") return compare(e, level);
   if (word == "FADD" || word == "FMUL") return arithmetic(e, word == "FADD", rest);
@@ -522,7 +532,7 @@ void run_step(Engine& e) {
 // "1" .. "9": runs macro n with the parameters typed.
 void call_macro(Engine& e) {
   const int32_t n = e.command_code - 1904;
-  if (!read_params(e)) return;
+  if (!read_macro_params(e)) return;
   if (!e.macros.defined(n)) return not_defined(e, n);
   if (stack_base(e) + e.macro_depth >= kMacroLevels) {
     abandon_with(e, "ZVEXMC0242 - Stack overflow.");
@@ -541,21 +551,21 @@ void continue_macro(Engine& e) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"MACR", 1901, define, {"IE", "No.? $", "define macro n from the lines up to ENDM"}},
-    {"OMAC", 1902, list_macro, {"IE", "No.? $", "list the lines of macro n"}},
-    {"QMAC", 1903, write_macro, {"IE", "No.? $", "write macro n to the structure file"}},
+    {"MACR", 1901, define_macro, {kMacroNumber, "define macro n from the lines up to ENDM"}},
+    {"OMAC", 1902, list_macro, {kMacroNumber, "list the lines of macro n"}},
+    {"QMAC", 1903, write_macro, {kMacroNumber, "write macro n to the structure file"}},
     {"MACC", 1904, continue_macro, {"", "", "run the next line of the running macro"}},
-    {"1", 1905, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 1"}},
-    {"2", 1906, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 2"}},
-    {"3", 1907, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 3"}},
-    {"4", 1908, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 4"}},
-    {"5", 1909, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 5"}},
-    {"6", 1910, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 6"}},
-    {"7", 1911, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 7"}},
-    {"8", 1912, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 8"}},
-    {"9", 1913, call_macro, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "run macro 9"}},
-    {"EMAC", 1914, erase_macros, {"2IE", "from,to?$", "erase the macros from..to"}},
-    {"DFMA", 1915, define_params, {"3A3A3A3A3A3A3A3AE", "p1,...,p8?$", "set the macro parameters"}},
+    {"1", 1905, call_macro, {kMacroParamTexts, "run macro 1"}},
+    {"2", 1906, call_macro, {kMacroParamTexts, "run macro 2"}},
+    {"3", 1907, call_macro, {kMacroParamTexts, "run macro 3"}},
+    {"4", 1908, call_macro, {kMacroParamTexts, "run macro 4"}},
+    {"5", 1909, call_macro, {kMacroParamTexts, "run macro 5"}},
+    {"6", 1910, call_macro, {kMacroParamTexts, "run macro 6"}},
+    {"7", 1911, call_macro, {kMacroParamTexts, "run macro 7"}},
+    {"8", 1912, call_macro, {kMacroParamTexts, "run macro 8"}},
+    {"9", 1913, call_macro, {kMacroParamTexts, "run macro 9"}},
+    {"EMAC", 1914, erase_macros, {kMacroRange, "erase the macros from..to"}},
+    {"DFMA", 1915, define_params, {kMacroParamTexts, "set the macro parameters"}},
 };
 
 }  // namespace
