@@ -54,7 +54,7 @@ struct Word {
   // Stores the first four characters of t, blank-padded.
   void set_text(std::string_view t) {
     char c[4] = {' ', ' ', ' ', ' '};
-    std::memcpy(c, t.data(), t.size() < 4 ? t.size() : 4);
+    if (!t.empty()) std::memcpy(c, t.data(), t.size() < 4 ? t.size() : 4);
     std::memcpy(&bits, c, 4);
   }
   void set_char(int i, char ch) {

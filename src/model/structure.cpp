@@ -7,7 +7,7 @@ namespace latix {
 
 Text4 text4(std::string_view s) {
   Text4 t{' ', ' ', ' ', ' '};
-  std::memcpy(t.data(), s.data(), std::min<size_t>(s.size(), 4));
+  if (!s.empty()) std::memcpy(t.data(), s.data(), std::min<size_t>(s.size(), 4));
   return t;
 }
 

@@ -66,6 +66,8 @@ TEST_F(FoundByFuzzing, EachRunEnds) {
   const std::vector<std::vector<std::string>> cases = {
       // A command file that the copy of the lines read writes into grew with every line read.
       {"prot 9", "copy.lxf", "echo 'a'", "get copy"},
+      // An empty text became a word through a copy from no characters at all.
+      {"z 5.64 5.64 5.64", "rg 225", "tug 0"},
   };
   for (const auto& lines : cases) {
     SCOPED_TRACE(lines.front());
