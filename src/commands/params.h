@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/read_helpers.h"
 #include "core/command_rows.h"
 #include "core/numeric.h"
 #include "core/word.h"
@@ -184,9 +185,7 @@ inline int read_params(Engine& e, const Params& p) {
 // As read_params; false when the reader failed, after which the command ends silently.
 template <class... T>
 bool read_or_stop(Engine& e, const Params& p, T&&... values) {
-  const int n = read_params(e, p, std::forward<T>(values)...);
-  if (n < 0) e.abort_silently();
-  return n >= 0;
+  return !read_failed(e, read_params(e, p, std::forward<T>(values)...));
 }
 
 }  // namespace latix

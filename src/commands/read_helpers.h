@@ -1,8 +1,7 @@
-// Reader patterns that many commands share: give up silently when the reader failed, read a
-// matrix of nine reals, read an atom range with the usual defaults.
+// Reader patterns that many commands share: give up silently when the reader failed, bounds of
+// typed numbers, numbers and ranges of a list.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -19,27 +18,6 @@ inline bool read_failed(Engine& e, int n) {
   return n < 0;
 }
 
-// Nine reals s11, s21, ..., s33 (column by column) into m, which holds the defaults. Returns
-// the number read; -1 when the reader failed (the command then ends silently).
-inline int read_matrix(Engine& e, Mat3& m, std::string_view prompt) {
-  std::array<Word, 9> v;
-  for (size_t i = 0; i < 9; ++i) v[i] = Word::of_real(m.a[i]);
-  const int n = e.read(v, "9FE", prompt);
-  if (read_failed(e, n)) return n;
-  for (size_t i = 0; i < 9; ++i) m.a[i] = v[i].as_real();
-  return n;
-}
-
-// "from,to?$": an atom range whose defaults are the first atom number and the atom count.
-// False when the reader failed (the command then ends silently).
-inline bool read_atom_range(Engine& e, int32_t& from, int32_t& to) {
-  std::array<Word, 2> v{Word::of_int(e.settings.spst), Word::of_int(e.current().atom_count)};
-  if (read_failed(e, e.read(v, "2IE", "from,to?$"))) return false;
-  from = v[0].as_int();
-  to = v[1].as_int();
-  return true;
-}
-
 // -v without overflow: the most negative integer a user can type becomes the largest.
 constexpr int32_t negated(int32_t v) {
   return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -v;
@@ -48,18 +26,6 @@ constexpr int32_t negated(int32_t v) {
 // v + 1 without overflow (a default that counts on from the last number typed).
 constexpr int32_t following(int32_t v) {
   return v == std::numeric_limits<int32_t>::max() ? v : v + 1;
-}
-
-// Clamps from..to to the atoms held (from at least 1, to at most the atom count). False, with
-// the command's error (message 16 at `line` of `routine`), when no atom remains.
-inline bool clamp_atom_range(Engine& e, int32_t& from, int32_t& to, Routine routine, int line) {
-  from = std::max(from, 1);
-  to = std::min(to, e.current().atom_count);
-  if (from > to) {
-    e.fail(routine, line, kMsgParams);
-    return false;
-  }
-  return true;
 }
 
 // True when n names an atom held; else the command's error (message 16 at `line`).

@@ -184,9 +184,6 @@ class Engine final : public Canvas {
   int read(Word& value, std::string_view type, std::string_view prompt) {
     return read(std::span<Word>(&value, 1), type, prompt);
   }
-  // Convenience for one integer or real item: reads into v (kept when not given).
-  int read_int(int32_t& v, std::string_view type, std::string_view prompt);
-  int read_real(float& v, std::string_view type, std::string_view prompt);
   // Sees the type string and prompt of every reader call (the help table's check uses it).
   std::function<void(std::string_view type, std::string_view prompt)> read_observer;
   void reader_options(const ReaderOptions& options);  // the 'O' call

@@ -600,20 +600,6 @@ bool Engine::read_answer_line(std::string& text, std::string_view prompt) {
   return true;
 }
 
-int Engine::read_int(int32_t& v, std::string_view type, std::string_view prompt) {
-  Word w = Word::of_int(v);
-  int n = read(w, type, prompt);
-  v = w.as_int();
-  return n;
-}
-
-int Engine::read_real(float& v, std::string_view type, std::string_view prompt) {
-  Word w = Word::of_real(v);
-  int n = read(w, type, prompt);
-  v = w.as_real();
-  return n;
-}
-
 void Engine::reader_options(const ReaderOptions& o) {
   if (o.input_unit > 0) reader.in_unit = o.input_unit;
   if (o.display_unit > 0) reader.msg_unit = o.display_unit;
