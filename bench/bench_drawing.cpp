@@ -1,64 +1,14 @@
 // Drawing benchmarks: a picture of 9999 codes with one outline rule and one bond rule over
-// every atom, sent to a front end that discards it, as a 2D picture, as a 3D scene and as
-// thermal ellipsoids (ORTEP mode).
+// every atom, sent to a front end that discards it, as a 2D picture (goal: one frame, 16 ms),
+// as a 3D scene and as thermal ellipsoids (ORTEP mode); the 2D picture as an SVG file.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
-#include "commands/calls.h"
-#include "commands/command_table.h"
-#include "commands/view_calls.h"
+#include "code_list_picture.h"
 #include "drawing/plot_executor.h"
-#include "drawing/view.h"
-#include "engine/engine.h"
-#include "frontend/script/script_frontend.h"
-#include "model/atom_code.h"
-#include "model/cell.h"
-#include "model/displacement.h"
+#include "drawing/plot_file.h"
 
 namespace latix {
 namespace {
-
-class DiscardingFrontEnd : public ScriptFrontEnd {
- public:
-  void graphics(PrimitiveCall&) override { ++received; }
-  long received = 0;
-};
-
-// A P1 cell of 9999 atoms at about 11 cubic angstrom per atom, each listed once; with
-// `ellipsoids` every atom holds a random anisotropic ellipsoid and the ORTEP mode is on.
-struct Picture {
-  DiscardingFrontEnd fe;
-  Engine e{fe, all_commands()};
-  explicit Picture(bool scene, bool ellipsoids = false) {
-    e.run();
-    Structure& s = e.current();
-    set_cell(s, {48, 48, 48, 90, 90, 90});
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    s.atom_count = kMaxAtoms;
-    for (int n = 1; n <= kMaxAtoms; ++n) {
-      s.atom(n).set_position({u(rng), u(rng), u(rng)});
-      s.atom(n).set_name("C");
-      s.atom(n).r = 0.3f;
-      s.codes.push_back(identity_code(n));
-    }
-    s.invalidate_positions();
-    GroupList& rules = e.current_drawing().group_list;
-    rules.add({1, OutlineRule{1, kMaxAtoms, 30, std::nullopt}});
-    rules.add({2, BondRule{1, kMaxAtoms, 1, kMaxAtoms, 0.0f, 1.7f, 0.06f, 11, 0, 0, 0}});
-    std::uniform_real_distribution<double> diagonal(0.01, 0.05), cross(-0.004, 0.004);
-    if (ellipsoids)
-      for (int n = 1; n <= kMaxAtoms; ++n)
-        set_displacement_from_parameters(
-            s, n, {diagonal(rng), diagonal(rng), diagonal(rng), cross(rng), cross(rng), cross(rng)},
-            8, e.model.last_displacement_axes);
-    e.settings.ortp = scene ? -1 : (ellipsoids ? 1 : 0);
-    e.settings.viewing_distance = 0;
-    update_views(e);
-    fit_drawing_area(e);
-  }
-};
 
 void BM_RedrawFullCodeList2D(benchmark::State& state) {
   Picture p(false);
@@ -67,6 +17,26 @@ void BM_RedrawFullCodeList2D(benchmark::State& state) {
       static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RedrawFullCodeList2D)->Unit(benchmark::kMillisecond);
+
+// The same picture written as an SVG document (the picture's primitives taken once, then the
+// writer timed). Goal: 40 ms.
+void BM_SvgOfFullCodeList(benchmark::State& state) {
+  Picture p(false);
+  p.fe.keep = true;
+  execute_plot(p.e, false);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    PlotFileWriter w;
+    w.start(PlotFormat::kSvg);
+    for (const PrimitiveCall& c : p.fe.kept) w.take(c);
+    const std::string doc = w.finish();
+    bytes = doc.size();
+    benchmark::DoNotOptimize(doc.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["primitives"] = static_cast<double>(p.fe.kept.size());
+}
+BENCHMARK(BM_SvgOfFullCodeList)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawFullCodeList3D(benchmark::State& state) {
   Picture p(true);

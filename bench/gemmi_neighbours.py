@@ -22,6 +22,19 @@ def position(n, atoms):
             for i in range(3)]
 
 
+def add_atom(st, chain, serial, element, fractional):
+    """Appends an atom of `element` at `fractional` to `chain`, as residue `serial` of its own."""
+    res = gemmi.Residue()
+    res.name = "X"
+    res.seqid = gemmi.SeqId(serial, " ")
+    atom = gemmi.Atom()
+    atom.name = element
+    atom.element = gemmi.Element(element)
+    atom.pos = st.cell.orthogonalize(gemmi.Fractional(*fractional))
+    res.add_atom(atom)
+    chain.add_residue(res)
+
+
 def structure(atoms, group):
     ops = gemmi.find_spacegroup_by_name(group).operations()
     a = (18.0 * atoms * len(ops)) ** (1.0 / 3.0)
@@ -31,16 +44,7 @@ def structure(atoms, group):
     model = gemmi.Model("1")
     chain = gemmi.Chain("A")
     for n in range(1, atoms + 1):
-        res = gemmi.Residue()
-        res.name = "X"
-        res.seqid = gemmi.SeqId(n, " ")
-        atom = gemmi.Atom()
-        atom.name = "C"
-        atom.element = gemmi.Element("C")
-        f = position(n, atoms)
-        atom.pos = st.cell.orthogonalize(gemmi.Fractional(*f))
-        res.add_atom(atom)
-        chain.add_residue(res)
+        add_atom(st, chain, n, "C", position(n, atoms))
     model.add_chain(chain)
     st.add_model(model)
     st.setup_cell_images()

@@ -1,10 +1,12 @@
 // A picture of 10000 line primitives and 2000 filled polygons painted into an 800 x 800 back
-// buffer, from begin picture to end of picture. Target: under 50 ms.
+// buffer, from begin picture to end of picture (target: under 50 ms), and the redraw of a full
+// code list in the desktop.
 #include <QCoreApplication>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "../code_list_picture.h"
 #include "bench_gui_main.h"
 #include "frontend/qt/latix_2d.h"
 
@@ -65,5 +67,24 @@ static void BM_PaintPicture(benchmark::State& state) {
   state.counters["primitives"] = static_cast<double>(prims.size());
 }
 BENCHMARK(BM_PaintPicture)->Unit(benchmark::kMillisecond);
+
+// The desktop's redraw of a full code list (bench/code_list_picture.h: 9999 atoms with outlines
+// and bonds): the engine draws the picture and the canvas paints it into a 800 x 800 back
+// buffer. Goal: 33 ms (two frames).
+static void BM_RedrawFullCodeListOnCanvas(benchmark::State& state) {
+  latix::qt::CLatix2D canvas;
+  canvas.resize(800, 800);
+  canvas.show();
+  QCoreApplication::processEvents();
+  latix::Picture p(false);
+  p.fe.forward = [&canvas](PrimitiveCall& call) { canvas.primitive(call); };
+  for (auto _ : state) {
+    latix::execute_plot(p.e, false);
+    benchmark::DoNotOptimize(canvas.back_buffer().constBits());
+  }
+  state.counters["primitives"] =
+      static_cast<double>(p.fe.received) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RedrawFullCodeListOnCanvas)->Unit(benchmark::kMillisecond);
 
 LATIX_GUI_BENCHMARK_MAIN();

@@ -4,11 +4,9 @@
 # at most 3 times the console program's time.
 # Usage: bench/gui/command_file_bench.sh [build dir] [runs]
 set -euo pipefail
-build="$(cd "${1:-build}" && pwd)"
-runs="${2:-3}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+here="$(cd "$(dirname "$0")" && pwd)"
+default_runs=3
+source "$here/best_of.sh"
 /usr/bin/python3 - <<'PY'
 cmds = ["ndlg", "t 'benchmark'", "echo 'x'", "sh 0.3", "bsn 3", "sw 7", "pst", "oi"]
 with open("many.lxf", "w") as f:
@@ -16,14 +14,6 @@ with open("many.lxf", "w") as f:
         f.write(cmds[i % len(cmds)] + "\n")
     f.write("end\n")
 PY
-best() {  # best wall time of $runs runs, in ms
-  local b=999999 s e ms
-  for _ in $(seq "$runs"); do
-    s=$(date +%s%N); "$@" > /dev/null 2>&1 < /dev/null; e=$(date +%s%N)
-    ms=$(( (e - s) / 1000000 )); [ "$ms" -lt "$b" ] && b=$ms
-  done
-  echo "$b"
-}
 console=$(best "$build/latix-console" many.lxf)
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export XDG_CONFIG_HOME="$work/config"

@@ -3,6 +3,7 @@
 #include "chemistry/molecule_finder.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "model/atom_code.h"
 #include "model/distances.h"
@@ -40,21 +41,27 @@ ResidueGrowth grow_residues(Structure& s, MoleculeRun& run, int32_t res_no, bool
                             const ResidueSearch& search) {
   ResidueGrowth out;
   const int32_t n1 = run.n1, n2 = run.n2;
+  const size_t span = static_cast<size_t>(n2 - n1 + 1);
+  // Per atom of the run: whether it is hydrogen, and its kind (type) for the pair limits.
+  std::vector<char> hydrogen(span);
+  std::vector<Text4> kinds;
+  std::vector<int32_t> kind_of(span);
+  for (int32_t z = n1; z <= n2; ++z) {
+    const size_t zi = static_cast<size_t>(z - n1);
+    const Atom& a = s.atom(z);
+    hydrogen[zi] = is_hydrogen(a) ? 1 : 0;
+    auto it = std::find(kinds.begin(), kinds.end(), a.type);
+    if (it == kinds.end()) it = kinds.insert(kinds.end(), a.type);
+    kind_of[zi] = static_cast<int32_t>(it - kinds.begin());
+  }
+  auto hydrogen_at = [&](int32_t atom) { return hydrogen[static_cast<size_t>(atom - n1)] != 0; };
   int32_t start = n1;
-  while (start <= n2 && is_hydrogen(s.atom(start))) ++start;
+  while (start <= n2 && hydrogen_at(start)) ++start;
   if (start > n2) {
     out.status = ResidueGrowth::kNoStart;
     return out;
   }
-  // Bond limits per pair of types, and per target atom of the entry being expanded.
-  std::vector<Text4> kinds;
-  std::vector<int32_t> kind_of(static_cast<size_t>(n2 - n1 + 1));
-  for (int32_t z = n1; z <= n2; ++z) {
-    const Text4& t = s.atom(z).type;
-    auto it = std::find(kinds.begin(), kinds.end(), t);
-    if (it == kinds.end()) it = kinds.insert(kinds.end(), t);
-    kind_of[static_cast<size_t>(z - n1)] = static_cast<int32_t>(it - kinds.begin());
-  }
+  // Bond limits per pair of kinds.
   const size_t nk = kinds.size();
   std::vector<float> limit(nk * nk);
   float widest = 0;
@@ -75,20 +82,49 @@ ResidueGrowth grow_residues(Structure& s, MoleculeRun& run, int32_t res_no, bool
   // A limit below 1 counts as 1.
   request.stop_beyond = static_cast<int32_t>(
       std::min<int64_t>(int64_t{run.start} - 1 + std::max(search.limit, 1), kMaxCodes + 1));
-  std::vector<float> targets(static_cast<size_t>(n2 - n1 + 1));
+  request = sphere_around(request, s, Vec3{0, 0, 0}, n1, n2, 0, widest);
+  // The sphere of an entry of kind k: the limits of row k per target atom (hydrogen left out
+  // unless asked for). Made once per kind while their tables stay small; beyond that one
+  // request is filled again whenever the kind changes.
+  constexpr size_t kMaxKeptLimits = size_t{1} << 22;
+  const bool keep_all = nk * span <= kMaxKeptLimits;
+  std::vector<GenerateRequest> by_kind(keep_all ? nk : 1);
+  std::vector<char> made(by_kind.size());
+  int32_t filled_kind = -1;
+  auto sphere_of = [&](int32_t kind) -> GenerateRequest& {
+    const size_t slot = keep_all ? static_cast<size_t>(kind) : 0;
+    GenerateRequest& r = by_kind[slot];
+    if (keep_all ? made[slot] != 0 : filled_kind == kind) return r;
+    if (made[slot] == 0) r = request;
+    made[slot] = 1;
+    filled_kind = kind;
+    r.atom_dmax.resize(span);
+    const float* row = &limit[static_cast<size_t>(kind) * nk];
+    for (size_t zi = 0; zi < span; ++zi)
+      r.atom_dmax[zi] =
+          hydrogen[zi] != 0 && !with_h ? -1.0f : row[static_cast<size_t>(kind_of[zi])];
+    return r;
+  };
+  // The entries of the residues before the current one are put in order by value once, when
+  // the search ends, as the generator does not mind their order.
+  size_t sorted_end = static_cast<size_t>(run.start - 1);
+  auto order_finished_residues = [&] {
+    const auto first = s.codes.begin() + (run.start - 1);
+    const auto last = s.codes.begin() + static_cast<std::ptrdiff_t>(sorted_end);
+    if (first < last) {
+      std::stable_sort(first, last);
+      s.invalidate_positions();
+    }
+  };
   int32_t residue_start = 0, scan = start;
+  // The lowest code of the run so far, over the entries up to `looked_at`.
+  int32_t lowest_code = std::numeric_limits<int32_t>::max();
+  size_t looked_at = static_cast<size_t>(run.start - 1);
   // Expands entry i (0-based); false when the generator failed or the limit stopped it.
   auto expand = [&](size_t i) {
     refresh_positions(s);
-    const int32_t kind = kind_of[static_cast<size_t>(code_atom(s.codes[i]) - n1)];
-    for (int32_t z = n1; z <= n2; ++z) {
-      const size_t zi = static_cast<size_t>(z - n1);
-      targets[zi] = is_hydrogen(s.atom(z)) && !with_h
-                        ? -1.0f
-                        : limit[static_cast<size_t>(kind) * nk + static_cast<size_t>(kind_of[zi])];
-    }
-    GenerateRequest r = sphere_around(request, s, s.code_positions[i], n1, n2, 0, widest);
-    r.atom_dmax = targets;
+    GenerateRequest& r = sphere_of(kind_of[static_cast<size_t>(code_atom(s.codes[i]) - n1)]);
+    r.centre = s.code_positions[i];
     const size_t before = s.codes.size();
     const GenerateResult result = g.run(r, search.hooks);
     for (size_t k = before; k < s.codes.size(); ++k)
@@ -107,6 +143,7 @@ ResidueGrowth grow_residues(Structure& s, MoleculeRun& run, int32_t res_no, bool
   for (;;) {
     if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
       out.status = ResidueGrowth::kCodesFull;
+      order_finished_residues();
       return out;
     }
     s.codes.push_back(identity_code(start));
@@ -115,28 +152,34 @@ ResidueGrowth grow_residues(Structure& s, MoleculeRun& run, int32_t res_no, bool
     if (run.residues <= res_no) residue_start = static_cast<int32_t>(s.codes.size());
     size_t i = s.codes.size() - 1;
     met[key(s.codes[i])] = 1;
-    if (!expand(i)) return out;
+    if (!expand(i)) {
+      order_finished_residues();
+      return out;
+    }
     while (++i < s.codes.size()) {
       const int32_t code = s.codes[i];
       const size_t k = key(code);
-      if (!is_hydrogen(s.atom(code_atom(code)))) {
-        if (met[k])
+      if (!hydrogen_at(code_atom(code))) {
+        if (met[k]) {
           run.polymeric = true;
-        else if (!expand(i))
+        } else if (!expand(i)) {
+          order_finished_residues();
           return out;
+        }
       }
       met[k] = 1;
     }
     if (res_no > 0 && run.residues >= res_no) break;
-    s.first_code_of_set = run.start;
-    sort_codes_by_value(s);
+    sorted_end = s.codes.size();
     s.first_code_of_set = 1;
-    g.reset();
-    scan = std::max(scan, code_atom(s.codes[static_cast<size_t>(run.start - 1)]));
-    while (scan <= n2 && (in_run[static_cast<size_t>(scan)] || is_hydrogen(s.atom(scan)))) ++scan;
+    for (; looked_at < sorted_end; ++looked_at)
+      lowest_code = std::min(lowest_code, s.codes[looked_at]);
+    scan = std::max(scan, code_atom(lowest_code));
+    while (scan <= n2 && (in_run[static_cast<size_t>(scan)] || hydrogen_at(scan))) ++scan;
     if (scan > n2) break;
     start = scan;
   }
+  order_finished_residues();
   // Residue selection: only residue Res-No stays, unless fewer were found.
   if (res_no > 0) {
     if (res_no > 1 && run.residues < res_no) {

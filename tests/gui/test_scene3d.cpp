@@ -177,9 +177,15 @@ class Scene3DTest : public QObject {
     const double r = M_PI / 180;
     const double cx = std::cos(a[0] * r), sx = std::sin(a[0] * r), cy = std::cos(a[1] * r),
                  sy = std::sin(a[1] * r), cz = std::cos(a[2] * r), sz = std::sin(a[2] * r);
-    const Turn rebuilt{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,
-                       sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,
-                       -sy,     cy * sx,                cy * cx};
+    const Turn rebuilt{cz * cy,
+                       cz * sy * sx - sz * cx,
+                       cz * sy * cx + sz * sx,
+                       sz * cy,
+                       sz * sy * sx + cz * cx,
+                       sz * sy * cx - cz * sx,
+                       -sy,
+                       cy * sx,
+                       cy * cx};
     for (size_t i = 0; i < 9; ++i) QVERIFY(qAbs(rebuilt[i] - t[i]) < 1e-5);
   }
 
@@ -229,6 +235,62 @@ class Scene3DTest : public QObject {
     QVERIFY(s.point(1) == nullptr);
     s.apply(PrimitiveCall(Primitive::kScenePoint, latix::ScenePoint{5, 0, 0, 1}));
     QCOMPARE(s.point(1)->x, 5.f);
+  }
+
+  // Spheres and sticks appended to one mesh: each piece's vertices where they belong, its
+  // triangles pointing at its own vertices only, the counts the view reserves room by.
+  void meshOfSpheresAndSticks() {
+    Mesh mesh;
+    const float rgb[3] = {0.25f, 0.5f, 0.75f};
+    struct Piece {
+      bool sphere;
+      int slices;
+      Vec3 a, b;
+      double radius;
+    };
+    const std::vector<Piece> pieces = {{true, 6, {1, 2, 3}, {}, 0.5},
+                                       {false, 6, {0, 0, 0}, {0, 0, 2}, 0.1},
+                                       {true, 2, {-1, 0, 0}, {}, 2},  // at least 3 slices
+                                       {true, 16, {0, 0, 0}, {}, 1}};
+    for (const Piece& p : pieces) {
+      const size_t first = mesh.vertices(), first_index = mesh.indices.size();
+      if (p.sphere) {
+        append_sphere(mesh, p.a, p.radius, p.slices, rgb);
+      } else {
+        append_stick(mesh, p.a, p.b, p.radius, p.slices, rgb);
+      }
+      const size_t n = static_cast<size_t>(std::max(p.slices, 3));
+      QCOMPARE(mesh.vertices() - first,
+               p.sphere ? sphere_vertices(p.slices) : stick_vertices(p.slices));
+      QCOMPARE(mesh.indices.size() - first_index, p.sphere ? 6 * n * n : 6 * n);
+      for (size_t i = first_index; i < mesh.indices.size(); ++i)
+        QVERIFY(mesh.indices[i] >= first && mesh.indices[i] < mesh.vertices());
+      for (size_t v = first; v < mesh.vertices(); ++v) {
+        const float* d = &mesh.data[v * Mesh::kStride];
+        QCOMPARE(std::hypot(d[3], d[4], d[5]), 1.f);                  // unit normal
+        QVERIFY(d[6] == rgb[0] && d[7] == rgb[1] && d[8] == rgb[2]);  // colour
+        QVERIFY(d[9] >= 0 && d[9] <= 1 && d[10] >= 0 && d[10] <= 1);  // texture
+        if (p.sphere) {
+          // on the surface, along the normal
+          for (int k = 0; k < 3; ++k) {
+            const double centre = k == 0 ? p.a.x : k == 1 ? p.a.y : p.a.z;
+            QVERIFY(std::fabs(d[k] - (centre + p.radius * d[3 + k])) < 1e-5);
+          }
+        } else {
+          QVERIFY(std::fabs(std::hypot(d[0], d[1]) - p.radius) < 1e-6);
+          QVERIFY(d[2] == 0.f || d[2] == 2.f);
+        }
+      }
+    }
+    // the north pole of the last sphere first, the south pole last
+    const float* north = &mesh.data[(mesh.vertices() - sphere_vertices(16)) * Mesh::kStride];
+    const float* south = &mesh.data[(mesh.vertices() - 1) * Mesh::kStride];
+    QCOMPARE(north[2], 1.f);
+    QCOMPARE(south[2], -1.f);
+    // a stick of no length adds nothing
+    const size_t before = mesh.vertices();
+    append_stick(mesh, {1, 1, 1}, {1, 1, 1}, 0.1, 6, rgb);
+    QCOMPARE(mesh.vertices(), before);
   }
 
   void emptySceneEps() {

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "chemistry/cell_outline.h"
+#include "chemistry/molecule_finder.h"
 #include "commands/chemistry_commands.h"
 #include "commands/command_table.h"
 #include "engine/engine.h"
 #include "frontend/script/script_frontend.h"
 #include "model/atom_code.h"
+#include "model/cell.h"
+#include "model/symmetry_text.h"
 #include "temp_dir.h"
 
 #ifndef LATIX_TEST_DATA_DIR
@@ -328,6 +331,52 @@ TEST_F(InTempDir, FmFzAndGnzlDrawACrystalFromCifAndShelxAlike) {
     EXPECT_GT(res.drawn(Primitive::kFillPolygon), 0u);
     expect_same_primitives(cif.fe.primitives, res.fe.primitives,
                            std::string(command).find("ortp") != std::string::npos);
+  }
+}
+
+// Two chains of three carbon atoms, each found in the order 1, 3, 2 (atom 2 bonds only to atom
+// 3): a finished residue stands in order of its codes, the residue the search is in (stopped
+// by the limit, or the one selected) in the order its atoms were found.
+TEST(MoleculeFinder, FinishedResiduesStandInOrderTheCurrentOneAsFound) {
+  Structure s;
+  set_cell(s, {10, 10, 10, 90, 90, 90});
+  s.op(++s.op_count) = parse_symop("x,y,z").op;
+  const float x[3] = {0.10f, 0.40f, 0.25f};  // atoms 1, 2, 3 of a chain 1 - 3 - 2
+  for (float y : {0.1f, 0.6f})
+    for (float xi : x) {
+      Atom& a = s.atom(++s.atom_count);
+      a.set_position({xi, y, y});
+      a.set_name("C");
+    }
+  const ModelState model;
+  struct Case {
+    int32_t res_no, limit;
+    std::vector<int32_t> atoms;  // of the codes found, in order
+    ResidueGrowth::Status status;
+    int32_t residues;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 150, {1, 2, 3, 4, 5, 6}, ResidueGrowth::kDone, 2},
+           {0, 5, {1, 2, 3, 4, 6, 5}, ResidueGrowth::kLimited, 2},
+           {0, 2, {1, 3, 2}, ResidueGrowth::kLimited, 1},
+           {1, 150, {1, 3, 2}, ResidueGrowth::kDone, 1},
+           {2, 150, {4, 6, 5}, ResidueGrowth::kDone, 1},
+       }) {
+    Structure t = s;
+    MoleculeRun run;
+    run.n1 = 1;
+    run.n2 = t.atom_count;
+    const ResidueGrowth g =
+        grow_residues(t, run, c.res_no, false, {model, GenerateRequest{}, {}, c.limit});
+    std::vector<int32_t> atoms;
+    for (int32_t code : t.codes) {
+      EXPECT_EQ(code, identity_code(code_atom(code)));
+      atoms.push_back(code_atom(code));
+    }
+    EXPECT_EQ(atoms, c.atoms) << "residue " << c.res_no << ", limit " << c.limit;
+    EXPECT_EQ(g.status, c.status) << "residue " << c.res_no << ", limit " << c.limit;
+    EXPECT_EQ(run.residues, c.residues) << "residue " << c.res_no << ", limit " << c.limit;
+    EXPECT_FALSE(run.polymeric);
   }
 }
 

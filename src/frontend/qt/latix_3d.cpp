@@ -230,6 +230,12 @@ void CLatix3D::delete_lists() {
 
 void CLatix3D::build_mesh() {
   auto at = [](const latix::ScenePoint* p) { return Vec3{p->x, p->y, p->z}; };
+  // The whole scene's room at once: growing sphere by sphere would copy the mesh again and again.
+  const size_t n = static_cast<size_t>(std::max(tessellation_, 3));
+  mesh_.data.reserve((scene_.spheres.size() * sphere_vertices(tessellation_) +
+                      scene_.sticks.size() * stick_vertices(tessellation_)) *
+                     Mesh::kStride);
+  mesh_.indices.reserve(6 * n * (scene_.spheres.size() * n + scene_.sticks.size()));
   for (const SceneSphere& s : scene_.spheres) {
     if (const latix::ScenePoint* p = scene_.point(s.key)) {
       append_sphere(mesh_, at(p), s.radius, tessellation_,

@@ -91,8 +91,8 @@ Vec3 unit(Vec3 v, Vec3 fallback) {
 
 // The rotation part of gluLookAt: rows side, up, -forward.
 Turn look_at(const Camera& c) {
-  const Vec3 f = unit({c.centre.x - c.eye.x, c.centre.y - c.eye.y, c.centre.z - c.eye.z},
-                      {0, 0, -1});
+  const Vec3 f =
+      unit({c.centre.x - c.eye.x, c.centre.y - c.eye.y, c.centre.z - c.eye.z}, {0, 0, -1});
   const Vec3 s = unit(cross(f, {0, 1, 0}), {1, 0, 0});
   const Vec3 u = cross(s, f);
   return {s.x, s.y, s.z, u.x, u.y, u.z, -f.x, -f.y, -f.z};
@@ -159,39 +159,93 @@ StickGeometry stick_geometry(double dx, double dy, double dz) {
 
 namespace {
 
-void put(Mesh& mesh, Vec3 p, Vec3 n, const float* rgb, double s, double t) {
-  mesh.data.insert(mesh.data.end(),
-                   {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
-                    static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z),
-                    rgb[0], rgb[1], rgb[2], static_cast<float>(s), static_cast<float>(t)});
+// Writes one vertex at `out` (Mesh::kStride floats).
+float* put(float* out, Vec3 p, Vec3 n, const float* rgb, double s, double t) {
+  out[0] = static_cast<float>(p.x);
+  out[1] = static_cast<float>(p.y);
+  out[2] = static_cast<float>(p.z);
+  out[3] = static_cast<float>(n.x);
+  out[4] = static_cast<float>(n.y);
+  out[5] = static_cast<float>(n.z);
+  out[6] = rgb[0];
+  out[7] = rgb[1];
+  out[8] = rgb[2];
+  out[9] = static_cast<float>(s);
+  out[10] = static_cast<float>(t);
+  return out + Mesh::kStride;
 }
 
 Vec3 along(Vec3 p, Vec3 d, double f) {
   return {p.x + d.x * f, p.y + d.y * f, p.z + d.z * f};
 }
 
-}  // namespace
+// Room for `vertices` more vertices and `indices` more indices; returns the first new vertex.
+float* grow(Mesh& mesh, size_t vertices, size_t indices, uint32_t** index_out) {
+  const size_t data = mesh.data.size(), index = mesh.indices.size();
+  mesh.data.resize(data + vertices * Mesh::kStride);
+  mesh.indices.resize(index + indices);
+  *index_out = mesh.indices.data() + index;
+  return mesh.data.data() + data;
+}
 
-void append_sphere(Mesh& mesh, Vec3 centre, double radius, int slices, const float* rgb) {
-  const int n = std::max(slices, 3);
-  const auto first = static_cast<uint32_t>(mesh.vertices());
-  mesh.data.reserve(mesh.data.size() + static_cast<size_t>((n + 1) * (n + 1) * Mesh::kStride));
+// The directions (also the normals) of a unit sphere's vertices, band by band, with the
+// triangles' corners relative to its first vertex. Worked out once per number of slices.
+struct UnitSphere {
+  std::vector<Vec3> directions;
+  std::vector<uint32_t> corners;
+};
+
+const UnitSphere& unit_sphere(int n) {
+  static std::unordered_map<int, UnitSphere> made;
+  auto [it, fresh] = made.try_emplace(n);
+  UnitSphere& u = it->second;
+  if (!fresh) return u;
+  u.directions.reserve(static_cast<size_t>((n + 1) * (n + 1)));
   for (int i = 0; i <= n; ++i) {
     const double phi = kFullTurnHalf * i / n;
     for (int j = 0; j <= n; ++j) {
       const double theta = 2 * kFullTurnHalf * j / n;
-      const Vec3 u{std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi)};
-      put(mesh, along(centre, u, radius), u, rgb, static_cast<double>(j) / n,
-          1 - static_cast<double>(i) / n);
+      u.directions.push_back(
+          {std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi)});
     }
   }
-  auto at = [first, n](int i, int j) { return first + static_cast<uint32_t>(i * (n + 1) + j); };
+  auto at = [n](int i, int j) { return static_cast<uint32_t>(i * (n + 1) + j); };
+  u.corners.reserve(static_cast<size_t>(6 * n * n));
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      mesh.indices.insert(mesh.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
-                                               at(i + 1, j + 1), at(i, j + 1)});
+      u.corners.insert(u.corners.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
+                                         at(i + 1, j + 1), at(i, j + 1)});
     }
   }
+  return u;
+}
+
+}  // namespace
+
+size_t sphere_vertices(int slices) {
+  const size_t n = static_cast<size_t>(std::max(slices, 3));
+  return (n + 1) * (n + 1);
+}
+
+size_t stick_vertices(int slices) {
+  return 2 * (static_cast<size_t>(std::max(slices, 3)) + 1);
+}
+
+void append_sphere(Mesh& mesh, Vec3 centre, double radius, int slices, const float* rgb) {
+  const int n = std::max(slices, 3);
+  const UnitSphere& unit = unit_sphere(n);
+  const auto first = static_cast<uint32_t>(mesh.vertices());
+  uint32_t* index = nullptr;
+  float* out = grow(mesh, unit.directions.size(), unit.corners.size(), &index);
+  size_t k = 0;
+  for (int i = 0; i <= n; ++i) {
+    for (int j = 0; j <= n; ++j) {
+      const Vec3& u = unit.directions[k++];
+      out = put(out, along(centre, u, radius), u, rgb, static_cast<double>(j) / n,
+                1 - static_cast<double>(i) / n);
+    }
+  }
+  for (uint32_t c : unit.corners) *index++ = first + c;
 }
 
 void append_stick(Mesh& mesh, Vec3 from, Vec3 to, double radius, int slices, const float* rgb) {
@@ -207,16 +261,18 @@ void append_stick(Mesh& mesh, Vec3 from, Vec3 to, double radius, int slices, con
   const Vec3 v{a.y * u.z - a.z * u.y, a.z * u.x - a.x * u.z, a.x * u.y - a.y * u.x};
   const int n = std::max(slices, 3);
   const auto first = static_cast<uint32_t>(mesh.vertices());
+  uint32_t* index = nullptr;
+  float* out = grow(mesh, stick_vertices(n), 6 * static_cast<size_t>(n), &index);
   for (int k = 0; k <= n; ++k) {
     const double theta = 2 * kFullTurnHalf * k / n, c = std::cos(theta), s = std::sin(theta);
     const Vec3 normal{c * u.x + s * v.x, c * u.y + s * v.y, c * u.z + s * v.z};
     const Vec3 base = along(from, normal, radius);
-    put(mesh, base, normal, rgb, static_cast<double>(k) / n, 0);
-    put(mesh, along(base, d, 1), normal, rgb, static_cast<double>(k) / n, 1);
+    out = put(out, base, normal, rgb, static_cast<double>(k) / n, 0);
+    out = put(out, along(base, d, 1), normal, rgb, static_cast<double>(k) / n, 1);
   }
   for (uint32_t k = 0; k < static_cast<uint32_t>(n); ++k) {
     const uint32_t b0 = first + 2 * k, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
-    mesh.indices.insert(mesh.indices.end(), {b0, b1, t1, b0, t1, t0});
+    for (uint32_t c : {b0, b1, t1, b0, t1, t0}) *index++ = c;
   }
 }
 

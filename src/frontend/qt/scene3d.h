@@ -61,6 +61,9 @@ struct Mesh {
   std::vector<uint32_t> indices;
   size_t vertices() const { return data.size() / kStride; }
 };
+// Vertices of one sphere and of one stick of `slices` (at least 3): for reserving a scene's mesh.
+size_t sphere_vertices(int slices);
+size_t stick_vertices(int slices);
 // A sphere of `slices` meridians and as many bands, counter-clockwise seen from outside.
 void append_sphere(Mesh& mesh, Vec3 centre, double radius, int slices, const float* rgb);
 // An open cylinder from `from` to `to`.
