@@ -45,21 +45,66 @@ const StyleBlock& block_of(const PlotSettings& p, int32_t number) {
   return p.style_blocks[static_cast<size_t>(number - 1)];
 }
 
-// The corners of a regular polygon of n corners, radius rho, first corner at `start` degrees.
-std::vector<Point2> polygon_corners(float x, float y, float rho, int n, float start) {
-  std::vector<Point2> c(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    const float a =
-        (start + 360.0f * static_cast<float>(k) / static_cast<float>(n)) * kRadiansPerDegree;
-    c[static_cast<size_t>(k)] = {x + rho * std::cos(a), y + rho * std::sin(a)};
+// Cosines and sines of the corners of regular polygons, kept per number of corners and first
+// angle (a picture uses a few), so that an outline costs no trigonometry.
+class CornerTables {
+ public:
+  struct Table {
+    int n = 0;
+    float start = 0;
+    std::vector<float> cos, sin;
+  };
+  const Table& get(int n, float start) {
+    for (const Table& t : tables_)
+      if (t.n == n && (t.start == start || (std::isnan(t.start) && std::isnan(start)))) return t;
+    Table& t = tables_.emplace_back();
+    t.n = n;
+    t.start = start;
+    for (int k = 0; k < n; ++k) {
+      const float a =
+          (start + 360.0f * static_cast<float>(k) / static_cast<float>(n)) * kRadiansPerDegree;
+      t.cos.push_back(std::cos(a));
+      t.sin.push_back(std::sin(a));
+    }
+    return t;
   }
-  return c;
+
+ private:
+  std::vector<Table> tables_;
+};
+
+// The corners of a regular polygon of n corners, radius rho, first corner at `start` degrees.
+void polygon_corners(CornerTables& tables, std::vector<Point2>& c, float x, float y, float rho,
+                     int n, float start) {
+  const CornerTables::Table& t = tables.get(n, start);
+  c.resize(static_cast<size_t>(std::max(n, 0)));
+  for (size_t k = 0; k < c.size(); ++k) c[k] = {x + rho * t.cos[k], y + rho * t.sin[k]};
 }
 
+// Point primitives sent through one record, its payload overwritten point by point.
+class PointSender {
+ public:
+  explicit PointSender(Canvas& canvas) : canvas_(canvas) {}
+  void operator()(Primitive kind, const Point2& p) {
+    call_.kind = kind;
+    if (Point2* q = call_.get<Point2>()) {
+      *q = p;
+    } else {
+      call_.payload = p;
+    }
+    canvas_.draw(call_);
+  }
+
+ private:
+  Canvas& canvas_;
+  PrimitiveCall call_{Primitive::kMoveTo, Point2{}};
+};
+
 void closed_line(Canvas& canvas, const std::vector<Point2>& c) {
-  canvas.draw(Primitive::kMoveTo, c.front());
-  for (size_t k = 1; k < c.size(); ++k) canvas.draw(Primitive::kDrawTo, c[k]);
-  canvas.draw(Primitive::kDrawTo, c.front());
+  PointSender send(canvas);
+  send(Primitive::kMoveTo, c.front());
+  for (size_t k = 1; k < c.size(); ++k) send(Primitive::kDrawTo, c[k]);
+  send(Primitive::kDrawTo, c.front());
 }
 
 // A polygon in the colours of a block: filled in fm with pattern nm and outlined in fr, or
@@ -71,8 +116,9 @@ void styled_polygon(Canvas& canvas, const std::vector<Point2>& c, const StyleBlo
   if (fill && b.fill_pattern >= 0) {
     canvas.draw(Primitive::kColour, PenColour{b.fill_colour});
     canvas.draw(Primitive::kLineThickness, LineThickness{thickness});
-    canvas.draw(Primitive::kStartPolygon, c.front());
-    for (size_t k = 1; k < c.size(); ++k) canvas.draw(Primitive::kAddPolygonPoint, c[k]);
+    PointSender send(canvas);
+    send(Primitive::kStartPolygon, c.front());
+    for (size_t k = 1; k < c.size(); ++k) send(Primitive::kAddPolygonPoint, c[k]);
     canvas.draw(Primitive::kFillPolygon, FillPolygon{b.fill_pattern});
     if (outline == b.fill_colour) return;
     canvas.draw(Primitive::kColour, PenColour{outline});
@@ -298,11 +344,11 @@ class Executor {
     const float cx = ux / len, cy = uy / len;
     const Point2 start{dj.x + cx * aj, dj.y + cy * aj}, end{di.x - cx * ai, di.y - cy * ai};
     const float nx = -cy * w, ny = cx * w;
-    const std::vector<Point2> quad = {{start.x + nx, start.y + ny},
-                                      {end.x + nx, end.y + ny},
-                                      {end.x - nx, end.y - ny},
-                                      {start.x - nx, start.y - ny}};
-    styled_polygon(c_, quad, b, p_.drawing.fill, nullptr);
+    corners_.assign({{start.x + nx, start.y + ny},
+                     {end.x + nx, end.y + ny},
+                     {end.x - nx, end.y - ny},
+                     {start.x - nx, start.y - ny}});
+    styled_polygon(c_, corners_, b, p_.drawing.fill, nullptr);
   }
 
   void atom(size_t i) {
@@ -328,11 +374,12 @@ class Executor {
         style = &p_.drawing.line_styles[static_cast<size_t>(*o->line_style - 1)];
         if (!style->set()) style = &unset;
       }
-      if (const ViewEllipsoid* el = ellipsoid(i))
+      if (const ViewEllipsoid* el = ellipsoid(i)) {
         thermal_ellipsoid(d, *el, corners, b, style);
-      else
-        styled_polygon(c_, polygon_corners(d.x, d.y, d.rho, corners, b.start_angle), b,
-                       p_.drawing.fill, style);
+      } else {
+        polygon_corners(corner_tables_, corners_, d.x, d.y, d.rho, corners, b.start_angle);
+        styled_polygon(c_, corners_, b, p_.drawing.fill, style);
+      }
       label_points = o->points;
     }
     if (!label_points || b.label_thickness < 1 || (p_.bsf < 1 && *label_points > 0)) return;
@@ -405,6 +452,8 @@ class Executor {
   std::vector<EntryDraw> draws_;
   std::vector<ViewEllipsoid> ellipsoids_;
   std::vector<int8_t> ellipsoid_state_;
+  CornerTables corner_tables_;
+  std::vector<Point2> corners_;  // the outline or stick being drawn
 };
 
 }  // namespace
@@ -617,12 +666,15 @@ std::vector<StickPair> find_sticks(const Structure& s, const StructureDrawing& d
       }
   std::unordered_map<int32_t, std::vector<int32_t>> entries_of_code;
   const Exclusions excluded(d.exclusions);
-  EntryGrid grid(reach, s.codes.size());
+  // Each entry is paired with the entries before it.
+  const BoxGrid grid(reach, view);
   std::vector<int32_t> candidates;
   for (size_t i = 0; i < s.codes.size(); ++i) {
     const int32_t ci = s.codes[i];
     candidates.clear();
-    grid.near(view[i], [&](int32_t j) { candidates.push_back(j); });
+    grid.near(view[i], [&](int32_t j) {
+      if (j < static_cast<int32_t>(i)) candidates.push_back(j);
+    });
     if (chains) {
       auto it = chain_neighbours.find(ci);
       if (it != chain_neighbours.end())
@@ -658,7 +710,6 @@ std::vector<StickPair> find_sticks(const Structure& s, const StructureDrawing& d
         }
       }
     }
-    grid.add(static_cast<int32_t>(i), view[i]);
     for (Sparse& sp : sparse) {
       if (in_range(ni, sp.rule->u1, sp.rule->u2)) sp.u.push_back(static_cast<int32_t>(i));
       if (in_range(ni, sp.rule->z1, sp.rule->z2)) sp.z.push_back(static_cast<int32_t>(i));

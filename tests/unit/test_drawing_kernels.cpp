@@ -2,6 +2,10 @@
 // at the canvas's interrupt, and the drawing record of a structure follows its atoms and resets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "commands/plot_execution.h"
 #include "core/canvas.h"
 #include "core/frontend.h"
+#include "drawing/entry_grid.h"
 #include "drawing/plot_executor.h"
 #include "drawing/plot_rules.h"
 #include "drawing/stroke_font.h"
@@ -140,4 +145,49 @@ TEST(DrawingKernels, TheStructureResetClearsOnlyItsOwnDrawing) {
   EXPECT_TRUE(s.e.structure_drawings[1].exclusions.empty());
   EXPECT_EQ(s.e.structure_drawings[0].group_list.size(), 2u);
   EXPECT_EQ(s.e.structure_drawings[0].exclusions, (std::vector<int32_t>{identity_code(1), 0}));
+}
+
+// The box grid names, for every position, at least the positions within its reach (those that
+// are finite), whatever the spread: clustered, spread so wide that the cubes grow, on a plane,
+// all at one point; the others it may name as well.
+TEST(DrawingKernels, TheBoxGridMissesNoNeighbourWithinReach) {
+  struct Case {
+    const char* what;
+    float reach, spread;
+    int count;
+    bool flat;
+  };
+  for (const Case& c : std::vector<Case>{{"cluster", 1.7f, 12, 800, false},
+                                         {"spread wide", 1.7f, 5000, 800, false},
+                                         {"on a plane", 1.0f, 20, 600, true},
+                                         {"one point", 1.0f, 0, 50, false}}) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-c.spread, c.spread);
+    std::vector<Vec3> p;
+    for (int i = 0; i < c.count; ++i) p.push_back({u(rng), u(rng), c.flat ? 0.0f : u(rng)});
+    // pairs at the reach and just inside it, and positions that are no positions
+    p.push_back({0, 0, 0});
+    p.push_back({c.reach, 0, 0});
+    p.push_back({-c.reach * 0.999f, c.reach * 0.001f, 0});
+    p.push_back({std::nanf(""), 0, 0});
+    p.push_back({0, std::numeric_limits<float>::infinity(), 0});
+    const BoxGrid grid(c.reach, p);
+    ASSERT_TRUE(grid.active()) << c.what;
+    for (size_t i = 0; i < p.size(); ++i) {
+      std::vector<int32_t> named;
+      grid.near(p[i], [&](int32_t j) { named.push_back(j); });
+      std::sort(named.begin(), named.end());
+      EXPECT_EQ(std::adjacent_find(named.begin(), named.end()), named.end()) << c.what;
+      for (size_t j = 0; j < p.size(); ++j) {
+        const bool finite = std::isfinite(p[j][0]) && std::isfinite(p[j][1]);
+        const bool within = finite && std::isfinite(p[i][0]) && std::isfinite(p[i][1]) &&
+                            length(difference(p[i], p[j])) <= c.reach;
+        const bool found = std::binary_search(named.begin(), named.end(), int32_t(j));
+        if (within) EXPECT_TRUE(found) << c.what << ": " << i << " and " << j;
+        if (!finite) EXPECT_FALSE(found) << c.what << ": " << j;
+      }
+    }
+  }
+  EXPECT_FALSE(BoxGrid(0, {{0, 0, 0}}).active());
+  EXPECT_FALSE(BoxGrid(1, {{std::nanf(""), 0, 0}}).active());
 }
