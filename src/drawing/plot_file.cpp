@@ -30,24 +30,36 @@ void append_int(std::string& out, long v) {
   out.append(buf, r.ptr);
 }
 
-// A real with at most three decimals, without trailing zeros (rounded in thousandths, written
-// with the integer formatter: this is where a large picture spends its time).
+// A real with at most three decimals, without trailing zeros (rounded in thousandths: this is
+// where a large picture spends its time). A float times 1000 is exact in a double, with far
+// fewer bits than a double holds, so adding a half cannot round across a whole number: the
+// truncation rounds halves away from zero as llround does.
 void append_real(std::string& out, float v) {
   if (!std::isfinite(v)) v = 0.0f;
   v = std::clamp(v, -1.0e7f, 1.0e7f);
-  long long m = std::llround(static_cast<double>(v) * 1000.0);
-  if (m < 0) {
-    out += '-';
-    m = -m;
+  const double x = static_cast<double>(v) * 1000.0;
+  const auto thousandths = static_cast<uint64_t>(std::fabs(x) + 0.5);
+  uint64_t m = thousandths;
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  const auto frac = static_cast<unsigned>(m % 1000);
+  m /= 1000;
+  if (frac != 0) {
+    char digits[3] = {static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
+                      static_cast<char>('0' + frac % 10)};
+    int n = 3;
+    while (digits[n - 1] == '0') --n;
+    p -= n;
+    std::copy(digits, digits + n, p);
+    *--p = '.';
   }
-  append_int(out, static_cast<long>(m / 1000));
-  int frac = static_cast<int>(m % 1000);
-  if (frac == 0) return;
-  char digits[4] = {'.', static_cast<char>('0' + frac / 100),
-                    static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
-  int n = 4;
-  while (digits[n - 1] == '0') --n;
-  out.append(digits, static_cast<size_t>(n));
+  do {
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (x < 0 && thousandths != 0) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 void append_hex_colour(std::string& out, int pen) {
