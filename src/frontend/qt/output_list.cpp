@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTimer>
+#include <optional>
 
 namespace latix::qt {
 
@@ -39,21 +40,26 @@ namespace {
 
 // The system's fixed-width font. Some monospaced families (variable fonts among them) do not
 // declare their spacing, so the font matcher calls them proportional; then an installed family
-// that does declare it is taken instead, so columns line up.
+// that does declare it is taken instead, so columns line up. The well-known families are tried
+// first: asking every installed family for its spacing loads them all, which is slow.
 QFont fixed_width_font() {
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   if (QFontInfo(f).fixedPitch()) return f;
-  QStringList preferred{"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Courier New"};
   const QStringList all = QFontDatabase::families();
-  for (const QString& family : all)
-    if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
-      preferred << family;
-  for (const QString& family : preferred) {
-    if (!all.contains(family) || !QFontDatabase::isFixedPitch(family)) continue;
+  auto usable = [&f](const QString& family) -> std::optional<QFont> {
+    if (!QFontDatabase::isFixedPitch(family)) return std::nullopt;
     QFont g(family);
     g.setPointSizeF(f.pointSizeF() > 0 ? f.pointSizeF() : 10);
-    if (QFontInfo(g).fixedPitch()) return g;
-  }
+    if (!QFontInfo(g).fixedPitch()) return std::nullopt;
+    return g;
+  };
+  const QStringList preferred{"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Courier New"};
+  for (const QString& family : preferred)
+    if (all.contains(family))
+      if (auto g = usable(family)) return *g;
+  for (const QString& family : all)
+    if (!QFontDatabase::isPrivateFamily(family))
+      if (auto g = usable(family)) return *g;
   return f;
 }
 
