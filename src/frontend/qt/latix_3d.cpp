@@ -222,8 +222,7 @@ void CLatix3D::delete_lists() {
   }
   if (texture_name_ != 0) glDeleteTextures(1, &texture_name_);
   texture_name_ = 0;
-  if (mesh_list_ != 0) glDeleteLists(mesh_list_, 1);
-  mesh_list_ = 0;
+  mesh_ready_ = false;
   mesh_.data.clear();
   mesh_.indices.clear();
 }
@@ -249,10 +248,9 @@ void CLatix3D::build_mesh() {
     append_stick(mesh_, at(b), at(a), s.radius, tessellation_,
                  colours_[static_cast<size_t>(pen_index(s.colour))].data());
   }
-  mesh_list_ = glGenLists(1);
-  glNewList(mesh_list_, GL_COMPILE);
-  draw_mesh();
-  glEndList();
+  // Drawn from the arrays each frame: compiling them into a display list costs Mesa's software
+  // renderer more than it saves, for the first frame and for turning alike.
+  mesh_ready_ = true;
 }
 
 void CLatix3D::draw_mesh() {
@@ -372,7 +370,7 @@ void CLatix3D::build_quadric_lists() {
 
 void CLatix3D::draw_frame(bool advance, bool immediate) {
   // Drawn from the records: wire spheres and sticks (solid ones are in the mesh).
-  GLUquadric* quadric = immediate && mesh_list_ == 0 ? new_quadric() : nullptr;
+  GLUquadric* quadric = immediate && !mesh_ready_ ? new_quadric() : nullptr;
   if (advance) angle_ += step_;
   if (angle_ >= 360) angle_ -= 360;
   const Vec3& e = camera_.eye;
@@ -400,14 +398,10 @@ void CLatix3D::draw_frame(bool advance, bool immediate) {
 
   glPushMatrix();
   glRotatef(angle_, 1, 0, 0);
-  if (mesh_list_ != 0) {
+  if (mesh_ready_) {
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
-    if (immediate) {
-      draw_mesh();
-    } else {
-      glCallList(mesh_list_);
-    }
+    draw_mesh();
     glDisable(GL_COLOR_MATERIAL);
   }
   for (const SceneSphere& s : scene_.spheres) {

@@ -1,6 +1,7 @@
 // The 3D view: the engine's scene drawn as a shaded ball-and-stick model with fixed-function
-// OpenGL (display lists, GLU quadrics) in a compatibility-profile context, turned and moved by
-// the mouse and keys, rotating on a timer, exported as EPS (feedback mode) or PNG (off screen).
+// OpenGL (vertex arrays, display lists, GLU quadrics) in a compatibility-profile context, turned
+// and moved by the mouse and keys, rotating on a timer, exported as EPS (feedback mode) or PNG (off
+// screen).
 #pragma once
 
 #include <QImage>
@@ -114,9 +115,9 @@ class CLatix3D : public QOpenGLWidget, public View3D {
   double last_x_ = 0, last_y_ = 0;
   std::array<Rgba, 16> colours_{};
   Rgba saved_background_{};
-  // Solid spheres and sticks: their triangles in one list, drawn in one call.
+  // Solid spheres and sticks: their triangles in one mesh, drawn in one call.
   Mesh mesh_;
-  unsigned mesh_list_ = 0;
+  bool mesh_ready_ = false;
   void build_mesh();
   void draw_mesh();
   QImage texture_image_;
