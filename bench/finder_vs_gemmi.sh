@@ -5,6 +5,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-build}" && pwd)"
-"$build/bench/bench_finder" --benchmark_filter=BM_FmMoleculeGrid --benchmark_min_time=0.5s \
+"$build/bench/bench_finder" --benchmark_filter=BM_FmMoleculeGrid --benchmark_min_time=0.5 \
   --benchmark_format=console 2>/dev/null | grep BM_
 /usr/bin/python3 "$here/gemmi_molecules.py"
