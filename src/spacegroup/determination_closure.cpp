@@ -93,6 +93,9 @@ restart:
         k = 0;
       }
   }
+  // A cell halved along a centring can leave axes beyond the directions the analysis knows:
+  // the reduced cell of the new axes holds them again.
+  if (!all_analysable()) reduce_to_niggli();
   if (!analyse_all()) {
     return invalid_symmetry();
   }
