@@ -118,6 +118,17 @@ TEST_F(AtomSymmetry, ReportsOnlyAndRefusesBadInput) {
     EXPECT_TRUE(seen) << c.extra[0];
     EXPECT_EQ(e.current().space_group_number == 225, c.applied) << c.extra[0];
   }
+  // Rock salt given in a lower group (Pm-3m, two sites of each element): its own group, one
+  // atom of each element left.
+  {
+    ScriptFrontEnd fe({"z 5.64 5.64 5.64 ; hms pm-3m ; ae 2",
+                       "at 0 0 0 .5 Na 1 ; at 0 .5 .5 .5 Na 2",
+                       "at .5 .5 .5 .5 Cl 1 ; at .5 0 0 .5 Cl 2", "syat .01 1"});
+    Engine e(fe, all_commands());
+    e.run();
+    EXPECT_EQ(e.current().space_group_number, 225);
+    EXPECT_EQ(e.current().atom_count - 2, 2);
+  }
   ScriptFrontEnd fe({"z 5 5 5", "syat .01"});
   Engine e(fe, all_commands());
   e.run();
