@@ -5,6 +5,7 @@ Run with Debian's interpreter, which carries python3-cctbx:
 
     /usr/bin/python3 tools/gen_rgs_families.py                 # tests/data/rgs_families_sample.txt
     /usr/bin/python3 tools/gen_rgs_families.py --all OUT       # every family of every setting
+                                                               # (OUT and OUT-skewed)
 
 Each setting (a cell of volume 1000 that suits it, all its operations) is disguised in these
 ways, one case each:
@@ -15,6 +16,14 @@ ways, one case each:
   shuffle   operations in random order, translations offset by whole cells
   noise     noise of up to 1e-4 on every translation
   dropped   one operation left out (the rest still generate the group)
+  skewed    a random unimodular change of basis with entries up to 2 (a sheared, acute or
+            nearly flat cell) and noise of up to 1e-4 on every translation
+  primitive a centred setting in its Niggli-reduced primitive cell (cctbx), whose operations
+            carry the centring as fractional translations along skewed axes; settings
+            without centring get the skewed disguise
+
+The first six families are sampled into tests/data/rgs_families_sample.txt, skewed and
+primitive into tests/data/rgs_skewed_sample.txt (each with a seed of its own).
 
 A case is written like the cross-check data (SETTING, CELL, OP ..., STD ..., END) with the
 family after the symbol; STD lists the standard setting the determination must reach (unique
@@ -34,6 +43,10 @@ from gen_rgs_crosscheck import standard_info
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_SAMPLE = os.path.join(ROOT, "tests", "data", "rgs_families_sample.txt")
 FAMILIES = ["grid", "offgrid", "basis", "shuffle", "noise", "dropped"]
+# Later families, sampled into a file of their own so that the first sample stays as it was.
+SKEWED_FAMILIES = ["skewed", "primitive"]
+OUT_SKEWED = os.path.join(ROOT, "tests", "data", "rgs_skewed_sample.txt")
+SKEWED_SEED = 20261218
 SAMPLE_SEED = 20261215
 SAMPLE_EVERY = 5  # the sample keeps one case in this many
 # Unimodular changes of basis (columns: new axes in terms of the old), all right-handed.
@@ -119,7 +132,73 @@ def new_cell(cell, p):
     return (ln[0], ln[1], ln[2], ang(1, 2), ang(0, 2), ang(0, 1))
 
 
-def disguise(family, cell, ops, rng):
+def skew_matrix(rng):
+    """A right-handed unimodular matrix with entries in -2..2, not the identity."""
+    while True:
+        m = [[rng.randint(-2, 2) for _ in range(3)] for _ in range(3)]
+        det = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+        if det == 1 and m != [[1, 0, 0], [0, 1, 0], [0, 0, 1]]:
+            return m
+
+
+def rebased(cell, ops, p):
+    """Operations and cell in the new axes p (columns in terms of the old), closed over the old
+    lattice translations that fall inside the new cell."""
+    pi = inverse(p)
+    out = {}
+    lattice = [[Fraction(0)] * 3]
+    for i in range(-3, 4):
+        for j in range(-3, 4):
+            for k in range(-3, 4):
+                f = matvec(pi, [i, j, k])
+                if all(0 <= x < 1 for x in f):
+                    lattice.append(f)
+    for w, t in ops:
+        w2 = matmul(matmul(pi, w), p)
+        if any(x.denominator != 1 for row in w2 for x in map(Fraction, row)):
+            raise ValueError("not a lattice basis")
+        w2 = [[int(x) for x in row] for row in w2]
+        t2 = matvec(pi, t)
+        for l in lattice:
+            tt = tuple((t2[i] + l[i]) % 1 for i in range(3))
+            out[(tuple(map(tuple, w2)), tt)] = (w2, list(tt))
+    return new_cell(cell, p), list(out.values())
+
+
+def noisy(ops, rng):
+    return [(w, [x + Fraction(round(rng.uniform(0, 1e-4), 7)).limit_denominator(10**7)
+                 for x in t]) for w, t in ops]
+
+
+def disguise(family, cell, ops, rng, info=None):
+    if family == "primitive" and info is not None and info.group().n_ltr() > 1:
+        prim = info.change_of_basis_op_to_primitive_setting()
+        uc = info.any_compatible_unit_cell(volume=1000)
+        # New axes in terms of the old (as TZ takes them): the inverse of cctbx's change of basis.
+        m = prim.c_inv().r().as_rational()
+        p = [[Fraction(m[3 * r + c].numerator(), m[3 * r + c].denominator()) for c in range(3)]
+             for r in range(3)]
+        cell2, ops2 = rebased(cell, ops, p)
+        # and a Niggli reduction of the primitive cell, as a further unimodular change
+        puc = uc.change_basis(prim)
+        red = puc.niggli_reduction().r_inv()
+        q = [[int(red[3 * r + c]) for c in range(3)] for r in range(3)]
+        if (q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) -
+                q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
+                q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0])) < 0:
+            q = [[-x for x in row] for row in q]
+        cell3, ops3 = rebased(cell2, ops2, q)
+        return cell3, noisy(ops3, rng)
+    if family in ("skewed", "primitive"):
+        for _ in range(50):
+            p = skew_matrix(rng)
+            c = new_cell(cell, p)
+            if min(c[3:]) > 15 and max(c[3:]) < 165 and sum(c[3:]) < 355:
+                break
+        cell2, ops2 = rebased(cell, ops, p)
+        return cell2, noisy(ops2, rng)
     if family == "grid":
         s = [Fraction(rng.randrange(12), 12) for _ in range(3)]
         return cell, shifted(ops, s)
@@ -150,7 +229,7 @@ def disguise(family, cell, ops, rng):
     raise ValueError(family)
 
 
-def cases(rng):
+def cases(rng, families=FAMILIES):
     index = 0
     for symbol in sgtbx.space_group_symbol_iterator():
         index += 1
@@ -161,16 +240,16 @@ def cases(rng):
         std = standard_info(number).group()
         std_ops = [op.mod_positive().as_xyz() for op in std.all_ops()]
         name = info.type().lookup_symbol().replace(" ", "")
-        for family in FAMILIES:
-            cell, ops = disguise(family, uc, ops_of(group), rng)
+        for family in families:
+            cell, ops = disguise(family, uc, ops_of(group), rng, info)
             yield index, number, name, family, cell, ops, std_ops
 
 
-def write(path, keep):
-    rng = random.Random(SAMPLE_SEED)
+def write(path, keep, families=FAMILIES, seed=SAMPLE_SEED):
+    rng = random.Random(seed)
     lines = ["# Generated by tools/gen_rgs_families.py from cctbx; do not edit."]
     k = 0
-    for index, number, name, family, cell, ops, std_ops in cases(rng):
+    for index, number, name, family, cell, ops, std_ops in cases(rng, families):
         k += 1
         if not keep(k):
             continue
@@ -189,8 +268,11 @@ def main():
     args = ap.parse_args()
     if args.all:
         write(args.all, lambda k: True)
+        root, ext = os.path.splitext(args.all)
+        write(root + "-skewed" + ext, lambda k: True, SKEWED_FAMILIES, SKEWED_SEED)
     else:
         write(OUT_SAMPLE, lambda k: k % SAMPLE_EVERY == 1)
+        write(OUT_SKEWED, lambda k: k % SAMPLE_EVERY == 1, SKEWED_FAMILIES, SKEWED_SEED)
 
 
 if __name__ == "__main__":

@@ -837,6 +837,19 @@ std::vector<std::string> result_file_lines(const Determination& d, const ResultF
   return lines;
 }
 
+bool apply_determination(Engine& e, const Determination& d, float copies_tolerance) {
+  std::vector<std::string> lines = result_file_lines(d, ResultFileOptions{});
+  if (copies_tolerance > 0.0f)
+    for (std::string& line : lines)
+      if (line.rfind("RPSY", 0) == 0)
+        line = fmt("(A,F6.3,A)", {"RPSY * * ", copies_tolerance, " -1; NPZ * *"});
+  if (!e.attach_unit_file(kResultUnit, kResultFile, UnitFile::Mode::kWrite)) return false;
+  for (const std::string& line : lines) e.output_line(kResultUnit, line);
+  e.detach_unit_file(kResultUnit);
+  e.inject_line(std::string("GET ") + kResultFile);
+  return true;
+}
+
 // RGS with its option: <= 0 interactive, >= 1 batch on FOR007.DAT, >= 2 also the monoclinic
 // permutation. A batch run that wrote its result file has the main program execute it next.
 void run_determination(Engine& e, int option) {

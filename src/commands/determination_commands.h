@@ -15,4 +15,12 @@ namespace latix {
 // for a failed determination the line that reports its error number.
 std::vector<std::string> result_file_lines(const Determination& d, const ResultFileOptions& o);
 
+class Engine;
+
+// A determination applied as a batch run of RGS applies it: the result file (RGS.OUT) is
+// written with the default options and the main program executes it next. With a positive
+// `copies_tolerance` (Angstrom) RPSY removes the copies of atoms of the same type within it,
+// not only those an expansion made of one atom. False when the file could not be written.
+bool apply_determination(Engine& e, const Determination& d, float copies_tolerance = 0.0f);
+
 }  // namespace latix

@@ -22,7 +22,8 @@ extern const ModuleRows kGeneralModule, kCodeListModule, kGenerationModule, kPlo
     kSymmetryCopiesModule, kCellPositionsModule, kSubgroupModule, kWyckoffModule,
     kDisplacementModule, kGroupModule, kPointerEditModule, kMeasureModule, kCifModule, kShelxModule,
     kPlaneModule, kComparisonModule, kBondValenceModule, kGeometryModule, kMacroModule,
-    kBestPlaneModule, kMinOverlapModule, kCellOutlineModule, kMoleculeFinderModule;
+    kBestPlaneModule, kMinOverlapModule, kCellOutlineModule, kMoleculeFinderModule,
+    kSymmetrySearchModule;
 std::span<const ModuleRows> unbuilt_modules();
 
 namespace {
@@ -78,7 +79,8 @@ std::vector<const ModuleRows*> make_modules() {
                                       &kBestPlaneModule,
                                       &kMinOverlapModule,
                                       &kCellOutlineModule,
-                                      &kMoleculeFinderModule};
+                                      &kMoleculeFinderModule,
+                                      &kSymmetrySearchModule};
   for (const ModuleRows& u : unbuilt_modules()) m.push_back(&u);
   std::stable_sort(m.begin(), m.end(),
                    [](const ModuleRows* a, const ModuleRows* b) { return a->module < b->module; });

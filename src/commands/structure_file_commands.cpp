@@ -9,6 +9,7 @@
 #include "drawing/plot_file_lines.h"
 #include "engine/engine.h"
 #include "engine/session_file.h"
+#include "model/symmetry_text.h"
 
 namespace latix {
 
@@ -56,7 +57,10 @@ void write_space_group_input(Engine& e) {
   const Cell& c = s.cell;
   std::vector<std::string> lines{
       fmt("(A,3F10.5,3F10.4,A)", {"Z", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, "; ES 1 192"})};
-  for (std::string& line : operation_lines(s)) lines.push_back(std::move(line));
+  // The detection program holds the identity from its start and refuses it a second time.
+  const std::string identity = symmetry_file_line(SymOp::identity());
+  for (std::string& line : operation_lines(s))
+    if (line != identity) lines.push_back(std::move(line));
   lines.emplace_back("EOF");
   e.write_unit_file(unit, lines, false);
   close(e, unit);

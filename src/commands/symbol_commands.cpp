@@ -28,8 +28,10 @@ void fail_load(Engine& e) {
 }
 
 // Loads the generator record of a code into the (already reset) current structure. `symbol`
-// names the group in the messages (empty: the index symbol of the code).
-bool load_record(Engine& e, int code, std::string symbol) {
+// names the group in the messages (empty: the index symbol of the code). A typed symbol
+// (`by_symbol`) of a group with several settings loads its standard setting when no setting
+// option chooses one; a number stops there.
+bool load_record(Engine& e, int code, std::string symbol, bool by_symbol = false) {
   Structure& s = e.current();
   while (true) {
     if (code == 3101 || code == 3301 || code == 6101 || code == 6201) code /= 100;
@@ -60,6 +62,12 @@ bool load_record(Engine& e, int code, std::string symbol) {
         e.displayf("(12X,A)", {"*** not unique (setting) ***"});
         int option = e.spacegroup.setting_option;
         int chosen = option >= 1 && code <= 230 ? code_for_option(code, symbol, option) : 0;
+        if (option == 0 && by_symbol && code <= 230) {
+          chosen = standard_setting_code(code, symbol);
+          if (chosen != 0)
+            e.displayf("(12X,A,A,A,I6,A)", {"*** standard setting ", symbol_of_code(chosen),
+                                            " taken (spg-no.", chosen, ") ***"});
+        }
         if (chosen != 0 && spacegroup::find_generators(chosen)) {
           code = chosen;
           symbol.clear();
@@ -156,7 +164,7 @@ bool load_symbol(Engine& e, std::string_view typed) {
     if (!settled_as_not_found(symbol)) {
       if (std::optional<WrittenSymbol> w =
               resolve_written_symbol(typed, e.spacegroup.setting_option))
-        return load_record(e, w->code, w->symbol);
+        return load_record(e, w->code, w->symbol, true);
     }
     // The symbol line the CIF reader writes asks for the alternative symbols when the symbol is
     // none of the table (nor a written form of one): its HMS becomes EHMS and the line is read
@@ -176,7 +184,7 @@ bool load_symbol(Engine& e, std::string_view typed) {
     fail_load(e);
     return false;
   }
-  return load_record(e, entry->code, symbol);
+  return load_record(e, entry->code, symbol, true);
 }
 
 bool load_code(Engine& e, int code) {

@@ -107,12 +107,6 @@ constexpr CommandRow kModule57[] = {
 constexpr CommandRow kModule59[] = {
     {"MDLS", 5901}, {"AR", 5902}, {"WR", 5903}, {"OR", 5904}, {"ARE", 5905}, {"WRE", 5906},
 };
-constexpr CommandRow kModule62[] = {
-    {"SFND", 6201},
-    {"SDEL", 6202},
-    {"ZIDL", 6203},
-    {"SSFD", 6206},
-};
 constexpr CommandRow kModule63[] = {
     {"AZIN", 6301},
     {"UC", 6302, After::kEndCheck},
@@ -156,9 +150,8 @@ constexpr ModuleRows kUnbuilt[] = {
     {32, kModule32}, {33, kModule33}, {35, kModule35}, {36, kModule36}, {38, kModule38},
     {42, kModule42}, {43, kModule43}, {44, kModule44}, {45, kModule45}, {46, kModule46},
     {49, kModule49}, {50, kModule50}, {52, kModule52}, {57, kModule57}, {59, kModule59},
-    {62, kModule62}, {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67},
-    {76, kModule76}, {85, kModule85}, {87, kModule87}, {89, kModule89}, {90, kModule90},
-    {91, kModule91},
+    {63, kModule63}, {65, kModule65}, {66, kModule66}, {67, kModule67}, {76, kModule76},
+    {85, kModule85}, {87, kModule87}, {89, kModule89}, {90, kModule90}, {91, kModule91},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/lattice_reduction.h"
 #include "spacegroup/determination_internal.h"
 #include "spacegroup/exact_setting.h"
 
@@ -22,13 +23,55 @@ namespace {
 
 constexpr int kMaxRuns = 4;  // identifications of one batch run before it gives up
 
+// The exact step in the Niggli-reduced cell of the given axes, for sheared cells, where the
+// large entries of the operations multiply the noise of their translations.
+std::optional<ExactSetting> exact_setting_in_reduced_cell(
+    const std::array<float, 6>& cell, const std::vector<std::pair<Mat3, Vec3>>& ops) {
+  const std::optional<Mat3> axes = niggli_axes(cell);
+  if (!axes) return std::nullopt;
+  const Mat3& m = *axes;
+  Mat3 mi;
+  invert(m, mi);
+  std::vector<std::pair<Mat3, Vec3>> reduced;
+  for (const auto& [w, t] : ops) {
+    Mat3 w2 = mi * w * m;
+    for (float& x : w2.a) x = std::round(x) + 0.0f;
+    reduced.emplace_back(w2, mi * t);
+  }
+  // The reduced cell: the metric G' = M^T G M.
+  const Metric6 g6 = metric_of(cell_of_constants(cell));  // aa, bb, cc, bc, ac, ab
+  const double g[3][3] = {{g6[0], g6[5], g6[4]}, {g6[5], g6[1], g6[3]}, {g6[4], g6[3], g6[2]}};
+  double h[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) h[i][j] += m(k, i) * g[k][l] * m(l, j);
+  const Cell rc = cell_of({h[0][0], h[1][1], h[2][2], h[1][2], h[0][2], h[0][1]});
+  std::optional<ExactSetting> found =
+      exact_setting({rc.a, rc.b, rc.c, rc.alpha, rc.beta, rc.gamma}, reduced);
+  if (!found) return std::nullopt;
+  found->transformation = m * found->transformation;
+  found->origin_shift = m * found->origin_shift;
+  // The result must hold for the operations as given.
+  if (!operations_in_standard_setting(found->number, ops, found->origin_shift,
+                                      found->transformation))
+    return std::nullopt;
+  return found;
+}
+
 }  // namespace
 
 // ---- the run ----
 // Loop of RGS: step A, step B, and after a failed identification the cell reduction, the
 // analysis and the coordinate system search before identifying again.
 void Determiner::run() {
-  take_snapshot();
+  // A typed run that follows one which ended in new axes: when the identification fails in
+  // these axes too, the exact step decides now, as a batch run does after its second
+  // identification, so that the same operations give the same answer both ways.
+  const bool repeated = !t_.batch && t_.state == SearchState::kRetry;
+  // It checks its results against the operations as the first run took them (the rules have
+  // moved them onto the grid since).
+  if (!repeated || snapshot_.empty()) take_snapshot();
   // The cell of the starting axes, in which the snapshot holds the operations.
   Mat3 back;
   invert(t_.p, back);
@@ -37,13 +80,15 @@ void Determiner::run() {
   const std::vector<std::pair<Mat3, Vec3>> given = snapshot_;
   run_rules();
   const bool settled = t_.state == SearchState::kFound;
-  const bool pending = t_.state == SearchState::kRetry && !t_.failure;  // interactive, new axes
+  const bool pending =
+      t_.state == SearchState::kRetry && !t_.failure && !repeated;  // interactive, new axes
   if (!settled && !pending && t_.given == 0) identify_exactly(start_cell, given);
 }
 
 bool Determiner::identify_exactly(const std::array<float, 6>& cell,
                                   const std::vector<std::pair<Mat3, Vec3>>& ops) {
   std::optional<ExactSetting> found = exact_setting(cell, ops);
+  if (!found) found = exact_setting_in_reduced_cell(cell, ops);
   if (!found) return false;
   const int n = found->number;
   std::optional<std::set<spacegroup::IntOp>> group = standard_group(n);

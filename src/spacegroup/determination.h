@@ -60,6 +60,10 @@ struct DeterminationTable {
   int count = 1;
   // accumulated transformation and origin
   Mat3 p;
+  // The reductions of the cell made while operations were added (their axes beyond the
+  // analysis's directions): new axes in terms of the axes the operations are given in, which
+  // every later operation is transformed by.
+  Mat3 entry_axes;
   Vec3 origin{0, 0, 0};
   // result
   int number = 0;
@@ -178,6 +182,13 @@ class Determiner {
   RgsOp& op(int k) { return t_.ops[static_cast<size_t>(k - 1)]; }
   const RgsOp& op(int k) const { return t_.ops[static_cast<size_t>(k - 1)]; }
   bool analyse(int k);
+  // The failure reason of operation k's analysis (0: analysed), without a report.
+  int analysis_failure(int k) const;
+  bool all_analysable() const;
+  // The table to the Niggli-reduced cell of its axes, where the axes of the operations have
+  // small indices again; false when the cell is reduced already or the change was refused.
+  bool reduce_to_niggli();
+  bool duplicate_of_earlier() const;  // the last operation of the table is an earlier one
   void remove_op(int k);
   std::string listing_line(int k) const;
   Cell transformed_cell(const Mat3& t) const;

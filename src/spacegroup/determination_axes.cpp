@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/format.h"
+#include "model/lattice_reduction.h"
 #include "spacegroup/determination.h"
 #include "spacegroup/determination_internal.h"
 
@@ -147,6 +149,32 @@ void Determiner::shift_origin(const Vec3& sft) {
   }
   if (t_.more > 1) outf("(a,3f10.6)", {"New origin ", t_.origin[0], t_.origin[1], t_.origin[2]});
   analyse_all();
+}
+
+namespace determination_detail {
+
+std::optional<Mat3> niggli_axes(const std::array<float, 6>& c) {
+  const Reduced r = niggli_reduce(metric_of(cell_of_constants(c)));
+  Mat3 m;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const double x = r.to_reduced[static_cast<size_t>(row)][static_cast<size_t>(col)];
+      if (std::fabs(x - std::round(x)) > 1e-6) return std::nullopt;
+      m(row, col) = static_cast<float>(std::round(x)) + 0.0f;
+    }
+  // The reduced cell keeps its angles when all three axes turn round.
+  if (determinant(m) < 0.0f)
+    for (float& x : m.a) x = -x + 0.0f;
+  if (same_matrix(m, Mat3::identity(), 0.001f) || std::fabs(determinant(m) - 1.0f) > 1e-3f)
+    return std::nullopt;
+  return m;
+}
+
+}  // namespace determination_detail
+
+bool Determiner::reduce_to_niggli() {
+  const std::optional<Mat3> m = niggli_axes(t_.cell);
+  return m && transform(*m);
 }
 
 // ---- cell reduction ----

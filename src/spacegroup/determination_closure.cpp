@@ -93,6 +93,12 @@ restart:
         k = 0;
       }
   }
+  // A cell halved along a centring can leave axes beyond the directions the analysis knows:
+  // the reduced cell of the new axes holds them again.
+  if (!all_analysable()) reduce_to_niggli();
+  // The analyses that failed on the way (in the halved cell) do not count once every
+  // operation is analysed in the reduced one.
+  if (t_.failure == DeterminationFailure::kAnalysis && all_analysable()) t_.failure.reset();
   if (!analyse_all()) {
     return invalid_symmetry();
   }

@@ -1,4 +1,5 @@
 // The check of a result: the operations compared with a standard setting in exact integers.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -16,7 +17,8 @@ namespace {
 
 // An operation in exact integers, when W is integral and t lies on the grid of twelfths
 // (within the noise of measured or typed values).
-std::optional<spacegroup::IntOp> exact_op(const Mat3& w, const Vec3& t) {
+std::optional<spacegroup::IntOp> exact_op(const Mat3& w, const Vec3& t,
+                                          const Vec3& tolerance = Vec3{0.05f, 0.05f, 0.05f}) {
   spacegroup::IntOp op;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
@@ -27,7 +29,7 @@ std::optional<spacegroup::IntOp> exact_op(const Mat3& w, const Vec3& t) {
     }
     float x = t[static_cast<size_t>(r)] * kGrid;
     float rx = std::round(x);
-    if (std::fabs(x - rx) > 0.05f) return std::nullopt;
+    if (std::fabs(x - rx) > tolerance[static_cast<size_t>(r)]) return std::nullopt;
     int v = static_cast<int>(rx) % kGridSteps;
     op.t[static_cast<size_t>(r)] = v < 0 ? v + kGridSteps : v;
   }
@@ -115,13 +117,26 @@ bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec
   if (std::fabs(determinant(p)) < 1e-6f) return false;
   invert(p, pi);
   std::vector<spacegroup::IntOp> gens;
+  // The operations made exact, back in the starting axes (origin aside): their order does not
+  // suffer the noise of the given translations, which large entries of W multiply.
+  std::vector<std::pair<Mat3, Vec3>> exact_given;
+  // The noise of the given translations (up to about 1e-4) grows with the entries of the
+  // change of axes; the grid of twelfths stays far apart.
+  Vec3 tolerance;
+  for (int r = 0; r < 3; ++r) {
+    const float row = std::fabs(pi(r, 0)) + std::fabs(pi(r, 1)) + std::fabs(pi(r, 2));
+    tolerance[static_cast<size_t>(r)] = std::clamp(kGrid * 4e-4f * row, 0.05f, 0.2f);
+  }
   for (const auto& [w, t] : ops) {
     Vec3 ws = w * shift;
     Vec3 ts;
     for (size_t i = 0; i < 3; ++i) ts[i] = t[i] - std::floor(t[i]) + ws[i] - shift[i];
-    std::optional<spacegroup::IntOp> e = exact_op(pi * w * p, pi * ts);
+    std::optional<spacegroup::IntOp> e = exact_op(pi * w * p, pi * ts, tolerance);
     if (!e) return false;
     gens.push_back(*e);
+    Vec3 tn = pi * ts;  // on the grid (exact_op checked it), whole cells kept
+    for (float& x : tn) x = std::round(x * kGrid) / kGrid;
+    exact_given.emplace_back(w, p * tn);
   }
   // The lattice of the starting axes, in the new ones.
   for (int c = 0; c < 3; ++c) {
@@ -134,7 +149,7 @@ bool operations_in_standard_setting(int n, const std::vector<std::pair<Mat3, Vec
   if (!got || !want || *got != *want) return false;
   // The new axes must span lattice translations of the group, not a finer lattice: the group
   // keeps its order per volume.
-  const double given = static_cast<double>(group_order(ops)) * std::fabs(determinant(p));
+  const double given = static_cast<double>(group_order(exact_given)) * std::fabs(determinant(p));
   return std::fabs(given - static_cast<double>(want->size())) < 1e-3 * given;
 }
 

@@ -3,6 +3,7 @@
 // setting. Only the determination's own sources include it.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "core/numeric.h"
+#include "model/structure.h"
 #include "spacegroup/tables.h"
 
 namespace latix::determination_detail {
@@ -42,6 +44,22 @@ inline bool same_translation(const Vec3& a, const Vec3& b, float tol) {
 inline bool is_identity_matrix(const Mat3& w, float tol) {
   return same_matrix(w, Mat3::identity(), tol);
 }
+
+// Cell constants (a, b, c, alpha, beta, gamma) as a cell.
+inline Cell cell_of_constants(const std::array<float, 6>& c) {
+  Cell cell;
+  cell.a = c[0];
+  cell.b = c[1];
+  cell.c = c[2];
+  cell.alpha = c[3];
+  cell.beta = c[4];
+  cell.gamma = c[5];
+  return cell;
+}
+
+// The change of axes to the Niggli-reduced cell of these constants (right-handed, integral,
+// unimodular); nothing when the cell is reduced already.
+std::optional<Mat3> niggli_axes(const std::array<float, 6>& cell);
 
 // The operations of the standard setting of space group n (closed, centrings included).
 std::optional<std::set<spacegroup::IntOp>> standard_group(int n);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr float kProductTol = 0.07f;  // products against the table
 constexpr float kDuplicateTol = 0.01f;
+constexpr int kNoAxisFound = 3;  // failure reason of the operation analysis
 
 bool plausible(const std::array<float, 6>& c) {
   bool ok = c[0] >= 0.9f && c[1] >= 0.9f && c[2] >= 0.9f;
@@ -40,12 +41,14 @@ void Determiner::start() {
   t_.state = SearchState::kNone;
   if (!t_.cell_given) t_.cell = {10, 10, 10, 90, 90, 90};
   t_.p = Mat3::identity();
+  t_.entry_axes = Mat3::identity();
   t_.origin = {0, 0, 0};
   remove_duplicates();
   set_metric();
 }
 
 void Determiner::clear_operations() {
+  t_.entry_axes = Mat3::identity();
   t_.count = 1;
   t_.ops[0] = RgsOp{};
 }
@@ -106,10 +109,31 @@ bool Determiner::analyse(int k) {
   return true;
 }
 
+int Determiner::analysis_failure(int k) const {
+  const RgsOp& o = op(k);
+  const SymmetryElement el = analyse_operation(o.w, o.t, t_.metric);
+  return el.failed() ? el.has_intrinsic : 0;
+}
+
+bool Determiner::all_analysable() const {
+  for (int k = 1; k <= t_.count; ++k)
+    if (analysis_failure(k) != 0) return false;
+  return true;
+}
+
 bool Determiner::analyse_all() {
   bool ok = true;
   for (int k = 1; k <= t_.count; ++k) ok = analyse(k) && ok;
   return ok;
+}
+
+bool Determiner::duplicate_of_earlier() const {
+  const RgsOp& last = op(t_.count);
+  for (int k = 1; k < t_.count; ++k)
+    if (same_matrix(op(k).w, last.w, kDuplicateTol) &&
+        same_translation(op(k).t, last.t, kDuplicateTol))
+      return true;
+  return false;
 }
 
 void Determiner::remove_op(int k) {
@@ -117,10 +141,21 @@ void Determiner::remove_op(int k) {
   --t_.count;
 }
 
-bool Determiner::add_operation(const Mat3& w, const Vec3& t) {
+bool Determiner::add_operation(const Mat3& given_w, const Vec3& given_t) {
   if (t_.count >= kRgsMaxOps) {
     table_full();
     return false;
+  }
+  // A new operation makes a new problem: the next run starts from the table as it stands.
+  if (t_.state == SearchState::kRetry) t_.state = SearchState::kNone;
+  Mat3 w = given_w;
+  Vec3 t = given_t;
+  if (!same_matrix(t_.entry_axes, Mat3::identity(), 1e-6f)) {
+    Mat3 inv;
+    invert(t_.entry_axes, inv);
+    w = inv * given_w * t_.entry_axes;
+    for (float& x : w.a) x = std::round(x) + 0.0f;
+    t = inv * given_t;
   }
   ++t_.count;
   RgsOp& o = op(t_.count);
@@ -128,17 +163,26 @@ bool Determiner::add_operation(const Mat3& w, const Vec3& t) {
   o.w = w;
   // Whole cells of translation are lattice translations: only the part in [0, 1) counts.
   for (size_t i = 0; i < 3; ++i) o.t[i] = translation_into_cell(t[i]);
+  // An axis beyond the directions the analysis knows, in a cell that is not reduced: the
+  // table goes to the reduced cell, where the axes have small indices (a duplicate is
+  // refused as before), and so do the operations that follow.
+  if (analysis_failure(t_.count) == kNoAxisFound && t_.cell_given && !duplicate_of_earlier()) {
+    Mat3 before;
+    invert(t_.p, before);
+    if (reduce_to_niggli()) {
+      Mat3 step = before * t_.p;
+      for (float& x : step.a) x = std::round(x) + 0.0f;
+      t_.entry_axes = t_.entry_axes * step;
+    }
+  }
   if (!analyse(t_.count)) {
     --t_.count;
     return false;
   }
-  for (int k = 1; k < t_.count; ++k) {
-    if (same_matrix(op(k).w, w, kDuplicateTol) &&
-        same_translation(op(k).t, op(t_.count).t, kDuplicateTol)) {
-      outf("(a,i3,a)", {"Duplicate symmetry", t_.count, " not accepted."});
-      --t_.count;
-      return false;
-    }
+  if (duplicate_of_earlier()) {
+    outf("(a,i3,a)", {"Duplicate symmetry", t_.count, " not accepted."});
+    --t_.count;
+    return false;
   }
   RgsOp& added = op(t_.count);
   int order = std::abs(added.type);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -76,11 +77,12 @@ std::vector<std::array<double, 3>> orbit(const std::vector<std::pair<Mat3, Vec3>
 
 // Whether the rotation parts (integral) generate a finite group of at most 48 matrices.
 bool finite_point_group(const std::vector<std::pair<Mat3, Vec3>>& ops) {
-  using M = std::array<int, 9>;
+  using M = std::array<int64_t, 9>;
+  constexpr int64_t kMaxEntry = 100000;
   std::vector<M> gens;
   for (const auto& op : ops) {
     M m{};
-    for (size_t i = 0; i < 9; ++i) m[i] = static_cast<int>(std::lround(op.first.a[i]));
+    for (size_t i = 0; i < 9; ++i) m[i] = std::llround(op.first.a[i]);
     gens.push_back(m);
   }
   std::vector<M> list{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
@@ -90,8 +92,10 @@ bool finite_point_group(const std::vector<std::pair<Mat3, Vec3>>& ops) {
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
           for (int k = 0; k < 3; ++k) p[3 * c + r] += g[3 * k + r] * list[i][3 * c + k];
-      for (int x : p)
-        if (x < -2 || x > 2) return false;
+      // Rotations of a crystallographic point group in a skewed basis have larger entries,
+      // but an element of infinite order grows without bound.
+      for (int64_t x : p)
+        if (x < -kMaxEntry || x > kMaxEntry) return false;
       if (std::find(list.begin(), list.end(), p) != list.end()) continue;
       list.push_back(p);
       if (list.size() > 48) return false;
@@ -146,56 +150,52 @@ Vec3 refined_shift(const std::vector<std::pair<Mat3, Vec3>>& ops, const Mat3& q,
   return out;
 }
 
-struct DatasetDeleter {
-  void operator()(SpglibDataset* d) const { spg_free_dataset(d); }
-};
-
-}  // namespace
-
-std::optional<ExactSetting> exact_setting(const std::array<float, 6>& cell,
-                                          const std::vector<std::pair<Mat3, Vec3>>& ops) {
-  for (const auto& [w, t] : ops)
-    for (float x : w.a)
-      if (!std::isfinite(x) || std::fabs(x - std::round(x)) > 0.01f) return std::nullopt;
-  for (const auto& [w, t] : ops)
-    for (float x : t)
-      if (!std::isfinite(x)) return std::nullopt;
-  if (!finite_point_group(ops)) return std::nullopt;
-  // Basis vectors as columns: a along x, b in the x-y plane.
+// Basis vectors as columns: a along x, b in the x-y plane; false for no cell.
+bool lattice_of(const std::array<float, 6>& cell, double (&lattice)[3][3]) {
   constexpr double kDeg = 3.14159265358979323846 / 180.0;
   const double a = cell[0], b = cell[1], c = cell[2];
   const double ca = std::cos(cell[3] * kDeg), cb = std::cos(cell[4] * kDeg),
                cg = std::cos(cell[5] * kDeg), sg = std::sin(cell[5] * kDeg);
-  if (!(a > 0 && b > 0 && c > 0) || std::fabs(sg) < 1e-6) return std::nullopt;
+  if (!(a > 0 && b > 0 && c > 0) || std::fabs(sg) < 1e-6) return false;
   const double cx = c * cb, cy = c * (ca - cb * cg) / sg;
   const double cz2 = c * c - cx * cx - cy * cy;
-  if (!(cz2 > 0)) return std::nullopt;
-  double lattice[3][3] = {{a, b * cg, cx}, {0, b * sg, cy}, {0, 0, std::sqrt(cz2)}};
+  if (!(cz2 > 0)) return false;
+  const double rows[3][3] = {{a, b * cg, cx}, {0, b * sg, cy}, {0, 0, std::sqrt(cz2)}};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) lattice[r][k] = rows[r][k];
+  return true;
+}
 
-  // The orbits of two points in no special position of any setting, as atoms of two kinds: the
-  // crystal they make has the symmetry of the group and no more (one orbit alone would lie in
-  // one layer across a polar axis and gain a mirror).
-  std::vector<std::array<double, 3>> points = orbit(ops, {0.0917, 0.2631, 0.4183});
-  const std::vector<std::array<double, 3>> second = orbit(ops, {0.3719, 0.1357, 0.7129});
-  if (points.empty() || second.empty()) return std::nullopt;
-  std::vector<int> types(points.size(), 1);
-  types.resize(points.size() + second.size(), 2);
-  points.insert(points.end(), second.begin(), second.end());
-  const int n_points = static_cast<int>(points.size());
-  auto* positions = reinterpret_cast<double(*)[3]>(points.data());
-  const double volume = lattice[0][0] * lattice[1][1] * lattice[2][2];
-  const double symprec = 2e-3 * std::cbrt(volume);
+struct DatasetDeleter {
+  void operator()(SpglibDataset* d) const { spg_free_dataset(d); }
+};
 
-  std::unique_ptr<SpglibDataset, DatasetDeleter> found(
-      spg_get_dataset(lattice, positions, types.data(), n_points, symprec));
-  if (!found || found->spacegroup_number < 1) return std::nullopt;
+using Dataset = std::unique_ptr<SpglibDataset, DatasetDeleter>;
+
+// spglib's dataset of the atoms, in the Hall setting the determination reports in; empty when
+// spglib finds no group.
+Dataset dataset_in_standard_setting(double (&lattice)[3][3],
+                                    std::vector<std::array<double, 3>>& points,
+                                    const std::vector<int>& types, double symprec) {
+  auto* xyz = reinterpret_cast<double(*)[3]>(points.data());
+  const int n = static_cast<int>(points.size());
+  Dataset found(spg_get_dataset(lattice, xyz, types.data(), n, symprec));
+  if (!found || found->spacegroup_number < 1) return nullptr;
   const int number = found->spacegroup_number;
   const int hall = hall_number_for(number);
   if (hall != found->hall_number) {
-    found.reset(spg_get_dataset_with_hall_number(lattice, positions, types.data(), n_points, hall,
-                                                 symprec));
-    if (!found || found->spacegroup_number != number) return std::nullopt;
+    found.reset(spg_get_dataset_with_hall_number(lattice, xyz, types.data(), n, hall, symprec));
+    if (!found || found->spacegroup_number != number) return nullptr;
   }
+  return found;
+}
+
+// The setting a dataset of the determination's Hall setting leads to: the new axes and the
+// origin shift in the given axes, made exact and verified on the operations.
+std::optional<ExactSetting> setting_of(const SpglibDataset& dataset,
+                                       const std::vector<std::pair<Mat3, Vec3>>& ops) {
+  const SpglibDataset* found = &dataset;
+  const int number = found->spacegroup_number;
   // x_standard = P x + p, so the new axes are P^-1 and the new origin lies at -P^-1 p.
   Mat3 p;
   for (int r = 0; r < 3; ++r)
@@ -218,6 +218,78 @@ std::optional<ExactSetting> exact_setting(const std::array<float, 6>& cell,
   }
   if (!operations_in_standard_setting(number, ops, s, q)) return std::nullopt;
   return ExactSetting{number, q, s};
+}
+
+}  // namespace
+
+std::optional<ExactSetting> exact_setting(const std::array<float, 6>& cell,
+                                          const std::vector<std::pair<Mat3, Vec3>>& ops) {
+  for (const auto& [w, t] : ops)
+    for (float x : w.a)
+      if (!std::isfinite(x) || std::fabs(x - std::round(x)) > 0.01f) return std::nullopt;
+  for (const auto& [w, t] : ops)
+    for (float x : t)
+      if (!std::isfinite(x)) return std::nullopt;
+  if (!finite_point_group(ops)) return std::nullopt;
+  double lattice[3][3];
+  if (!lattice_of(cell, lattice)) return std::nullopt;
+
+  // The orbits of two points in no special position of any setting, as atoms of two kinds: the
+  // crystal they make has the symmetry of the group and no more (one orbit alone would lie in
+  // one layer across a polar axis and gain a mirror).
+  std::vector<std::array<double, 3>> points = orbit(ops, {0.0917, 0.2631, 0.4183});
+  const std::vector<std::array<double, 3>> second = orbit(ops, {0.3719, 0.1357, 0.7129});
+  if (points.empty() || second.empty()) return std::nullopt;
+  std::vector<int> types(points.size(), 1);
+  types.resize(points.size() + second.size(), 2);
+  points.insert(points.end(), second.begin(), second.end());
+  const double volume = lattice[0][0] * lattice[1][1] * lattice[2][2];
+  const double symprec = 2e-3 * std::cbrt(volume);
+
+  const Dataset found = dataset_in_standard_setting(lattice, points, types, symprec);
+  if (!found) return std::nullopt;
+  return setting_of(*found, ops);
+}
+
+std::optional<AtomSymmetry> atom_symmetry(const std::array<float, 6>& cell,
+                                          const std::vector<std::array<double, 3>>& positions,
+                                          const std::vector<int>& kinds, double tolerance) {
+  double lattice[3][3];
+  if (positions.empty() || positions.size() != kinds.size() || !lattice_of(cell, lattice) ||
+      !(tolerance > 0))
+    return std::nullopt;
+  std::vector<std::array<double, 3>> points = positions;
+  const Dataset found = dataset_in_standard_setting(lattice, points, kinds, tolerance);
+  if (!found) return std::nullopt;
+  // The operations the atoms show, in the given axes.
+  std::vector<std::pair<Mat3, Vec3>> ops;
+  for (int k = 0; k < found->n_operations; ++k) {
+    Mat3 w;
+    Vec3 t;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) w(r, c) = static_cast<float>(found->rotations[k][r][c]);
+      t[static_cast<size_t>(r)] = static_cast<float>(found->translations[k][r]);
+    }
+    ops.emplace_back(w, t);
+  }
+  for (int c = 0; c < 3; ++c) ops.emplace_back(Mat3::identity(), Mat3::identity().column(c));
+  std::optional<ExactSetting> setting = setting_of(*found, ops);
+  if (!setting) return std::nullopt;
+  AtomSymmetry out;
+  out.setting = *setting;
+  // Operations that differ by a pure translation (a centring of the given cell) count once:
+  // one per rotation part.
+  std::vector<std::array<int, 9>> rotations;
+  for (int k = 0; k < found->n_operations; ++k) {
+    std::array<int, 9> m{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) m[static_cast<size_t>(3 * r + c)] = found->rotations[k][r][c];
+    if (std::find(rotations.begin(), rotations.end(), m) == rotations.end()) rotations.push_back(m);
+  }
+  out.operations = static_cast<int>(rotations.size());
+  const SpglibSpacegroupType type = spg_get_spacegroup_type(found->hall_number);
+  out.full_symbol = type.international_full;
+  return out;
 }
 
 }  // namespace latix

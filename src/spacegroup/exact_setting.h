@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,5 +27,17 @@ struct ExactSetting {
 // operations form no space group in this cell or no verified setting is found.
 std::optional<ExactSetting> exact_setting(const std::array<float, 6>& cell,
                                           const std::vector<std::pair<Mat3, Vec3>>& ops);
+
+// The space group of a crystal of atoms (positions in the cell's axes, kinds telling the elements
+// apart) within a tolerance in Angstrom, and the transformation to the standard setting the
+// determination reports in. Nothing when no verified setting is found.
+struct AtomSymmetry {
+  ExactSetting setting;
+  int operations = 0;       // operations per lattice point of the given cell
+  std::string full_symbol;  // the standard setting's full symbol (International Tables)
+};
+std::optional<AtomSymmetry> atom_symmetry(const std::array<float, 6>& cell,
+                                          const std::vector<std::array<double, 3>>& positions,
+                                          const std::vector<int>& kinds, double tolerance);
 
 }  // namespace latix

@@ -212,9 +212,10 @@ std::string fraction_name(int k) {
   }
 }
 
-// A fraction joined to a variable: "1/4+x", "x" when the fraction is 0.
+// A fraction joined to a variable: "1/4+x", "1/4-y", "x" when the fraction is 0.
 std::string joined(int k, const std::string& variable) {
-  return k == 0 ? variable : fraction_name(k) + "+" + variable;
+  if (k == 0) return variable;
+  return fraction_name(k) + (variable.front() == '-' ? "" : "+") + variable;
 }
 
 }  // namespace

@@ -153,6 +153,35 @@ std::optional<WrittenSymbol> resolve_written_symbol(std::string_view typed, int 
   return only_setting(short_forms, option);
 }
 
+int standard_setting_code(int number, std::string_view symbol) {
+  std::string compact;
+  for (char c : normalise_symbol(symbol))
+    if (c != ' ') compact += c;
+  // The settings the symbol names: in full, or as the short monoclinic symbol of unique axis b.
+  std::vector<const spacegroup::Setting*> named;
+  for (const auto& s : spacegroup::kSettings) {
+    if (s.number != number) continue;
+    std::string_view name = setting_name(s);
+    const bool unique_b =
+        s.number >= 3 && s.number <= 15 && name.size() > 3 && name[1] == '1' && name.back() == '1';
+    if (name == compact ||
+        (unique_b && compact.size() + 2 == name.size() && name[0] == compact[0] &&
+         name.substr(2, name.size() - 3) == std::string_view(compact).substr(1)))
+      named.push_back(&s);
+  }
+  // Of settings that differ by their choice, origin choice 2 and hexagonal axes.
+  const spacegroup::Setting* taken = nullptr;
+  for (const spacegroup::Setting* s : named)
+    if (taken == nullptr || choice_option(setting_choice(*s)) == 2) taken = s;
+  if (taken != nullptr && spacegroup::find_generators(taken->code) != nullptr) return taken->code;
+  // A symbol of no setting of its own: the number's standard setting as the determination
+  // reports it (unique axis b and cell choice 1, origin choice 2, hexagonal axes).
+  for (int setting : {2, 1})
+    if (spacegroup::find_generators(number * 100 + setting) != nullptr)
+      return number * 100 + setting;
+  return 0;
+}
+
 bool settled_as_not_found(std::string_view symbol) {
   return symbol == "P21/N" || spacegroup::find_alternative(symbol).has_value();
 }

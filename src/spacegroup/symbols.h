@@ -30,6 +30,12 @@ char lattice_letter(int entry);
 // its axes; otherwise number * 100 + option.
 int code_for_option(int number, std::string_view symbol, int option);
 
+// The setting a symbol stands for when it names a group of several settings and no setting
+// option chooses one: the setting it names (a short monoclinic symbol names unique axis b), of
+// settings that differ by their choice origin choice 2 or hexagonal axes; for a symbol of no
+// setting of its own the standard setting (unique axis b, cell choice 1). 0 when none is loadable.
+int standard_setting_code(int number, std::string_view symbol);
+
 // The symbol index as HMS searches it: the symbol, then once with its bar moved before the
 // character in front of it ("P1-" finds "P-1"). `symbol` becomes the form found.
 const spacegroup::SymbolEntry* index_lookup(std::string& symbol);

@@ -144,9 +144,13 @@ TEST(DeterminationCrossCheck, AllSettingsOfInternationalTables) {
 // operations with whole-cell translations, noise, an operation left out; a fixed-seed sample
 // of tools/gen_rgs_families.py, or the file LATIX_RGS_FAMILIES names): every one is identified,
 // as the right group, with a transformation that takes the operations to its standard setting.
-TEST(DeterminationCrossCheck, DisguisedSettingsAreNeverWronglyIdentified) {
+// The second sample holds the skewed and primitive families (sheared cells, centred groups in
+// their reduced primitive cells).
+class DisguisedSettings : public testing::TestWithParam<const char*> {};
+
+TEST_P(DisguisedSettings, AreNeverWronglyIdentified) {
   const char* path = std::getenv("LATIX_RGS_FAMILIES");
-  std::vector<Setting> settings = load_settings(path ? path : "rgs_families_sample.txt");
+  std::vector<Setting> settings = load_settings(path ? path : GetParam());
   ASSERT_FALSE(settings.empty());
   std::map<std::string, std::pair<int, int>> by_family;  // identified, cases
   std::vector<std::string> missed;
@@ -169,6 +173,9 @@ TEST(DeterminationCrossCheck, DisguisedSettingsAreNeverWronglyIdentified) {
     std::cout << family << ": " << n.first << " of " << n.second << " identified\n";
   EXPECT_EQ(missed, std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(DeterminationCrossCheck, DisguisedSettings,
+                         testing::Values("rgs_families_sample.txt", "rgs_skewed_sample.txt"));
 
 // Cells that are no setting of International Tables (centred, skewed, permuted): the first
 // identification fails or finds no standard setting, and the cell reduction and the search of
@@ -432,6 +439,44 @@ TEST(DeterminationExactStep, GroupsBeyondTheRulesAreIdentified) {
     for (const SymOp& op : ops) given.emplace_back(op.rotation(), op.translation());
     EXPECT_TRUE(operations_in_standard_setting(d.number, given, d.origin_shift, d.transformation))
         << c.ops[0];
+  }
+}
+
+}  // namespace
+}  // namespace latix
+
+namespace latix {
+namespace {
+
+// A typed run: the operations typed one by one, RGS repeated while the program asks for
+// another run in new axes (at most a few times, as a user would).
+Determination typed_run(const std::array<float, 6>& cell, const std::vector<SymOp>& ops) {
+  DeterminationTable table;
+  Determiner rgs(table, {});
+  rgs.start();
+  if (!rgs.set_cell(cell)) return rgs.result();
+  for (const SymOp& op : ops)
+    if (!(op == SymOp::identity())) rgs.add_operation(op.rotation(), op.translation());
+  for (int run = 0; run < 6; ++run) {
+    rgs.run();
+    if (table.state != SearchState::kRetry || table.failure) break;
+  }
+  return rgs.result();
+}
+
+// The same operations give the same group whether typed or read by a batch run, and both
+// results take them to the standard setting.
+TEST(DeterminationCrossCheck, TypedAndBatchRunsAgree) {
+  for (const char* file : {"rgs_skewed_sample.txt", "rgs_families_sample.txt"}) {
+    for (const Setting& s : load_settings(file)) {
+      const Determination batch = determine(s.cell, s.ops);
+      const Determination typed = typed_run(s.cell, s.ops);
+      EXPECT_EQ(typed.number, batch.number) << s.symbol;
+      EXPECT_EQ(typed.number, s.number) << s.symbol;
+      if (typed.number != s.number) continue;
+      EXPECT_EQ(transformed(s.ops, typed.origin_shift, typed.transformation), keys_of(s.standard))
+          << s.symbol;
+    }
   }
 }
 

@@ -269,9 +269,9 @@ TEST(WyckoffTable, PositionsAndTheirText) {
   // Pm-3m j: 1/2,y,y; Fd-3m (origin 2) h: 0,y,-y; P6/mmm i: 1/2,0,z; I4/mmm h: x,x,0;
   // P6/mmm o: x,2x,z; P63/mmc h: x,2x,1/4; Ia-3d g: 1/8,y,1/4-y; I4/mmm k: x,1/2+x,1/4.
   const Case cases[] = {
-      {221, 'j', "1/2,y,y"},  {22702, 'h', "0,y,-y"},     {22702, 'e', "x,x,x"},
-      {139, 'h', "x,x,0"},    {191, 'i', "1/2,0,z"},      {191, 'o', "x,2x,z"},
-      {194, 'h', "x,2x,1/4"}, {230, 'g', "1/8,y,1/4+-y"}, {139, 'k', "x,1/2+x,1/4"}};
+      {221, 'j', "1/2,y,y"},  {22702, 'h', "0,y,-y"},    {22702, 'e', "x,x,x"},
+      {139, 'h', "x,x,0"},    {191, 'i', "1/2,0,z"},     {191, 'o', "x,2x,z"},
+      {194, 'h', "x,2x,1/4"}, {230, 'g', "1/8,y,1/4-y"}, {139, 'k', "x,1/2+x,1/4"}};
   for (const Case& c : cases) {
     const spacegroup::WyckoffRecord* r = spacegroup::find_wyckoff_record(c.code);
     ASSERT_NE(r, nullptr);

@@ -142,10 +142,10 @@ TEST_F(Loader, WrittenSymbolsThatNameNoSettingAreRefused) {
     int code;  // 0: refused
   };
   const Case cases[] = {
-      {"P4/nmm:H", 1, 0},  // hexagonal axes for a tetragonal group
-      {"P21/c:1", 1, 0},   // no origin choices
-      {"Fd-3m:3", 1, 0},   // no such choice
-      {"P4/nmm", 0, 0},    // two origins and no option
+      {"P4/nmm:H", 1, 0},    // hexagonal axes for a tetragonal group
+      {"P21/c:1", 1, 0},     // no origin choices
+      {"Fd-3m:3", 1, 0},     // no such choice
+      {"P4/nmm", 0, 12902},  // two origins and no option: the standard setting (origin 2)
       {"P 4/n m m", 1, 12901},
       {"Fd3m:1", 2, 22701},  // the suffix outranks the option
       {"R3", 2, 14602},
@@ -165,6 +165,40 @@ TEST_F(Loader, WrittenSymbolsThatNameNoSettingAreRefused) {
     EXPECT_EQ(load_symbol(e, c.typed), c.code != 0) << c.typed;
     EXPECT_EQ(e.current().space_group_number, c.code) << c.typed;
   }
+}
+
+// A symbol of a group with several settings, typed without a setting option, loads the
+// standard setting and names it in one line; a number keeps its stop.
+TEST_F(Loader, SymbolsWithoutOptionTakeTheStandardSetting) {
+  struct Case {
+    const char* typed;
+    int code;
+  };
+  const Case cases[] = {
+      {"P21/c", 1402},      {"P 1 21/c 1", 1402}, {"P2", 302},       {"C2/c", 1502},
+      {"Cc", 902},          {"Pnnn", 4802},       {"Pncb", 5006},    {"R3", 14602},
+      {"R-3m", 16602},      {"Fd-3m", 22702},     {"P4/nmm", 12902}, {"I41/amd", 14102},
+      {"P 4/n m m", 12902}, {"P21/a", 1406},
+  };
+  for (const Case& c : cases) {
+    e.spacegroup.setting_option = 0;
+    e.error = 0;
+    fe.output.clear();
+    EXPECT_TRUE(load_symbol(e, c.typed)) << c.typed;
+    EXPECT_EQ(e.current().space_group_number, c.code) << c.typed;
+    EXPECT_GT(e.current().op_count, 1) << c.typed;
+    // Each stop at "not unique" is followed by the line naming the setting taken.
+    int stops = 0, named = 0;
+    for (const std::string& line : fe.output) {
+      stops += line.find("*** not unique (setting) ***") != std::string::npos;
+      named += line.find("*** standard setting") != std::string::npos &&
+               line.find(std::to_string(c.code)) != std::string::npos;
+    }
+    EXPECT_EQ(named, stops) << c.typed;
+  }
+  e.spacegroup.setting_option = 0;
+  EXPECT_FALSE(load_code(e, 14));
+  EXPECT_EQ(e.current().op_count, 0);
 }
 
 TEST_F(Loader, FailedLoadsLeaveNoOperations) {

@@ -71,6 +71,8 @@ void check_round_trip(const Session& c) {
     EXPECT_TRUE(out.rfind("ZV", 0) != 0 || out.rfind("ZVHMS0230", 0) == 0) << out;
     EXPECT_EQ(out.find("**** Error"), std::string::npos) << out;
     EXPECT_EQ(out.find("not available"), std::string::npos) << out;
+    // SRGS writes nothing that RGS refuses (the identity it holds already).
+    EXPECT_EQ(out.find("Duplicate symmetry"), std::string::npos) << out;
   }
   EXPECT_EQ(s.space_group_number, c.code);
   EXPECT_EQ(s.atom_count - 2, independent);
