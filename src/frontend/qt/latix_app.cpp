@@ -308,6 +308,9 @@ void CLatixApp::build_menus() {
   export_menu->addAction(make_action("actionExportPNG", "PNG", QKeySequence(), false, false));
   export_menu->addAction(make_action("actionExportSVG", "SVG", QKeySequence(), false, false));
   export_menu->addAction(make_action("actionExportPDF", "PDF", QKeySequence(), false, false));
+  export_menu->addAction(make_action("actionExportCIF", "CIF ...", QKeySequence(), false, false));
+  export_menu->addAction(
+      make_action("actionExportSHELX", "SHELX ...", QKeySequence(), false, false));
   datei->addSeparator();
   datei->addAction(make_action("actionPrint", "Drucken ...", ctrl(Qt::Key_P), false, false));
   datei->addAction(make_action("actionQuit", "Beenden", ctrl(Qt::Key_Q), false, false));
@@ -361,6 +364,8 @@ void CLatixApp::build_menus() {
   } links[] = {
       {"actionLoad", &CLatixApp::load},
       {"actionSave", &CLatixApp::save},
+      {"actionExportCIF", &CLatixApp::exportCIF},
+      {"actionExportSHELX", &CLatixApp::exportSHELX},
       {"actionQuit", &CLatixApp::quit_asking},
       {"actionBuffered", &CLatixApp::toggleBufferedDraw},
       {"actionBackground", &CLatixApp::toggleBackgroundColor},
@@ -722,6 +727,23 @@ void CLatixApp::save() {
   if (name.isEmpty()) return;
   show_file(name);
   post_lines({"putc '" + short_name(name) + "'"});
+}
+
+// The structure as a file for other programs: SCIF or SXS with the name chosen.
+void CLatixApp::exportCIF() {
+  QString name = QFileDialog::getSaveFileName(this, "Export CIF", QString(),
+                                              "CIF files (*.cif);;All files (*)");
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += ".cif";
+  post_lines({"scif '" + short_name(name).replace("'", "''") + "'"});
+}
+
+void CLatixApp::exportSHELX() {
+  QString name = QFileDialog::getSaveFileName(this, "Export SHELX", QString(),
+                                              "SHELX files (*.ins);;All files (*)");
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += ".ins";
+  post_lines({"sxs '" + short_name(name).replace("'", "''") + "'"});
 }
 
 // ---- history ----
