@@ -20,6 +20,8 @@ namespace {
 
 // Positions closer than this (A) are one site.
 constexpr double kSiteTolerance = 0.05;
+// The U_iso (A^2) of an atom without displacement parameters.
+constexpr double kDefaultU = 0.05;
 
 struct Op {
   std::array<std::array<int, 3>, 3> w{};
@@ -262,6 +264,9 @@ std::vector<std::string> shelx_lines(const Structure& s, float wavelength) {
       } else {
         line += " " + cif::decimal_text(cif::u_equivalent(s, n), 5);
       }
+    } else {
+      // Readers want a U on every atom line: SHELX's own start value for an atom without one.
+      line += " " + cif::decimal_text(kDefaultU, 5);
     }
     lines.push_back(line);
   }

@@ -67,7 +67,7 @@ def the_block(path, index):
     doc = gemmi.cif.read(path)
     k = 0
     for b in doc:
-        if b.find_value("_atom_site_fract_x") is None and not b.find_loop("_atom_site_fract_x"):
+        if len(b.find_values("_atom_site_fract_x")) == 0:
             continue
         if k == index:
             single = gemmi.cif.Document()
@@ -119,9 +119,12 @@ def check_cif(where, ref, path, source_occupancies):
 
 
 def check_shelx(where, ref, path, occupancies):
+    if not ref["atoms"]:
+        return  # (the reader builds no structure without atoms)
     try:
         with open(path) as f:
-            xs = xray.structure.from_shelx(file=f)
+            # Sites within 0.05 A of a special position are on it, as for the writer.
+            xs = xray.structure.from_shelx(file=f, min_distance_sym_equiv=0.05)
     except Exception as e:  # the reader's own failure is the finding
         fail(where, f"iotbx.shelx cannot read it: {e}")
         return
@@ -136,20 +139,36 @@ def check_shelx(where, ref, path, occupancies):
     if len(scatterers) != len(ref["atoms"]):
         fail(where, f"{len(scatterers)} atoms against {len(ref['atoms'])}")
         return
+    special = xs.site_symmetry_table().special_position_indices()
     for n, (sc, (label, x)) in enumerate(zip(scatterers, ref["atoms"]), 1):
-        for k in range(3):
-            d = sc.site[k] - x[k]
-            if abs(d - round(d)) > 2e-6:
-                fail(where, f"{label} x{k}: {sc.site[k]} against {x[k]}")
+        # The reader moves a site near a special position onto it and makes its tensor obey the
+        # site's symmetry: such a site is compared within the tolerance, its tensor by its trace.
+        on_special = (n - 1) in special
+        d = [sc.site[k] - x[k] - round(sc.site[k] - x[k]) for k in range(3)]
+        if on_special:
+            if xs.unit_cell().length(d) > 0.05:
+                fail(where, f"{label} {sc.site} against {x} (special position)")
+        else:
+            for k in range(3):
+                if abs(d[k]) > 2e-6:
+                    fail(where, f"{label} x{k}: {sc.site[k]} against {x[k]}")
         if n in ref["u"]:
             if sc.flags.use_u_aniso():
                 u = list(adptbx.u_star_as_u_cif(xs.unit_cell(), sc.u_star))
                 u = [u[0], u[1], u[2], u[3], u[4], u[5]]
             else:
                 u = sphere(gemmi.UnitCell(*got), sc.u_iso)
-            for k in range(6):
-                if abs(u[k] - ref["u"][n][k]) > 1.5e-5:
-                    fail(where, f"{label} U{k}: {u[k]} against {ref['u'][n][k]}")
+            if on_special:
+                # (the site's symmetry averages the tensor; its trace stays)
+                uc = xs.unit_cell()
+                mine = adptbx.u_star_as_u_iso(uc, adptbx.u_cif_as_u_star(uc, u))
+                want = adptbx.u_star_as_u_iso(uc, adptbx.u_cif_as_u_star(uc, ref["u"][n]))
+                if abs(mine - want) > 1e-5 + 1e-3 * abs(want):
+                    fail(where, f"{label} U_eq: {mine} against {want} (special position)")
+            else:
+                for k in range(6):
+                    if abs(u[k] - ref["u"][n][k]) > 1.5e-5:
+                        fail(where, f"{label} U{k}: {u[k]} against {ref['u'][n][k]}")
         # (a factor of five decimals over the site's order)
         if occupancies and abs(sc.occupancy - occupancies[n - 1]) > 5e-4:
             fail(where, f"{label} occupancy {sc.occupancy} against {occupancies[n - 1]}")

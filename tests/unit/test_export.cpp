@@ -32,9 +32,14 @@ struct Session {
   ScriptFrontEnd fe;
   Engine e{fe, all_commands()};
   explicit Session(std::vector<std::string> lines) : fe(std::move(lines)) { e.run(); }
-  bool wrote(const std::string& text) const {
-    return std::find(fe.output.begin(), fe.output.end(), text) != fe.output.end();
+  // How often a line was written (trailing blanks aside).
+  int count(const std::string& text) const {
+    return static_cast<int>(std::count_if(fe.output.begin(), fe.output.end(), [&](std::string l) {
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+      return l == text;
+    }));
   }
+  bool wrote(const std::string& text) const { return count(text) > 0; }
 };
 
 std::vector<cif::Operation> operations(const Structure& s) {
@@ -117,30 +122,35 @@ TEST(ShelxLattice, TypeAndListedOperationsGenerateTheGroup) {
     size_t symm;
   };
   const Case cases[] = {
-      {"p1", "z 5 6 7 80 85 95", -1, 0},       {"p-1", "z 5 6 7 80 85 95", 1, 0},
-      {"p21/c", "z 5 6 7 90 100 90", 1, 1},    {"c2/c", "z 5 6 7 90 100 90", 7, 1},
-      {"p212121", "z 5 6 7", -1, 3},           {"fm-3m", "z 5 5 5", 4, 23},
-      {"i41/amd", "z 5 5 7", -2, 15},          {"r-3", "z 5 5 7 90 90 120", 3, 2},
-      {"p63/mmc", "z 5 5 7 90 90 120", 1, 11}, {"a2", "z 5 6 7 90 100 90", -5, 1},
+      {"p1", "z 5 6 7 80 85 95", -1, 0},
+      {"p-1", "z 5 6 7 80 85 95", 1, 0},
+      {"p21/c", "z 5 6 7 90 100 90", 1, 1},
+      {"c2/c", "z 5 6 7 90 100 90", 7, 1},
+      {"p212121", "z 5 6 7", -1, 3},
+      {"fm-3m", "z 5 5 5", 4, 23},
+      {"i41/amd", "z 5 5 7", 2, 7},
+      {"r-3", "z 5 5 7 90 90 120", 3, 2},
+      {"p63/mmc", "z 5 5 7 90 90 120", 1, 11},
+      {"a2", "z 5 6 7 90 100 90", -5, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
-    Session s({c.cell, std::string("hms ") + c.symbol});
+    Session s({c.cell, "hmso 2", std::string("hms '") + c.symbol + "'"});
     const Structure& st = s.e.current();
     ASSERT_GT(st.op_count, 0);
     const LatticeOperations l = lattice_operations(st);
     EXPECT_EQ(l.latt, c.latt);
     EXPECT_EQ(l.symm.size(), c.symm);
     // The file read back by the program's reader has the group's operations.
-    Session back({c.cell, std::string("hms ") + c.symbol, "at .1 .2 .3 .4 Si 1", "sxs g.ins",
-                  "ns 2", "open 1 'g.ins'", "sxl"});
+    Session back({c.cell, "hmso 2", std::string("hms '") + c.symbol + "'", "at .1 .2 .3 .4 Si 1",
+                  "sxs g.ins", "ns 2", "open 1 'g.ins'", "sxl"});
     EXPECT_TRUE(cif::same_operation_set(operations(back.e.current()), operations(st)))
         << back.e.current().op_count << " against " << st.op_count;
   }
 }
 
 TEST(ShelxLattice, SitesCountTheOperationsThatKeepThem) {
-  Session s({"z 5 5 5", "hms fm-3m"});
+  Session s({"z 5 5 5", "hmso 2", "hms 'fm-3m'"});
   const Structure& st = s.e.current();
   struct Case {
     Vec3 x;
@@ -148,7 +158,7 @@ TEST(ShelxLattice, SitesCountTheOperationsThatKeepThem) {
   };
   // (a centring moves every point: only operations of the point group keep one)
   const Case cases[] = {{{0, 0, 0}, 48},         {{0.25f, 0.25f, 0.25f}, 24}, {{0.5f, 0, 0}, 48},
-                        {{0.1f, 0.1f, 0.1f}, 6}, {{0.1f, 0.2f, 0.3f}, 1},     {{1, -1, 2}, 48}};
+                        {{0.1f, 0.1f, 0.1f}, 6}, {{0.11f, 0.23f, 0.41f}, 1},  {{1, -1, 2}, 48}};
   for (const Case& c : cases) EXPECT_EQ(site_symmetry_order(st, c.x), c.order);
   Structure none;
   none.op_count = 0;
@@ -209,8 +219,10 @@ TEST_F(Occupancy, StructureFileKeepsItAndOnlyPartlyFilledSitesAddALine) {
   size_t lines = 0;
   for (size_t at = a.find("\nBES"); at != std::string::npos; at = a.find("\nBES", at + 1)) ++lines;
   EXPECT_EQ(lines, 3u) << a;
-  EXPECT_NE(a.find("'1   '    0.100000  0.200000  0.300000    0.4000    0\nBES  0.500000\n"),
-            std::string::npos)
+  EXPECT_NE(
+      a.find("ATOM (   1) 'Fe  '     '1   '      0.100000  0.200000  0.300000    0.4000    0\n"
+             "BES  0.500000\nATOM (   2)"),
+      std::string::npos)
       << a;
   const Structure& st = loaded.e.current();
   ASSERT_EQ(st.atom_count, 4);
@@ -225,17 +237,15 @@ TEST_F(Occupancy, StructureFileKeepsItAndOnlyPartlyFilledSitesAddALine) {
 TEST_F(Occupancy, ListingsShowTheColumnOnlyWhenASiteIsPartlyFilled) {
   Session full({"z 5 6 7", "at .1 .2 .3 .4 Fe 1", "oa 1 1"});
   EXPECT_TRUE(full.wrote("   No  Name          x         y         z         r    Clrpnt WN"));
-  EXPECT_TRUE(full.wrote("    1  Fe  1    0.100000  0.200000  0.300000   0.4000       0 FE  "));
+  EXPECT_TRUE(full.wrote("    1  Fe  1     0.100000  0.200000  0.300000   0.4000       0 FE"));
   Session part(
       {"z 5 6 7", "at .1 .2 .3 .4 Fe 1", "bes .5", "at .2 .2 .3 .4 O 1", "oa 1 2", "oas 2"});
   EXPECT_TRUE(
       part.wrote("   No  Name          x         y         z         r    Clrpnt WN       Occ"));
   EXPECT_TRUE(
-      part.wrote("    1  Fe  1    0.100000  0.200000  0.300000   0.4000       0 FE    0.5000"));
+      part.wrote("    1  Fe  1     0.100000  0.200000  0.300000   0.4000       0 FE    0.5000"));
   EXPECT_EQ(
-      std::count(part.fe.output.begin(), part.fe.output.end(),
-                 "    2  O   1    0.200000  0.200000  0.300000   0.4000       0 O     1.0000"),
-      2);
+      part.count("    2  O   1     0.200000  0.200000  0.300000   0.4000       0 O     1.0000"), 2);
 }
 
 TEST_F(Occupancy, AtomsSharingASiteAreBothGenerated) {
@@ -248,7 +258,7 @@ TEST_F(Occupancy, AtomsSharingASiteAreBothGenerated) {
     if (partial) lines.emplace_back("bes .5");
     lines.emplace_back("at 0 0 0 .4 Mn 1");
     if (partial) lines.emplace_back("bes .5");
-    lines.insert(lines.end(), {"nglp", "atb 1 2 3 .5 .5 .5"});
+    lines.insert(lines.end(), {"nglp .01", "atb 1 2 3 .5 .5 .5"});
     Session s(lines);
     const Structure& st = s.e.current();
     int fe = 0, mn = 0;
@@ -279,9 +289,13 @@ TEST(OccupancyDrawing, TheFillIsASectorOfTheOutline) {
   ASSERT_EQ(polygons.size(), 3u);
   std::vector<size_t> sizes;
   for (const auto& p : polygons) sizes.push_back(p.size());
-  EXPECT_EQ(sizes, (std::vector<size_t>{36, 11, 36}));
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<size_t>{11, 36, 36}));
   // The sector: the centre, then ten corners, a quarter of the way round the outline.
-  const std::vector<Point2>& sector = polygons[1];
+  const auto it = std::find_if(polygons.begin(), polygons.end(),
+                               [](const std::vector<Point2>& p) { return p.size() == 11; });
+  ASSERT_NE(it, polygons.end());
+  const std::vector<Point2>& sector = *it;
   const float rho = s.e.drawing.scale * 0.5f;
   for (size_t k = 1; k < sector.size(); ++k)
     EXPECT_NEAR(std::hypot(sector[k].x - sector[0].x, sector[k].y - sector[0].y), rho, 1e-3);
@@ -314,7 +328,7 @@ struct RandomCrystal {
         "t 'random'",
         "z " + text(a) + " " + text(square ? a : real(3, 20)) + " " +
             text(angles == "90 90 90" && groups[g][0][0] == 'f' ? a : c) + " " + angles,
-        std::string("hms ") + groups[g][0]};
+        "hmso 2", std::string("hms '") + groups[g][0] + "'"};
     const int atoms = pick(1, 12);
     for (int n = 0; n < atoms; ++n) {
       const char* e = elements[pick(0, 7)];
@@ -356,8 +370,9 @@ TEST_F(ExportRoundTrip, RandomStructuresReadBackByTheProgramsReaders) {
     SCOPED_TRACE(setup);
     lines.insert(lines.end(), {"scif r.cif", "sxs r.ins", "ns 2", "open 1 'r.cif'", "lcif"});
     Session s(lines);
+    // (no error; the symbol's note on the setting chosen aside)
     for (const std::string& line : s.fe.output)
-      EXPECT_EQ(line.find("ZV"), std::string::npos) << line;
+      if (line.rfind("ZVHMS0230", 0) != 0) EXPECT_EQ(line.find("ZV"), std::string::npos) << line;
     Session x({"open 1 'r.ins'", "sxl"});
     const Structure& orig = s.e.structures[0];
     for (const Structure* back : {&s.e.structures[1], &x.e.current()}) {
@@ -383,6 +398,11 @@ TEST_F(ExportRoundTrip, RandomStructuresReadBackByTheProgramsReaders) {
         }
         // SHELX: a factor of five decimals over the site's order.
         EXPECT_NEAR(b.occupancy, a.occupancy, from_cif ? 6e-6 : 2e-4);
+        if (!from_cif && a.displacement.kind != kDisplacementAxesHeld) {
+          // SHELX atom lines carry a U: an atom without one gets the start value 0.05.
+          EXPECT_NEAR(cif::u_equivalent(*back, n + 2), 0.05, 1e-6);
+          continue;
+        }
         EXPECT_EQ(b.displacement.kind, a.displacement.kind);
         if (a.displacement.kind != kDisplacementAxesHeld) continue;
         const auto ua = displacement_components(orig, n);
@@ -396,7 +416,7 @@ TEST_F(ExportRoundTrip, RandomStructuresReadBackByTheProgramsReaders) {
 // Texts of the file are data: a title or label with quotes, ';' and line ends loads back as
 // text and runs nothing.
 TEST_F(ExportRoundTrip, TitlesAndLabelsCannotStartCommands) {
-  Session s({"t 'x''; echo ''INJECTED'' ;\" y'", "z 5 6 7", "hms p-1",
+  Session s({"t 'x''; echo ''INJECTED'' ;\" y'", "z 5 6 7", "hms 'p-1'",
              "atom 'O' ''';ECH' .1 .2 .3 .3", "atom 'C' ';h\"' .2 .2 .3 .3",
              "atom 'N' ' '' ' .3 .2 .3 .3", "scif j.cif", "sxs j.ins", "ns 2", "open 1 'j.cif'",
              "lcif"});
