@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "formats/cif_import.h"
@@ -186,11 +187,14 @@ std::vector<std::string> block_lines(const Structure& s) {
   if (atoms.empty()) return lines;
   // Labels are unique, so that the anisotropic rows find their atoms.
   std::vector<std::string> labels;
+  // (each label remembers the next suffix it tries, so many equal labels take linear time)
   std::set<std::string> used;
+  std::map<std::string, int> next;
   for (int32_t n : atoms) {
-    std::string label = atom_label(s.atom(n), n);
-    for (int k = 2; used.count(label) != 0; ++k)
-      label = atom_label(s.atom(n), n) + "_" + std::to_string(k);
+    const std::string base = atom_label(s.atom(n), n);
+    std::string label = base;
+    for (int& k = next.try_emplace(base, 2).first->second; used.count(label) != 0; ++k)
+      label = base + "_" + std::to_string(k);
     used.insert(label);
     labels.push_back(label);
   }

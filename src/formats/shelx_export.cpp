@@ -81,6 +81,7 @@ bool instruction_name(const std::string& name) {
 std::vector<std::string> shelx_names(const Structure& s, const std::vector<int32_t>& atoms) {
   std::vector<std::string> names;
   std::set<std::string> used;
+  std::map<std::string, int> next;
   for (int32_t n : atoms) {
     const Atom& a = s.atom(n);
     std::string name;
@@ -92,7 +93,8 @@ std::vector<std::string> shelx_names(const Structure& s, const std::vector<int32
     if (!usable) {
       const std::string element = cif::element_symbol(a) == "X" ? "Q" : cif::element_symbol(a);
       name.clear();
-      for (int k = 1; k < 10000; ++k) {
+      // (each element goes on from the number it reached, so many equal names take linear time)
+      for (int& k = next.try_emplace(element, 1).first->second; k < 10000; ++k) {
         std::string candidate = element + std::to_string(k);
         if (candidate.size() > 4) break;
         if (used.count(upper(candidate)) == 0 && !instruction_name(candidate)) {
