@@ -5,7 +5,8 @@ Every structure of tests/data/import_crosscheck.txt (each CIF block with atoms a
 file of tests/data/structures) is loaded by the console program, written with SCIF and SXS, and
 the two files are read by the peers: they must find the reference's cell, operations, sites (in
 file order) and U tensors, to the precision the files print, and the same occupancies (the
-CIF's against the source file's, as gemmi reads it; the SHELX file's against the CIF's).
+CIF's against the source file's, as gemmi or, for a SHELX source, cctbx reads it; the SHELX
+file's against the CIF's).
 
 Usage: exports_read_by_peers.py PATH/TO/latix-console [STRUCTURES_DIR]"""
 import math
@@ -77,6 +78,18 @@ def the_block(path, index):
     return None
 
 
+def shelx_occupancies(path, atoms):
+    """The occupancies cctbx reads from a SHELX file (free variables and the site's order
+    applied), or None where its reader fails on the file or leaves atoms out."""
+    try:
+        with open(path) as f:
+            xs = xray.structure.from_shelx(file=f, min_distance_sym_equiv=0.05)
+    except Exception:
+        return None
+    occ = [sc.occupancy for sc in xs.scatterers()]
+    return occ if len(occ) == atoms else None
+
+
 def run_console(workdir, source):
     script = f"open 1 '{source}'\n{'lcif' if source.endswith('.cif') else 'sxl'}\n" \
              "scif out.cif\nsxs out.ins\n"
@@ -113,7 +126,8 @@ def check_cif(where, ref, path, source_occupancies):
                     fail(where, f"{label} U{k}: {u[k]} against {ref['u'][n][k]}")
         if source_occupancies is not None:
             want = min(source_occupancies[n - 1], 1.0)
-            if abs(site.occ - want) > 6e-6:
+            # (a SHELX factor has five decimals, and is multiplied by the site's order)
+            if abs(site.occ - want) > (6e-6 if ref["file"].endswith(".cif") else 1e-4):
                 fail(where, f"{label} occupancy {site.occ} against {want}")
     return [s.occ for s in sites]
 
@@ -195,7 +209,7 @@ def main():
             else:
                 with open(source, "rb") as f, open(os.path.join(d, name), "wb") as g:
                     g.write(f.read())
-                occ = None
+                occ = shelx_occupancies(source, len(ref["atoms"]))
             output = run_console(d, name)
             out_cif, out_ins = os.path.join(d, "out.cif"), os.path.join(d, "out.ins")
             if not (os.path.exists(out_cif) and os.path.exists(out_ins)):
