@@ -79,8 +79,7 @@ bool Generator::duplicate(const Vec3& p, int32_t atom, bool same_atom_only, floa
           if (same_atom_only && other != atom) continue;
           // Atoms that fill one site in part (substitutional disorder) are each kept there.
           const Structure& s = s_;
-          if (other != atom && s.atom(other).occupancy < 1 && s.atom(atom).occupancy < 1)
-            continue;
+          if (other != atom && s.atom(other).occupancy < 1 && s.atom(atom).occupancy < 1) continue;
           const Vec3& q = s_.code_positions[static_cast<size_t>(index)];
           if (std::fabs(q[0] - p[0]) <= tol && std::fabs(q[1] - p[1]) <= tol &&
               std::fabs(q[2] - p[2]) <= tol)
