@@ -39,6 +39,7 @@ constexpr Params kBlockScale{"2FE", "a0,a1?$"};
 constexpr Params kAssignBlock{"A4IE", "Symbol,No.,Block-No.,from,to? $"};
 constexpr Params kTypeByName{"AA2IE", "Name,Name_new,from,to?$"};
 constexpr Params kAtomRange{"2IE", "from,to?$"};
+constexpr Params kOccupancy{"FE", "occupancy?$"};
 
 // S: one operation as twelve numbers t1, s11, s12, s13, t2, ... s33.
 void append_numeric_operation(Engine& e) {
@@ -115,7 +116,10 @@ bool store_atom(Engine& e, int32_t n, Vec3 x, float r, const Text4& name, const 
   a.type = upper(name);
   a.ext = ext;
   a.colour = colour;
-  if (!keep_kind) a.displacement.kind = 0;
+  if (!keep_kind) {
+    a.displacement.kind = 0;
+    a.occupancy = 1;
+  }
   return true;
 }
 
@@ -157,6 +161,22 @@ void append_atom(Engine& e, int32_t form) {
   }
   ++s.atom_count;
   store_atom(e, s.atom_count, x, st.r, st.name, st.ext, st.colour, false);
+}
+
+// BES: the occupancy of the last atom entered, 0 to 1 (as TL sets its ellipsoid).
+void set_last_occupancy(Engine& e) {
+  Structure& s = e.current();
+  float occupancy = 1;
+  if (!read_or_stop(e, kOccupancy, occupancy)) return;
+  if (s.atom_count < 1) {
+    e.fail(Routine::FNIN, 380, kMsgMissingAtoms);
+    return;
+  }
+  if (!(occupancy >= 0 && occupancy <= 1)) {
+    e.fail(Routine::FNIN, 381, kMsgRange);
+    return;
+  }
+  s.atom(s.atom_count).occupancy = occupancy;
 }
 
 void edit_atom(Engine& e) {
@@ -450,6 +470,7 @@ constexpr CommandRow kRows[] = {
      4127,
      set_type_from_name,
      {kAtomRange, "set the type of atoms from..to from their names"}},
+    {"BES", 4128, set_last_occupancy, {kOccupancy, "set the occupancy of the last atom entered"}},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "commands/calls.h"
+#include "commands/export_commands.h"
 #include "commands/module_rows.h"
 #include "engine/engine.h"
 #include "engine/file_checks.h"
@@ -139,6 +140,7 @@ void plan_file(CifSession& session, std::vector<cif::Block>& blocks) {
     }
     for (size_t i = 0; i < p.atoms.size(); ++i) {
       add(CifStep::kLine, p.atoms[i]);
+      if (!p.occupancy[i].empty()) add(CifStep::kLine, p.occupancy[i]);
       if (!p.aniso[i].empty()) add(CifStep::kLine, p.aniso[i]);
     }
     add(CifStep::kBlockEnd);
@@ -256,6 +258,10 @@ constexpr CommandRow kRows[] = {
      8101,
      read_cif_file,
      {kDataFileName, "read a structure from a CIF file on the data-file unit"}},
+    {"SCIF",
+     8102,
+     write_cif_file,
+     {"20AR", "Name for unit   7   ?$", "write the structure as a CIF file"}},
 };
 
 }  // namespace

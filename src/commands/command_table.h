@@ -10,7 +10,7 @@
 
 namespace latix {
 
-inline constexpr int kCommandCount = 576;
+inline constexpr int kCommandCount = 579;
 
 // All rows, ascending by code; rows sharing a code keep their module's order.
 const std::vector<const CommandRow*>& command_rows();

@@ -1,14 +1,17 @@
 // Module 56: the SHELX reader. SXL reads the instruction file open on the data-file unit and
 // fills the current structure directly: title, cell, symmetry, free variables and atoms with
 // their displacement parameters.
+#include <algorithm>
 #include <cmath>
 
+#include "commands/export_commands.h"
 #include "commands/model_commands.h"
 #include "commands/module_rows.h"
 #include "core/format.h"
 #include "engine/engine.h"
 #include "engine/file_checks.h"
 #include "formats/cif_import.h"
+#include "formats/shelx_export.h"
 #include "formats/shelx_reader.h"
 #include "model/cell.h"
 #include "model/displacement.h"
@@ -28,6 +31,10 @@ struct Reading {
   int atoms = 0;
   bool not_stored = false;
   bool ended = false;  // END was read
+  // The site-occupation factor of each atom read below 1 (atom number, factor): the occupancy
+  // times the share of a general position its site has, turned into the occupancy once the
+  // lattice type has completed the operations.
+  std::vector<std::pair<int32_t, double>> sofs;
 };
 
 std::string line80(const std::string& text) {
@@ -131,6 +138,7 @@ bool read_atom(Engine& e, Reading& r, const shelx::Line& l) {
   a.type = upper(text4(element));
   a.colour = 0;
   a.displacement.kind = 0;
+  if (p.size() > 3 && p[3] < 1) r.sofs.emplace_back(s.atom_count, std::max(p[3], 0.0));
   ++r.atoms;
   std::string upper_element = element;
   for (char& c : upper_element) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -167,6 +175,11 @@ void finish(Engine& e, Reading& r, const std::string& name) {
   if (n > 0) apply('Z');
   const int m = n < 0 ? -n : n;
   if (m >= 1 && m <= 7) apply("PIQFABC"[m - 1]);
+  for (const auto& [atom, sof] : r.sofs) {
+    // (a factor written to five decimals, 10.33333, gives back a full site)
+    const double occupancy = sof * site_symmetry_order(s, s.atom(atom).position());
+    s.atom(atom).occupancy = occupancy > 0.9995 ? 1.0f : static_cast<float>(occupancy);
+  }
   e.displayf("(I5,A)", {r.atoms, " atoms read."});
   if (r.not_stored) e.display("ZVSXL510 - Not all anisotropic parameters stored.");
   if (!r.ended) e.display(" SXL - " + name + " ends without END: it may be cut short.");
@@ -282,6 +295,10 @@ constexpr CommandRow kRows[] = {
      5601,
      read_shelx_file,
      {kDataFileName, "read a structure from a SHELX file on the data-file unit"}},
+    {"SXS",
+     5602,
+     write_shelx_file,
+     {"20AR", "Name for unit   7   ?$", "write the structure as a SHELX instruction file"}},
 };
 
 }  // namespace

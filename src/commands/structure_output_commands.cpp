@@ -36,9 +36,23 @@ void list_operations(Engine& e) {
   }
 }
 
-void atom_line(Engine& e, int32_t n) {
+// Whether some atom of the structure fills its site only in part: the listings then show
+// the occupancy in a column of their own.
+bool partly_occupied(const Structure& s) {
+  for (int32_t n = 1; n <= s.atom_count; ++n)
+    if (s.atom(n).occupancy < 1) return true;
+  return false;
+}
+
+void atom_line(Engine& e, int32_t n, bool occupancy) {
   const Structure& s = e.current();
   const Atom& a = s.atom(n);
+  if (occupancy) {
+    e.displayf("(I5,2X,2A4,3F10.6,F9.4,I8,1X,A4,F8.4)",
+               {n, to_string(a.name), to_string(a.ext), a.x, a.y, a.z, a.r, a.colour,
+                to_string(a.type), a.occupancy});
+    return;
+  }
   e.displayf("(I5,2X,2A4,3F10.6,F9.4,I8,1X,A4)", {n, to_string(a.name), to_string(a.ext), a.x, a.y,
                                                   a.z, a.r, a.colour, to_string(a.type)});
 }
@@ -50,13 +64,14 @@ void list_atoms(Engine& e) {
   if (read_failed(e, n)) return;
   int32_t from = std::max(typed_from, 1), to = n == 1 ? typed_from : typed_to;
   to = std::min(to, s.atom_count);
+  const bool occupancy = partly_occupied(s);
   e.display(" Atoms:");
   e.display("   No  Name" + std::string(10, ' ') + "x" + std::string(9, ' ') + "y" +
             std::string(9, ' ') + "z" + std::string(9, ' ') + "r" + std::string(4, ' ') +
-            "Clrpnt WN");
+            (occupancy ? "Clrpnt WN       Occ" : "Clrpnt WN"));
   for (int32_t a = from; a <= to; ++a) {
     if (e.poll_interrupt() == kInterruptCode) return;
-    atom_line(e, a);
+    atom_line(e, a, occupancy);
   }
 }
 
@@ -66,11 +81,12 @@ void list_atom_selection(Engine& e) {
   numbers.fill(Word::of_int(0));
   const int n = read_params(e, kSelection, std::span<Word>(numbers));
   if (read_failed(e, n)) return;
+  const bool occupancy = partly_occupied(s);
   for (NumberRange r : number_ranges(numbers, n)) {
     const int32_t from = std::max(r.from, 1), to = std::min(r.to, s.atom_count);
     for (int32_t a = from; a <= to; ++a) {
       if (e.poll_interrupt() == kInterruptCode) return;
-      atom_line(e, a);
+      atom_line(e, a, occupancy);
     }
   }
 }

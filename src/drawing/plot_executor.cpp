@@ -375,10 +375,10 @@ class Executor {
         if (!style->set()) style = &unset;
       }
       if (const ViewEllipsoid* el = ellipsoid(i)) {
-        thermal_ellipsoid(d, *el, corners, b, style);
+        thermal_ellipsoid(d, *el, corners, b, style, a.occupancy);
       } else {
         polygon_corners(corner_tables_, corners_, d.x, d.y, d.rho, corners, b.start_angle);
-        styled_polygon(c_, corners_, b, p_.drawing.fill, style);
+        atom_polygon(corners_, {d.x, d.y}, b, style, a.occupancy);
       }
       label_points = o->points;
     }
@@ -405,8 +405,37 @@ class Executor {
   // the inner thickness si of the block at least 1, in colour fi: the front octant filled with
   // pattern nl (when filling and nl > 0), the halves of the principal ellipses that face the
   // viewer and the three semi-axes that bound the front octant.
+  // An atom's outline, filled as the block says; an atom that fills its site in part has only
+  // the sector of its occupancy filled (from the first corner on, counter-clockwise), the outline
+  // drawn whole.
+  void atom_polygon(const std::vector<Point2>& c, Point2 centre, const StyleBlock& b,
+                    const LineStyle* style, float occupancy) {
+    if (occupancy >= 1 || !p_.drawing.fill || b.fill_pattern < 0 || c.size() < 3) {
+      styled_polygon(c_, c, b, p_.drawing.fill, style);
+      return;
+    }
+    const double covered = std::max(0.0f, occupancy) * static_cast<double>(c.size());
+    const size_t whole = static_cast<size_t>(covered);
+    if (covered > 0) {
+      c_.draw(Primitive::kColour, PenColour{b.fill_colour});
+      c_.draw(Primitive::kLineThickness,
+              LineThickness{style ? style->thickness : b.outline_thickness});
+      c_.draw(Primitive::kStartPolygon, centre);
+      for (size_t k = 0; k <= whole; ++k) c_.draw(Primitive::kAddPolygonPoint, c[k % c.size()]);
+      const double part = covered - static_cast<double>(whole);
+      if (part > 0) {
+        const Point2& p = c[whole % c.size()];
+        const Point2& q = c[(whole + 1) % c.size()];
+        c_.draw(Primitive::kAddPolygonPoint, Point2{static_cast<float>(p.x + part * (q.x - p.x)),
+                                                    static_cast<float>(p.y + part * (q.y - p.y))});
+      }
+      c_.draw(Primitive::kFillPolygon, FillPolygon{b.fill_pattern});
+    }
+    styled_polygon(c_, c, b, false, style);
+  }
+
   void thermal_ellipsoid(const EntryDraw& d, const ViewEllipsoid& el, int corners,
-                         const StyleBlock& b, const LineStyle* style) {
+                         const StyleBlock& b, const LineStyle* style, float occupancy) {
     const double k = page_.scale * d.p;
     auto page = [&](double ox, double oy) {
       return Point2{static_cast<float>(d.x + k * ox), static_cast<float>(d.y + k * oy)};
@@ -414,7 +443,7 @@ class Executor {
     std::vector<Point2> c;
     for (const Offset2& o : el.outline(std::max(corners, kEllipseCorners)))
       c.push_back(page(o[0], o[1]));
-    styled_polygon(c_, c, b, p_.drawing.fill, style);
+    atom_polygon(c, {d.x, d.y}, b, style, occupancy);
     if (b.inner_thickness < 1) return;
     if (p_.drawing.fill && b.octant_pattern > 0) {
       const std::vector<Offset3> octant = el.front_octant(kArcSteps / 2);

@@ -338,6 +338,16 @@ void build(const Block& b, BlockPlan& p) {
                         " atom labels longer than 4 characters are cut to 4.");
   }
   p.aniso.assign(p.atoms.size(), std::string());
+  p.occupancy.assign(p.atoms.size(), std::string());
+  if (const int co = atoms ? atoms->column("_atom_site_occupancy") : -1; co >= 0) {
+    for (size_t r = 0; r < atoms->rows(); ++r) {
+      const Value& v = atoms->at(r, co);
+      if (v.missing()) continue;
+      const double d = need_number(v, "_atom_site_occupancy");
+      // A site filled in part; values at or above 1 (some files give 1.02) are full.
+      if (d < 1) p.occupancy[r] = "BES " + (d > 0 ? command_number(d, v.text) : std::string("0"));
+    }
+  }
 
   // displacement parameters: U, B or beta, in the atom loop or a loop of their own
   struct Kind {
@@ -448,7 +458,7 @@ BlockPlan plan_block(const Block& block) {
     p.error = f.message;
     p.error_line = f.line;
   }
-  for (const std::vector<std::string>* lines : {&p.atoms, &p.aniso, &p.head})
+  for (const std::vector<std::string>* lines : {&p.atoms, &p.aniso, &p.head, &p.occupancy})
     for (const std::string& l : *lines)
       if (l.size() > kCommandColumns && p.error.empty()) {
         p.error = "a command line would be too long: " + l.substr(0, 40);

@@ -50,6 +50,9 @@ struct BlockPlan {
   // The TL command of each atom with displacement parameters (right after its ATOM command),
   // empty for the others: the anisotropic parameters, or else the sphere of U_iso or B_iso.
   std::vector<std::string> aniso;
+  // The BES command of each atom that fills its site in part (right after its ATOM command),
+  // empty for the others.
+  std::vector<std::string> occupancy;
   int isotropic = 0;               // how many of the TL commands are spheres
   std::vector<std::string> notes;  // lines to show before the block's commands
   std::string error;               // why the block cannot be loaded (empty: it can)

@@ -221,6 +221,8 @@ std::vector<std::string> atom_section(const Structure& s, bool tensor_lines) {
     const Atom& a = s.atom(n);
     add_line(lines, "ATOM (" + format_int(n, 4) + ") " + name_field(a) +
                         fmt_readable("(3F10.6,F10.4,I5)", {a.x, a.y, a.z, a.r, a.colour}));
+    // A partly filled site: its occupancy (BES sets it for the atom just entered).
+    if (a.occupancy < 1) lines.push_back(fmt_readable("(A,F10.6)", {"BES", a.occupancy}));
     if (tensor_lines && a.displacement.kind == 8) {
       const auto u = displacement_components(s, n);
       add_line(lines, "TL " + tensor_fields(u, 10, 6) + " 8.");

@@ -75,7 +75,11 @@ bool Generator::duplicate(const Vec3& p, int32_t atom, bool same_atom_only, floa
         auto it = grid_.find(key(i, j, k));
         if (it == grid_.end()) continue;
         for (int32_t index : it->second) {
-          if (same_atom_only && code_atom(s_.codes[static_cast<size_t>(index)]) != atom) continue;
+          const int32_t other = code_atom(s_.codes[static_cast<size_t>(index)]);
+          if (same_atom_only && other != atom) continue;
+          // Atoms that fill one site in part (substitutional disorder) are each kept there.
+          const Structure& s = s_;
+          if (other != atom && s.atom(other).occupancy < 1 && s.atom(atom).occupancy < 1) continue;
           const Vec3& q = s_.code_positions[static_cast<size_t>(index)];
           if (std::fabs(q[0] - p[0]) <= tol && std::fabs(q[1] - p[1]) <= tol &&
               std::fabs(q[2] - p[2]) <= tol)

@@ -53,8 +53,8 @@ struct Displacement {
   std::array<float, 9> axes{};
 };
 
-// One atom slot: the eight words x, y, z, r, Name, ext, type and aux, then the colour number
-// and the displacement ellipsoid.
+// One atom slot: the eight words x, y, z, r, Name, ext, type and aux, then the colour number,
+// the displacement ellipsoid and the site occupancy.
 struct Atom {
   float x = 0, y = 0, z = 0;
   float r = 0.3f;
@@ -64,6 +64,7 @@ struct Atom {
   float aux = 0;
   int32_t colour = 0;  // colour number: the atom's style block 1..20, 0 none
   Displacement displacement;
+  float occupancy = 1;  // the fraction of the site this atom fills (0..1)
   Vec3 position() const { return {x, y, z}; }
   void set_position(const Vec3& p) {
     x = p[0];

@@ -337,6 +337,30 @@ class EngineWindowTest : public QObject {
     QVERIFY(s.w->quit_requested());
   }
 
+  // Datei -> Export -> "CIF ..." and "SHELX ..." write the structure to the file chosen (a
+  // name without suffix gets the format's; an apostrophe in the name stays part of it).
+  void exportWritesCifAndShelxFiles() {
+    QTemporaryDir dir;
+    Session s;
+    s.run({
+        [&] { s.type("z 5 6 7 90 90 90"); },
+        [&] { s.type("at .1 .2 .3 .4 Fe 1"); },
+        [&] {
+          choose_file(dir.filePath("it's.cif"));
+          s.w->action("actionExportCIF")->trigger();
+        },
+        [&] {
+          choose_file(dir.filePath("plain"));
+          s.w->action("actionExportSHELX")->trigger();
+        },
+    });
+    QFile cif(dir.filePath("it's.cif")), ins(dir.filePath("plain.ins"));
+    QVERIFY(cif.open(QIODevice::ReadOnly));
+    QVERIFY(ins.open(QIODevice::ReadOnly));
+    QVERIFY(cif.readAll().contains("\nFe1 Fe 0.100000 0.200000 0.300000 1.00000 ? ?\n"));
+    QVERIFY(ins.readAll().contains("\nCELL 0.71073 5.00000 6.00000 7.00000 90.0000 90.0000"));
+  }
+
   // "Laden ..." with data in memory asks whether to replace it: Replace starts both
   // structures afresh before loading, Add loads into them as they are, Cancel does nothing.
   void loadingAskReplaceOrAdd() {

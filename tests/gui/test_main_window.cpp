@@ -138,7 +138,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(entry_texts(top_menu(*w, "&Datei")),
              QStringList({"Laden ...", "Speichern ...", "&Export", "-", "Drucken ...", "Beenden"}));
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menuExport")),
-             QStringList({"BMP", "XPM", "PNG", "SVG", "PDF"}));
+             QStringList({"BMP", "XPM", "PNG", "SVG", "PDF", "CIF ...", "SHELX ..."}));
     QCOMPARE(entry_texts(top_menu(*w, "&Optionen")),
              QStringList({"gepuffertes Malen", "Hintergrund schwarz", "&3D Optionen", "&Sprache"}));
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menuLanguage")),

@@ -1,4 +1,4 @@
-// The command table built from the modules' rows: the 576 names with their codes in HELP
+// The command table built from the modules' rows: the 579 names with their codes in HELP
 // order (tests/data/command_table.txt holds the list as users and files know it), each row in
 // the module its code names, no name twice.
 #include <gtest/gtest.h>

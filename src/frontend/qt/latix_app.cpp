@@ -333,6 +333,10 @@ void CLatixApp::build_menus() {
                                      QKeySequence(), false, false));
   export_menu->addAction(make_action("actionExportPDF", QT_TRANSLATE_NOOP("latix", "PDF"),
                                      QKeySequence(), false, false));
+  export_menu->addAction(make_action("actionExportCIF", QT_TRANSLATE_NOOP("latix", "CIF ..."),
+                                     QKeySequence(), false, false));
+  export_menu->addAction(make_action("actionExportSHELX", QT_TRANSLATE_NOOP("latix", "SHELX ..."),
+                                     QKeySequence(), false, false));
   datei->addSeparator();
   datei->addAction(make_action("actionPrint", QT_TRANSLATE_NOOP("latix", "Print ..."),
                                ctrl(Qt::Key_P), false, false));
@@ -399,6 +403,8 @@ void CLatixApp::build_menus() {
   } links[] = {
       {"actionLoad", &CLatixApp::load},
       {"actionSave", &CLatixApp::save},
+      {"actionExportCIF", &CLatixApp::exportCIF},
+      {"actionExportSHELX", &CLatixApp::exportSHELX},
       {"actionQuit", &CLatixApp::quit_asking},
       {"actionBuffered", &CLatixApp::toggleBufferedDraw},
       {"actionBackground", &CLatixApp::toggleBackgroundColor},
@@ -814,6 +820,25 @@ void CLatixApp::save() {
   if (name.isEmpty()) return;
   show_file(name);
   post_lines({"putc '" + short_name(name) + "'"});
+}
+
+// The structure as a file for other programs: SCIF or SXS with the name chosen.
+void CLatixApp::exportCIF() {
+  QString name = QFileDialog::getSaveFileName(
+      this, ui_text(QT_TRANSLATE_NOOP("latix", "Export CIF")), QString(),
+      ui_text(QT_TRANSLATE_NOOP("latix", "CIF files (*.cif);;All files (*)")));
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += ".cif";
+  post_lines({"scif '" + short_name(name).replace("'", "''") + "'"});
+}
+
+void CLatixApp::exportSHELX() {
+  QString name = QFileDialog::getSaveFileName(
+      this, ui_text(QT_TRANSLATE_NOOP("latix", "Export SHELX")), QString(),
+      ui_text(QT_TRANSLATE_NOOP("latix", "SHELX files (*.ins);;All files (*)")));
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += ".ins";
+  post_lines({"sxs '" + short_name(name).replace("'", "''") + "'"});
 }
 
 // ---- history ----

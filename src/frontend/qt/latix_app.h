@@ -138,6 +138,8 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   void timeout();
   void load();
   void save();
+  void exportCIF();
+  void exportSHELX();
   void zoomMinus();
   void zoomPlus();
   void zoomBest();

@@ -134,6 +134,30 @@
         <translation>PDF</translation>
     </message>
     <message>
+        <source>CIF ...</source>
+        <translation>CIF ...</translation>
+    </message>
+    <message>
+        <source>SHELX ...</source>
+        <translation>SHELX ...</translation>
+    </message>
+    <message>
+        <source>Export CIF</source>
+        <translation>CIF exportieren</translation>
+    </message>
+    <message>
+        <source>Export SHELX</source>
+        <translation>SHELX exportieren</translation>
+    </message>
+    <message>
+        <source>CIF files (*.cif);;All files (*)</source>
+        <translation>CIF-Dateien (*.cif);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>SHELX files (*.ins);;All files (*)</source>
+        <translation>SHELX-Dateien (*.ins);;Alle Dateien (*)</translation>
+    </message>
+    <message>
         <source>Print ...</source>
         <translation>Drucken ...</translation>
     </message>
