@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -325,6 +326,47 @@ class Writer {
 
 }  // namespace
 
+namespace {
+
+// The digits of a non-negative float rounded to d decimals (0 <= d <= 9), as "%.*f" writes
+// them: the float is m 2^e exactly, so m 10^d 2^e is rounded to an integer exactly (half to
+// even, as the C library rounds a tie). Empty when the value is too large for 64 bits.
+std::optional<size_t> fixed_digits(float value, int d, char* out) {
+  if (d > 9) return std::nullopt;
+  int e = 0;
+  const float fraction = std::frexp(value, &e);  // value = fraction 2^e, 0.5 <= fraction < 1
+  const uint64_t m = static_cast<uint64_t>(std::ldexp(fraction, 24));  // value = m 2^(e-24)
+  e -= 24;
+  static constexpr uint64_t kTen[10] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000, 1000000000};
+  uint64_t scaled = m * kTen[d];  // below 2^24 10^9 < 2^54
+  if (e >= 0) {
+    if (e > 9) return std::nullopt;
+    scaled <<= e;
+  } else if (e <= -60) {
+    scaled = 0;  // below 2^54 2^-60: rounds to zero
+  } else {
+    const unsigned shift = static_cast<unsigned>(-e);
+    const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1), half = uint64_t{1} << (shift - 1);
+    scaled >>= shift;
+    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  }
+  const uint64_t whole = scaled / kTen[d], part = scaled % kTen[d];
+  size_t n = static_cast<size_t>(std::to_chars(out, out + 24, whole).ptr - out);
+  if (d > 0) {
+    out[n++] = '.';
+    uint64_t p = part;
+    for (int i = d - 1; i >= 0; --i) {
+      out[n + static_cast<size_t>(i)] = static_cast<char>('0' + p % 10);
+      p /= 10;
+    }
+    n += static_cast<size_t>(d);
+  }
+  return n;
+}
+
+}  // namespace
+
 std::string format_int(int32_t v, int w) {
   char buf[16];
   const size_t n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
@@ -348,9 +390,14 @@ std::string format_fixed(float value, int w, int d) {
   if (d < 0) d = 6;  // as "%.*f" takes a negative precision
   // what does not fit in 63 characters is too wide for any field
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::fixed, d);
-  if (r.ec != std::errc()) return std::string(width, '*');
-  size_t n = static_cast<size_t>(r.ptr - buf);
+  size_t n = 0;
+  if (const auto fast = fixed_digits(static_cast<float>(x), d, buf)) {
+    n = *fast;
+  } else {
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::fixed, d);
+    if (r.ec != std::errc()) return std::string(width, '*');
+    n = static_cast<size_t>(r.ptr - buf);
+  }
   if (d == 0) buf[n++] = '.';
   const char* digits = buf;
   if (negative) {

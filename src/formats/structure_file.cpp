@@ -280,6 +280,10 @@ std::vector<std::string> view_centre_section(const Structure& s, float tol) {
 std::vector<std::string> structure_file_lines(const StructureFileContent& c,
                                               std::string_view last) {
   std::vector<std::string> lines;
+  size_t expected = 64;  // an ATOM and a TF line per atom, seven codes to a line
+  for (const Structure& s : c.structures)
+    expected += 2 * static_cast<size_t>(std::max(s.atom_count, 0)) + s.codes.size() / 7;
+  lines.reserve(expected);
   auto add = [&lines](std::vector<std::string> part) {
     for (std::string& l : part) lines.push_back(std::move(l));
   };
