@@ -7,7 +7,8 @@ file of 9997 atoms, LCIF of 500 / 5000 / 9997 anisotropic sites, ATAB of a P1 st
 rounds of each side by side (wall clock; CPU time of ours in brackets).
 
 Usage (Debian: apt-get install python3-gemmi; configure with -DLATIX_BENCH=ON):
-    /usr/bin/python3 bench/io_bench.py [build dir]
+    /usr/bin/python3 bench/io_bench.py [build dir [build dir of an earlier version]]
+With a second build directory its bench_io runs too, and its figures stand beside ours.
 """
 import json
 import os
@@ -21,17 +22,26 @@ import gemmi
 
 ROUNDS = 5
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+before = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 work = tempfile.mkdtemp(prefix="latix-io-bench-")
 os.chdir(work)
 
-result = subprocess.run(
-    [os.path.join(build, "bench", "bench_io"), "--benchmark_format=json",
-     "--benchmark_repetitions=%d" % ROUNDS, "--benchmark_report_aggregates_only=true"],
-    check=True, capture_output=True, text=True)
-ours = {}
-for b in json.loads(result.stdout)["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        ours[b["run_name"].replace("/manual_time", "")] = (b["real_time"], b["cpu_time"])
+
+def bench_io(build_dir):
+    """Medians of bench_io's figures (wall and CPU ms) by benchmark name."""
+    result = subprocess.run(
+        [os.path.join(build_dir, "bench", "bench_io"), "--benchmark_format=json",
+         "--benchmark_repetitions=%d" % ROUNDS, "--benchmark_report_aggregates_only=true"],
+        check=True, capture_output=True, text=True)
+    medians = {}
+    for b in json.loads(result.stdout)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"].replace("/manual_time", "")] = (b["real_time"], b["cpu_time"])
+    return medians
+
+
+earlier = bench_io(before) if before else {}
+ours = bench_io(build)
 
 
 def median_ms(work_fn):
@@ -90,9 +100,11 @@ for n in (500, 5000, 9997):
 rows.append(("ATAB P1 9997 atoms, with its output", "BM_AtabP1/9997",
              "gemmi NeighborSearch (set-up + search)", lambda: median_ms(neighbours)))
 
-print("%-40s %22s %12s  %-38s %6s" % ("work", "ours ms (cpu)", "peer ms", "peer", "ratio"))
+print("%-36s %18s %18s %9s  %-38s %6s" %
+      ("work", "before ms (cpu)", "ours ms (cpu)", "peer ms", "peer", "ratio"))
 for what, key, peer_name, peer in rows:
     wall, cpu = ours[key]
+    was = "%8.1f (%6.1f)" % earlier[key] if key in earlier else "-"
     peer_ms = peer()
-    print("%-40s %12.1f (%6.1f) %12.1f  %-38s %6.2f" %
-          (what, wall, cpu, peer_ms, peer_name, wall / peer_ms))
+    print("%-36s %18s %8.1f (%6.1f) %9.1f  %-38s %6.2f" %
+          (what, was, wall, cpu, peer_ms, peer_name, wall / peer_ms))
