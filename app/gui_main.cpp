@@ -5,6 +5,7 @@
 
 #include "commands/command_table.h"
 #include "engine/engine.h"
+#include "frontend/qt/language.h"
 #include "frontend/qt/latix_app.h"
 #include "frontend/qt/qt_frontend.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);       // removes Qt's own options from argv
   QApplication::setApplicationName("latix");  // the history's directory
   application.setQuitOnLastWindowClosed(false);
+  latix::qt::set_language(latix::qt::preferred_language());
   latix::qt::CLatixApp window;
   window.setWindowTitle("Latix");
   window.show();

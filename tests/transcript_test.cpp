@@ -91,9 +91,9 @@ class RecordingFrontEnd : public latix::ScriptFrontEnd {
     ScriptFrontEnd::write_line(text);
     transcript.push_back(rtrim(std::string(text)));
   }
-  int read_line(std::string& line) override {
-    int r = ScriptFrontEnd::read_line(line);
-    if (r == latix::kReadLine) transcript.push_back("> " + line);
+  latix::ReadResult read_line(std::string& line) override {
+    const latix::ReadResult r = ScriptFrontEnd::read_line(line);
+    if (r == latix::ReadResult::kLine) transcript.push_back("> " + line);
     return r;
   }
 };

@@ -127,6 +127,25 @@ void write_sum(Engine& e, int32_t u, const OxRow& row, const ValenceSum& sum,
   }
 }
 
+// Walks the central atoms u1..u2 with the neighbours of each among atoms z1..z2 (atoms without
+// neighbours are passed over) until `visit(u, neighbours)` returns false, an interrupt comes or
+// a search fails. The code list is left as it was.
+template <class Visit>
+void for_each_neighbour_set(Engine& e, int32_t u1, int32_t u2, int32_t z1, int32_t z2,
+                            Visit visit) {
+  Structure& s = e.current();
+  CodeListGuard guard(s);
+  Generator g(s);
+  const TargetTypes targets = target_types(s, z1, z2);
+  std::vector<ValenceNeighbour> set;
+  for (int32_t u = u1; u <= u2; ++u) {
+    if (e.poll_interrupt() == kInterruptCode) return;
+    if (!neighbour_set(e, g, u, targets, set)) return;
+    if (set.empty()) continue;
+    if (!visit(u, set)) return;
+  }
+}
+
 // VSUM: the valence sums of atoms u1..u2 against the neighbours among atoms z1..z2.
 void show_valence_sums(Engine& e) {
   Structure& s = e.current();
@@ -136,36 +155,30 @@ void show_valence_sums(Engine& e) {
   if (!read_or_stop(e, kValenceSums, u1, u2, z1, z2, opt)) return;
   if (!valid_range(e, u1, u2, kLineUnits) || !valid_range(e, z1, z2, kLineTargets)) return;
   st.vsum_option = opt;
-  CodeListGuard guard(s);
-  Generator g(s);
-  const TargetTypes targets = target_types(s, z1, z2);
-  std::vector<ValenceNeighbour> set;
-  for (int32_t u = u1; u <= u2; ++u) {
-    if (e.poll_interrupt() == kInterruptCode) return;
-    if (!neighbour_set(e, g, u, targets, set)) return;
-    if (set.empty()) continue;
+  for_each_neighbour_set(e, u1, u2, z1, z2, [&](int32_t u, std::vector<ValenceNeighbour>& set) {
     const OxRow* row = ox_row_for(st, s.atom(u), u);
     if (row == nullptr) {
       no_ox_number(e, "ZVVSUM0280 - ", s.atom(u), u);
-      return;
+      return false;
     }
     const ValenceSum sum = valence_sum(st, s, *row, set);
     switch (sum.status) {
       case ValenceSum::kNoNeighbourOx:
         no_ox_number(e, "ZVVSUM0323 - ", s.atom(sum.atom), sum.atom);
-        return;
+        return false;
       case ValenceSum::kNotAnion:
         report_missing_rij(e, RijLookup::kNotAnion, sum.cation, sum.cation_ox, sum.anion,
                            sum.table);
-        return;
+        return false;
       case ValenceSum::kNotInTable:
         report_missing_rij(e, RijLookup::kNotInTable, sum.cation, sum.cation_ox, sum.anion,
                            sum.table);
-        return;
+        return false;
       case ValenceSum::kDone: break;
     }
     write_sum(e, u, *row, sum, set, opt);
-  }
+    return true;
+  });
 }
 
 // RIJB: the Rij that gives each central atom u1..u2 its ox-number as valence sum, carried on
@@ -179,23 +192,16 @@ void fit_bond_parameter(Engine& e) {
   if (!valid_range(e, u1, u2, kLineUnits) || !valid_range(e, z1, z2, kLineTargets)) return;
   bool one_type = true;
   for (int32_t z = z1 + 1; z <= z2 && one_type; ++z) one_type = s.atom(z).type == s.atom(z1).type;
-  CodeListGuard guard(s);
-  Generator g(s);
-  const TargetTypes targets = target_types(s, z1, z2);
-  std::vector<ValenceNeighbour> set;
-  for (int32_t u = u1; u <= u2; ++u) {
-    if (e.poll_interrupt() == kInterruptCode) return;
-    if (!neighbour_set(e, g, u, targets, set)) return;
-    if (set.empty()) continue;
+  for_each_neighbour_set(e, u1, u2, z1, z2, [&](int32_t u, std::vector<ValenceNeighbour>& set) {
     if (!one_type) {
       e.displayf("(A,A)", {"ZVVSUM0482 - ", "All target atoms must have the same symbol."});
-      return;
+      return false;
     }
     const OxRow* row = ox_row_for(st, s.atom(u), u);
     if (row == nullptr) {
       e.displayf("(A,A,A4,A,I4,A)", {"ZVVSUM0502 - ", "No ox-number for '",
                                      to_string(s.atom(u).name), "' (", u, ") given."});
-      return;
+      return false;
     }
     const RijFit fit = fit_rij(set, std::fabs(from_thousandths(row->ox)), rij);
     rij = fit.carry;
@@ -205,7 +211,8 @@ void fit_bond_parameter(Engine& e) {
                   text2(s.atom(code_atom(set.back().code)).name), " is", fit.rij});
     else
       e.display("ZVVSUM0531 - No convergence.");
-  }
+    return true;
+  });
 }
 
 // OX: a row of the ox-number table.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/command_rows.h"
+
 namespace latix {
 
 class Engine;
@@ -64,6 +66,9 @@ bool list_u(Engine& e);
 // SF, OSF, QSF (entries -1, -2, -3 of the polyhedron module): nullopt when the module is not
 // built, otherwise whether the command's end is to be checked.
 std::optional<bool> polyhedron_entry(Engine& e, int entry);
+// What SF reads first: the number of the style.
+inline constexpr Params kPolyhedronStyleNumber{
+    "IR", "No, cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$"};
 
 // ---- record file ----
 // LCFF with option 0, Y and SCFF; and the next record of a pending load (after an error).

@@ -245,7 +245,7 @@ void continue_cif_file(Engine& e) {
 
 // What opening the data-file unit asks for when no file is open on it (the unit of a new
 // session).
-constexpr Params kDataFileName{"20AR", "Name for unit   1   ?$"};
+constexpr Params kDataFileName = kUnitName<1>;
 
 constexpr CommandRow kRows[] = {
     {"V",

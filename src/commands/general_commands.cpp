@@ -268,11 +268,11 @@ constexpr int32_t kHpgl = 0, kPixelGraphics = 1;
 
 void open_graphic_file(Engine& e, int32_t device) {
   if (!e.open_unit(20, Engine::OpenKind::kPlain, "", false)) return;
-  e.draw(Primitive::kDeviceStart, DeviceNames{{kGraphicDevices[device]}, 1});
+  e.draw(Primitive::kDeviceStart, DeviceNames{{text4(kGraphicDevices[device])}, 1});
   e.draw(Primitive::kDeviceSettings, DeviceSettings{4.0f, {e.settings.pixel_format != 0 ? 2 : 1}});
 }
 void close_graphic_file(Engine& e, int32_t device) {
-  e.draw(Primitive::kDeviceEnd, DeviceNames{{kGraphicDevices[device]}, -1});
+  e.draw(Primitive::kDeviceEnd, DeviceNames{{text4(kGraphicDevices[device])}, -1});
   e.fe.graphic_file("", -2);
 }
 
@@ -406,7 +406,7 @@ void set_dialog(Engine& e, int32_t value) {
   e.end_of_command();
 }
 void switch_prompting_off(Engine& e) {
-  if (e.command_name == "NTSO") e.display("Caution! No LATIX 9 file!");
+  if (e.command_name == text4("NTSO")) e.display("Caution! No LATIX 9 file!");
   set_dialog(e, 0);
 }
 
@@ -658,8 +658,7 @@ constexpr CommandRow kGeneralRows[] = {
      109,
      edit_units,
      kRead,
-     {"9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$",
-      "edit the unit numbers (input, output, ...)"}},
+     {Engine::kUnitNumbersParams, "edit the unit numbers (input, output, ...)"}},
     {"ECHO", 110, echo_text, {kText, "write a text line"}},
     {"END", 111, end_program_command, {"", "", "end the program"}},
     {"ESC", 112, poll_escape, {kNumber, "poll for an interrupt"}},
@@ -671,18 +670,13 @@ constexpr CommandRow kGeneralRows[] = {
      0,
      {kFillPattern, "send a fill pattern of nw words in nz rows"}},
     {"FLMB", 116, send_fill_pattern, 1, {kFillBytes, "send a fill pattern of eight bytes"}},
-    {"IMP",
-     117,
-     run_command_file,
-     kImport,
-     {"20AR", "Name for unit   13  ?$", "run a command file"},
-     kRead},
+    {"IMP", 117, run_command_file, kImport, {kUnitName<13>, "run a command file"}, kRead},
     {"FO", 118, set_drawing_origin, {kPoint, "set the drawing origin"}},
     {"GET",
      119,
      run_command_file,
      kGet,
-     {"20AR", "Name for unit   13  ?$", "run a command or structure file (.lxf)"},
+     {kUnitName<13>, "run a command or structure file (.lxf)"},
      kRead},
     {"GLP",
      120,
@@ -695,11 +689,7 @@ constexpr CommandRow kGeneralRows[] = {
      set_viewing_distance,
      {kHeight, "set the viewing distance (negative: fit the drawing height)"}},
     {"HEND", 123, close_graphic_file, kHpgl, {"", "", "close the plotter file"}, kE},
-    {"HPGL",
-     124,
-     open_graphic_file,
-     kHpgl,
-     {"20AR", "Name for unit   20  ?$", "open a plotter file"}},
+    {"HPGL", 124, open_graphic_file, kHpgl, {kUnitName<20>, "open a plotter file"}},
     {"LCFF", 125, load_record, {kOption, "load the next entry of the record file"}},
     {"LPK", 126, clear_group_list, kE, {"", "", "empty the drawing rules"}},
     {"LS", 127, clear_screen, kE, {"", "", "clear the drawing"}},
@@ -748,20 +738,13 @@ constexpr CommandRow kGeneralRows[] = {
      kPixelGraphics,
      {"", "", "close the pixel-graphics file"},
      kE},
-    {"PXLG",
-     154,
-     open_graphic_file,
-     kPixelGraphics,
-     {"20AR", "Name for unit   20  ?$", "open a pixel-graphics file"}},
+    {"PXLG", 154, open_graphic_file, kPixelGraphics, {kUnitName<20>, "open a pixel-graphics file"}},
     {"X", 155, send_system_words, 1, {kPlotFileName, "hand a file name to the plot-file device"}},
     {"QSF", 156, write_polyhedron_styles, {"", "", "write the polyhedron styles to the file unit"}},
     {"QUIT", 157, end_program_command, {"", "", "end the program"}},
     {"RSTR", 159, restart, {kOption, "restart: set up the structure(s) again"}},
     {"RW", 160, rewind_unit, {kRewindUnit, "rewind a unit"}},
-    {"SF",
-     161,
-     set_polyhedron_style,
-     {"IR", "No, cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$", "set a polyhedron style"}},
+    {"SF", 161, set_polyhedron_style, {kPolyhedronStyleNumber, "set a polyhedron style"}},
     {"SH",
      162,
      read_setting<&S::sh, kCharacterSize>,
@@ -804,10 +787,7 @@ constexpr CommandRow kGeneralRows[] = {
     {"ORTP", 193, set_ortep, {kOrtep, "set the ORTEP value; its sign chooses the 2D or 3D view"}},
     {"WFKT", 194, set_drawing_value<&S::wfkt>, {kValue, "set the WFKT factor"}},
     {"DISP", 195, set_drawing_value<&S::disp>, {kValue, "set the DISP value"}},
-    {"SCFF",
-     196,
-     append_record,
-     {"20AR", "Name for unit   2   ?$", "append an entry to the record file"}},
+    {"SCFF", 196, append_record, {kUnitName<2>, "append an entry to the record file"}},
     {"IGFA",
      197,
      read_setting<&S::igfa, kIgnoreForeign>,

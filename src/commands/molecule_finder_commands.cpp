@@ -183,19 +183,31 @@ bool prepare(Engine& e, MoleculeRun& run, bool with_h, bool outline) {
   return true;
 }
 
+// A run over the atoms from the search start (SPST) to the last one, unless the command names
+// others.
+MoleculeRun default_run(const Engine& e) {
+  MoleculeRun run;
+  run.n1 = e.settings.spst;
+  run.n2 = e.current().atom_count;
+  return run;
+}
+// False (after the error numbered `error`) when the atoms named lie outside the structure.
+bool run_range_valid(Engine& e, const MoleculeRun& run, int error) {
+  if (run.n1 < 1 || run.n2 > e.current().atom_count || run.n2 < run.n1) {
+    e.fail(Routine::GOML, error, kMsgParams);
+    return false;
+  }
+  return true;
+}
+
 // FMA (appending to the codes), FM (in a new code list).
 void find_molecules(Engine& e, int32_t append) {
   Structure& s = e.current();
   int32_t res_no = 0;
   Text4 opt = text4("    ");
-  MoleculeRun run;
-  run.n1 = e.settings.spst;
-  run.n2 = s.atom_count;
+  MoleculeRun run = default_run(e);
   if (!read_or_stop(e, kResidueSearch, res_no, opt, run.n1, run.n2)) return;
-  if (run.n1 < 1 || run.n2 > s.atom_count || run.n2 < run.n1) {
-    e.fail(Routine::GOML, 55, kMsgParams);
-    return;
-  }
+  if (!run_range_valid(e, run, 55)) return;
   const bool with_h = upper(opt) == text4("H");
   if (append == 0) empty_set(s);
   prepare(e, run, with_h, false);
@@ -208,14 +220,9 @@ void fill_box(Engine& e) {
   Structure& s = e.current();
   Vec3 half{0.5f, 0.5f, 0.5f};
   int32_t centre_code = 1;
-  MoleculeRun run;
-  run.n1 = e.settings.spst;
-  run.n2 = s.atom_count;
+  MoleculeRun run = default_run(e);
   if (!read_or_stop(e, kBox, half, centre_code, run.n1, run.n2)) return;
-  if (run.n1 < 1 || run.n2 > s.atom_count || run.n2 < run.n1) {
-    e.fail(Routine::GOML, 423, kMsgParams);
-    return;
-  }
+  if (!run_range_valid(e, run, 423)) return;
   ResolvedCode centre;
   if (!decode_code(e, centre_code, centre)) return;
   const Vec3 c = code_position(s, centre.parts);

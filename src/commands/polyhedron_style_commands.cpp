@@ -16,13 +16,12 @@ namespace latix {
 
 namespace {
 
-constexpr Params kStyleNumber{"IR", "No, cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$"};
 constexpr Params kStyleValues{"6I5F2IE", "cr,sr, cs,ss, cf,nf, dist, v1,v2,v3, w,nz,ns?$"};
 
 // SF: No, then the thirteen values with the style's current ones as defaults.
 void set_polyhedron_style(Engine& e) {
   int32_t number = 1;
-  if (!read_or_stop(e, kStyleNumber, number)) return;
+  if (!read_or_stop(e, kPolyhedronStyleNumber, number)) return;
   if (number < 1 || number > kPolyhedronStyles) {
     e.fail(Routine::PLDR, 100, kMsgRange);
     return;

@@ -107,8 +107,7 @@ std::vector<std::array<int32_t, 2>> name_runs(const Structure& s, const std::str
   n2 = std::min(n2, s.atom_count);
   for (int32_t a = n1; a <= n2; ++a) {
     const Atom& atom = s.atom(a);
-    const bool match =
-        upper(rtrim(to_string(by == MatchBy::kType ? atom.type : atom.name))) == symbol;
+    const bool match = upper(rtrim(by == MatchBy::kType ? atom.type : atom.name)) == symbol;
     if (!match) continue;
     if (!runs.empty() && runs.back()[1] == a - 1)
       runs.back()[1] = a;
@@ -282,7 +281,7 @@ void add_chain_through_group(Engine& e) {
   Text4 name = text4("VD");
   ChainRule r{kStickRadius, kStickBlock, 0, 0, 0, {}};
   if (!read_or_stop(e, kChainThroughGroup, name, r.r, r.colp)) return;
-  const std::string command = upper(rtrim(to_string(name)));
+  const std::string command = upper(rtrim(name));
   int32_t kind = 0;
   if (command == "VD") kind = 12;
   if (command == "VDS") kind = 13;

@@ -275,7 +275,7 @@ void read_shelx_file(Engine& e) {
 
 // What opening the data-file unit asks for when no file is open on it (the unit of a new
 // session).
-constexpr Params kDataFileName{"20AR", "Name for unit   1   ?$"};
+constexpr Params kDataFileName = kUnitName<1>;
 
 constexpr CommandRow kRows[] = {
     {"SXL",

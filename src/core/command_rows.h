@@ -3,6 +3,7 @@
 // command cannot be listed without its handler slot.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -32,6 +33,28 @@ using FlowFn = After (*)(Engine&);
 struct Params {
   std::string_view types, prompt;
 };
+
+// The prompt with which unit u (1..99) asks for its file name: "Name for unit   12  ?$".
+inline constexpr size_t kUnitNamePromptLength = 22;
+constexpr std::array<char, kUnitNamePromptLength> unit_name_prompt(int u) {
+  std::array<char, kUnitNamePromptLength> t{};
+  constexpr std::string_view head = "Name for unit   ";
+  size_t n = 0;
+  for (char c : head) t[n++] = c;
+  if (u >= 10) t[n++] = static_cast<char>('0' + u / 10);
+  t[n++] = static_cast<char>('0' + u % 10);
+  while (n < 20) t[n++] = ' ';
+  t[n++] = '?';
+  t[n++] = '$';
+  return t;
+}
+template <int Unit>
+inline constexpr std::array<char, kUnitNamePromptLength> kUnitNamePromptText =
+    unit_name_prompt(Unit);
+// The file name a command reads for unit `Unit` when none was given.
+template <int Unit>
+inline constexpr Params kUnitName{
+    "20AR", std::string_view(kUnitNamePromptText<Unit>.data(), kUnitNamePromptLength)};
 
 // What HELP NAME says about a command: the type string and prompt of its first reader call
 // (empty when it reads nothing) and one line saying what it does.

@@ -11,13 +11,13 @@
 
 namespace latix {
 
-// Result codes of FrontEnd::read_line.
-enum ReadResult : int {
-  kReadQuit = 0,        // the front end is quitting: the engine ends at once (units are flushed)
-  kReadLine = 1,        // a command line is in the buffer (possibly empty)
-  kReadCancel = 3,      // pointer input cancelled (right button, repaint)
-  kReadClick = 4,       // left button: the canvas holds the position
-  kReadEndOfInput = -1  // no more input will come (end of standard input)
+// What FrontEnd::read_line found.
+enum class ReadResult {
+  kQuit,       // the front end is quitting: the engine ends at once (units are flushed)
+  kLine,       // a command line is in the buffer (possibly empty)
+  kCancel,     // pointer input cancelled (right button, repaint)
+  kClick,      // left button: the canvas holds the position
+  kEndOfInput  // no more input will come (end of standard input)
 };
 
 inline constexpr int kInterruptCode = 27;
@@ -36,7 +36,7 @@ class FrontEnd {
   // question apart override it.
   virtual void write_prompt(std::string_view text) { write_line(text); }
   // Waits for the next command line; fills `line` (at most 80 characters).
-  virtual int read_line(std::string& line) = 0;
+  virtual ReadResult read_line(std::string& line) = 0;
   // A command file reached END or QUIT. True lets the program end, as every run driven by a
   // file does in the console program; false keeps it running: the engine leaves the command
   // files and reads the command line next (the desktop program asks first when unsaved work

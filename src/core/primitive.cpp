@@ -16,6 +16,7 @@ class WordReader {
   void operator()(uint32_t& v) { v = next().bits; }
   void operator()(float& v) { v = next().as_real(); }
   void operator()(std::string& name) { name = next().as_text(); }
+  void operator()(Text4& name) { name = next().as_text4(); }
   void unused() { next(); }
   // The remaining words.
   template <class T>
@@ -53,6 +54,7 @@ class WordWriter {
   void operator()(uint32_t v) { words.emplace_back().bits = v; }
   void operator()(float v) { words.push_back(Word::of_real(v)); }
   void operator()(const std::string& name) { words.push_back(Word::of_text(name)); }
+  void operator()(const Text4& name) { words.push_back(Word::of_text(name)); }
   void unused() { (*this)(int32_t{0}); }
   template <class T>
   void rest(const std::vector<T>& values) {

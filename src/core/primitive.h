@@ -72,8 +72,8 @@ struct NoData {
 // "HPGL", "PXLG"); a plot-file command names its device and passes 1 (start) or -1 (finish).
 // The router looks only at the first name.
 struct DeviceNames {
-  std::vector<std::string> names;  // four characters each
-  int32_t value = 0;               // 1 start, -1 finish; 0 when only names are passed
+  std::vector<Text4> names;
+  int32_t value = 0;  // 1 start, -1 finish; 0 when only names are passed
   bool operator==(const DeviceNames&) const = default;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text4.h"
+
 namespace latix {
 
 struct Word {
@@ -27,6 +29,11 @@ struct Word {
     w.set_text(t);
     return w;
   }
+  static Word of_text(const Text4& t) {
+    Word w;
+    std::memcpy(&w.bits, t.data(), 4);
+    return w;
+  }
 
   int32_t as_int() const {
     int32_t v;
@@ -42,6 +49,11 @@ struct Word {
     char c[4];
     std::memcpy(c, &bits, 4);
     return std::string(c, 4);
+  }
+  Text4 as_text4() const {
+    Text4 t;
+    std::memcpy(t.data(), &bits, 4);
+    return t;
   }
   char char_at(int i) const {
     char c[4];
@@ -87,5 +99,10 @@ inline std::string_view rtrim(std::string_view s) {
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
+// The characters of a four-character text without its trailing blanks (a view into t).
+inline std::string_view rtrim(const Text4& t) {
+  return rtrim(std::string_view(t.data(), t.size()));
+}
+std::string_view rtrim(const Text4&& t) = delete;
 
 }  // namespace latix

@@ -102,7 +102,7 @@ std::string atom_label_text(int32_t bsf, const Atom& a, int32_t code) {
     if (p.atom < 100) return std::to_string(p.atom);
     return {static_cast<char>(p.atom / 10 + 55), static_cast<char>('0' + p.atom % 10)};
   }
-  return std::string(rtrim(to_string(bsf == 2 ? a.ext : a.name)));
+  return std::string(rtrim(bsf == 2 ? a.ext : a.name));
 }
 
 // Label text of a label record: the Name formed by the BST type, at most 8 characters.

@@ -138,82 +138,82 @@ std::vector<std::string> plot_rule_lines(const GroupList& rules) {
   std::vector<std::string> out;
   for (const PlotRule& rule : rules) {
     if (rule.disabled() || !rule.well_formed()) continue;
-    if (const auto* r = rule.as<OutlineRule>()) {
+    if (const auto* outline = rule.as<OutlineRule>()) {
       LineBuilder("PK")
-          .add(r->from)
-          .add(r->to)
-          .add(r->points)
-          .add(r->line_style.value_or(0))
+          .add(outline->from)
+          .add(outline->to)
+          .add(outline->points)
+          .add(outline->line_style.value_or(0))
           .finish(out);
-    } else if (const auto* r = rule.as<BondRule>()) {
+    } else if (const auto* bond = rule.as<BondRule>()) {
       LineBuilder(bond_command(rule.kind))
-          .add(r->u1)
-          .add(r->u2)
-          .add(r->z1)
-          .add(r->z2)
-          .add(r->dmin)
-          .add(r->dmax)
-          .add(r->r)
-          .add(r->colp)
+          .add(bond->u1)
+          .add(bond->u2)
+          .add(bond->z1)
+          .add(bond->z2)
+          .add(bond->dmin)
+          .add(bond->dmax)
+          .add(bond->r)
+          .add(bond->colp)
           .finish(out);
-    } else if (const auto* r = rule.as<LabelRule>()) {
+    } else if (const auto* label = rule.as<LabelRule>()) {
       LineBuilder b("BA");
-      b.add(r->colour).add(r->thickness).add(r->size);
-      for (const Label& l : r->labels) b.code(l.code).add(l.xoff).add(l.yoff);
+      b.add(label->colour).add(label->thickness).add(label->size);
+      for (const Label& l : label->labels) b.code(l.code).add(l.xoff).add(l.yoff);
       // The labels are read until an empty answer: ";" gives it.
       b.add(std::string(";")).finish(out);
-    } else if (const auto* r = rule.as<TextRule>()) {
+    } else if (const auto* text = rule.as<TextRule>()) {
       LineBuilder("BT")
-          .code(r->c1)
-          .code(r->c2)
-          .add(r->xoff)
-          .add(r->yoff)
-          .add(r->height)
-          .add(quote_text(r->text))
-          .add(r->colour)
-          .add(r->thickness)
+          .code(text->c1)
+          .code(text->c2)
+          .add(text->xoff)
+          .add(text->yoff)
+          .add(text->height)
+          .add(quote_text(text->text))
+          .add(text->colour)
+          .add(text->thickness)
           .finish(out);
-    } else if (const auto* r = rule.as<PpflRule>()) {
+    } else if (const auto* ppfl = rule.as<PpflRule>()) {
       LineBuilder("PPFL")
-          .code(r->c1)
-          .code(r->c2)
-          .code(r->c3)
-          .add(r->ra)
-          .add(r->w1)
-          .add(r->w2)
-          .add(r->w3)
-          .add(r->r1)
-          .add(r->r2)
-          .add(r->ns)
-          .add(r->colp)
+          .code(ppfl->c1)
+          .code(ppfl->c2)
+          .code(ppfl->c3)
+          .add(ppfl->ra)
+          .add(ppfl->w1)
+          .add(ppfl->w2)
+          .add(ppfl->w3)
+          .add(ppfl->r1)
+          .add(ppfl->r2)
+          .add(ppfl->ns)
+          .add(ppfl->colp)
           .finish(out);
-    } else if (const auto* r = rule.as<PolyhedronRule>()) {
+    } else if (const auto* polyhedron = rule.as<PolyhedronRule>()) {
       LineBuilder(polyhedron_command(rule.kind))
-          .add(r->u1)
-          .add(r->u2)
-          .add(r->z1)
-          .add(r->z2)
-          .add(r->dmin)
-          .add(r->dmax)
-          .add(r->c1)
-          .add(r->c2)
-          .add(r->dn)
-          .add(r->dx)
-          .add(r->tol)
-          .add(r->ndcb)
-          .add(r->opt)
+          .add(polyhedron->u1)
+          .add(polyhedron->u2)
+          .add(polyhedron->z1)
+          .add(polyhedron->z2)
+          .add(polyhedron->dmin)
+          .add(polyhedron->dmax)
+          .add(polyhedron->c1)
+          .add(polyhedron->c2)
+          .add(polyhedron->dn)
+          .add(polyhedron->dx)
+          .add(polyhedron->tol)
+          .add(polyhedron->ndcb)
+          .add(polyhedron->opt)
           .finish(out);
-    } else if (const auto* r = rule.as<ChainRule>()) {
+    } else if (const auto* chain = rule.as<ChainRule>()) {
       LineBuilder b(chain_command(rule.kind));
-      b.add(r->r).add(r->colp).add(r->x1).add(r->x2).add(r->x3);
+      b.add(chain->r).add(chain->colp).add(chain->x1).add(chain->x2).add(chain->x3);
       // The stored chain ends with 0, which VD appends itself.
-      const size_t n = r->codes.empty() ? 0 : r->codes.size() - 1;
-      for (size_t i = 0; i < n; ++i) b.code(r->codes[i]);
+      const size_t n = chain->codes.empty() ? 0 : chain->codes.size() - 1;
+      for (size_t i = 0; i < n; ++i) b.code(chain->codes[i]);
       b.finish(out);
-    } else if (const auto* r = rule.as<PolyhedronCodesRule>()) {
+    } else if (const auto* polyhedron_codes = rule.as<PolyhedronCodesRule>()) {
       LineBuilder b("PFD");
-      b.add(r->ndcb);
-      for (int32_t c : r->codes) b.code(c);
+      b.add(polyhedron_codes->ndcb);
+      for (int32_t c : polyhedron_codes->codes) b.code(c);
       b.finish(out);
     }
   }

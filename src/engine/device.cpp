@@ -14,8 +14,7 @@ namespace {
 // The first device name compared with `name` as one 32-bit value.
 bool names_device(const PrimitiveCall& call, const char* name) {
   const DeviceNames* d = call.get<DeviceNames>();
-  return d != nullptr && !d->names.empty() &&
-         Word::of_text(d->names.front()).bits == Word::of_text(name).bits;
+  return d != nullptr && !d->names.empty() && d->names.front() == text4(name);
 }
 bool names_pxlg(const PrimitiveCall& call) {
   return names_device(call, "PXLG");

@@ -73,11 +73,11 @@ bool Engine::command_loop() {
           at = L::kRead3;
           break;
         }
-        command_name = upper(name.as_text());
-        const CommandRow* row = commands.find(command_name);
+        command_name = upper(name.as_text4());
+        const CommandRow* row = commands.find(std::string_view(command_name.data(), 4));
         if (!row) {
           show_error_marker();
-          display(" No such command '" + command_name + "'.");
+          display(" No such command '" + to_string(command_name) + "'.");
           at = L::kReset;
           break;
         }

@@ -83,7 +83,7 @@ int Engine::run() {
 }
 
 void Engine::end_program() {
-  draw(Primitive::kDeviceEnd, DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0});
+  draw(Primitive::kDeviceEnd, DeviceNames{{text4("SCRE"), text4("HPGL"), text4("PXLG")}, 0});
   close_units_for_restart();
   close_all_units();
 }
@@ -94,7 +94,7 @@ void Engine::main_loop() {
   options.input_unit = settings.unit_numbers.input;
   options.display_unit = settings.unit_numbers.output;
   settings.unit_numbers.display = settings.unit_numbers.output;
-  draw(Primitive::kDeviceStart, DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0});
+  draw(Primitive::kDeviceStart, DeviceNames{{text4("SCRE"), text4("HPGL"), text4("PXLG")}, 0});
   // A file named on the program's command line is loaded by its kind, as GET loads it.
   if (!rtrim(units.argument).empty()) open_command_file(CommandFile::kArgument);
   if (settings.unit_numbers.input != 5) reader_options(options);

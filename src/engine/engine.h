@@ -254,7 +254,9 @@ class Engine final : public Canvas {
   // settings file do not.
   enum class CommandFile { kGet, kArgument, kImport };
   void open_command_file(CommandFile kind, std::string name = {});
-  void edit_units();               // EAE: the unit table, changing the input unit
+  void edit_units();  // EAE: the unit table, changing the input unit
+  static constexpr Params kUnitNumbersParams{
+      "9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$"};
   void close_units_for_restart();  // every unit but the log; input from the command line
   void list_open_units();          // OOPN
   void show_current_name();        // OFN
@@ -279,6 +281,7 @@ class Engine final : public Canvas {
 
   // ---- structures ----
   Structure& current() { return structures[static_cast<size_t>(cur - 1)]; }
+  const Structure& current() const { return structures[static_cast<size_t>(cur - 1)]; }
   Structure& other() { return structures[static_cast<size_t>(2 - cur)]; }
   // The drawing rules and exclusion list of the current and of the other structure.
   StructureDrawing& current_drawing() { return structure_drawings[static_cast<size_t>(cur - 1)]; }
@@ -331,7 +334,7 @@ class Engine final : public Canvas {
   OverlapSettings overlap;        // the saved parameters of MINO
 
   // dispatcher state
-  std::string command_name = "    ";
+  Text4 command_name = text4("");
   int32_t command_code = 0;
   int32_t error = 0;
   int32_t blank_budget = 100, error_budget = 100;

@@ -292,10 +292,10 @@ bool Engine::read_line(std::string& line) {
   const int unit = reader.in_unit;
   bool ok;
   if (unit == 5) {
-    int r = fe.read_line(line);
-    if (r == kReadQuit) throw ProgramExit{true};
-    ok = r != kReadEndOfInput;
-    if (r == kReadCancel || r == kReadClick) line.clear();
+    const ReadResult r = fe.read_line(line);
+    if (r == ReadResult::kQuit) throw ProgramExit{true};
+    ok = r != ReadResult::kEndOfInput;
+    if (r == ReadResult::kCancel || r == ReadResult::kClick) line.clear();
     if (line.size() > kLineLength) line.resize(kLineLength);
   } else {
     ok = read_unit_line(unit, line);
@@ -354,9 +354,8 @@ bool Engine::open_unit(int u, OpenKind kind, std::string name, bool remember) {
     return true;
   }
   if (name.empty()) {
-    std::string prompt = "Name for unit   " + std::to_string(u);
-    prompt.resize(20, ' ');
-    prompt += "?$";
+    const auto prompt_text = unit_name_prompt(u);
+    const std::string prompt(prompt_text.data(), prompt_text.size());
     const std::string def = default_unit_name(u);
     std::array<Word, 20> words;
     for (size_t i = 0; i < words.size(); ++i)
@@ -536,7 +535,7 @@ void Engine::edit_units() {
                         &n.record, &n.picture, &n.log,   &n.display};
   std::array<Word, 9> v;
   for (size_t i = 0; i < v.size(); ++i) v[i] = Word::of_int(*fields[i]);
-  if (read(v, "9JR", "NTIN,NTOUT,NTPCH,NTSCR,NTXR1,NTXR2,NTBILF,NTDTEI,NTDISP?$") < 0) return;
+  if (read(v, kUnitNumbersParams.types, kUnitNumbersParams.prompt) < 0) return;
   const int old_in = n.input;
   for (int i = 0; i < 9; ++i) *fields[i] = v[static_cast<size_t>(i)].as_int();
   if (s.unit_numbers.input != old_in) {

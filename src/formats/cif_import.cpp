@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/format.h"
+
 namespace latix::cif {
 
 namespace {
@@ -34,16 +36,6 @@ std::optional<double> read_number(std::string_view s, size_t& i) {
     v /= d;
   }
   return v;
-}
-
-// The words of a title: quotes doubled for the reader.
-std::string quoted(std::string_view text) {
-  std::string r = "'";
-  for (char c : text) {
-    r += c;
-    if (c == '\'') r += '\'';
-  }
-  return r + "'";
 }
 
 // Element letters: the leading letters (at most two) of a label or type symbol.
@@ -335,7 +327,7 @@ void build(const Block& b, BlockPlan& p) {
       std::string ext = label.text.substr(0, 4);
       cut += label.text.size() > 4;
       index.emplace(std::string_view(label.text), r);
-      std::string line = "ATOM " + name + " " + quoted(ext);
+      std::string line = "ATOM " + name + " " + quote_text(ext);
       for (int c : {cx, cy, cz}) {
         const Value& v = atoms->at(r, c);
         double d = need_number(v, atoms->tags[static_cast<size_t>(c)]);
@@ -437,7 +429,7 @@ void build(const Block& b, BlockPlan& p) {
   if (!p.atoms.empty() && lengths < 3)
     throw Fail{"the block has atoms but no complete cell (_cell_length_a, b, c)", b.line};
   if (!p.structure) return;
-  p.head.push_back("T " + quoted(title));
+  p.head.push_back("T " + quote_text(title));
   if (have_cell) p.head.push_back(cell);
 }
 

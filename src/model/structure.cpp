@@ -5,19 +5,6 @@
 
 namespace latix {
 
-Text4 text4(std::string_view s) {
-  Text4 t{' ', ' ', ' ', ' '};
-  if (!s.empty()) std::memcpy(t.data(), s.data(), std::min<size_t>(s.size(), 4));
-  return t;
-}
-
-Text4 upper(const Text4& t) {
-  Text4 u = t;
-  for (char& ch : u)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return u;
-}
-
 void Atom::set_name(std::string_view n) {
   name = text4(n);
   type = upper(name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/numeric.h"
+#include "core/text4.h"
 
 namespace latix {
 
@@ -20,15 +21,6 @@ inline constexpr int kTitleLength = 72;
 // Exact symmetry counts translations in twelfths of the cell edges (the symbolic form reads them
 // so, and the space-group tables store them so).
 inline constexpr int kTranslationDenominator = 12;
-
-// Four characters, blank-padded, never terminated.
-using Text4 = std::array<char, 4>;
-Text4 text4(std::string_view s);
-inline std::string to_string(const Text4& t) {
-  return std::string(t.data(), 4);
-}
-// Letters a-z become A-Z, other characters stay.
-Text4 upper(const Text4& t);
 
 // Cell constants a, b, c (or a*, b*, c*), alpha, beta, gamma (degrees) and the volume.
 struct Cell {

@@ -190,6 +190,9 @@ class EngineWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The questions are compared in the source language, whatever the machine's locale.
+  void initTestCase() { QVERIFY(latix::qt::set_language(latix::qt::Language::kEnglish)); }
+
   void buttonMakesTheEngineRunDfRdrw() {
     latix::qt::AppOptions options;
     options.opengl = 0;

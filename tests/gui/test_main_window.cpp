@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ using latix::Primitive;
 using latix::PrimitiveCall;
 using latix::qt::AppOptions;
 using latix::qt::CLatixApp;
+using latix::qt::Language;
+using latix::qt::set_language;
 
 namespace {
 
@@ -103,6 +106,7 @@ class MainWindowTest : public QObject {
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);  // the history goes to a test directory
     QFile::remove(CLatixApp::history_file());
+    QVERIFY(set_language(Language::kGerman));  // the texts below are the German ones
   }
   void cleanup() { w.reset(); }
 
@@ -136,7 +140,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menuExport")),
              QStringList({"BMP", "XPM", "PNG", "SVG", "PDF"}));
     QCOMPARE(entry_texts(top_menu(*w, "&Optionen")),
-             QStringList({"gepuffertes Malen", "Hintergrund schwarz", "&3D Optionen"}));
+             QStringList({"gepuffertes Malen", "Hintergrund schwarz", "&3D Optionen", "&Sprache"}));
+    QCOMPARE(entry_texts(w->findChild<QMenu*>("menuLanguage")),
+             QStringList({"English", "Deutsch"}));
     QCOMPARE(entry_texts(w->findChild<QMenu*>("menu3DOptionen")),
              QStringList({"Rotation 3D", "Solid Mode", "Better Rendering", "Render pixmap",
                           "Reset positions", "Save as Postscript ...", "Save as PNG ..."}));
@@ -239,6 +245,55 @@ class MainWindowTest : public QObject {
       QCOMPARE(title, QString(key == Qt::Key_S ? "Speichern" : "Export XPM"));
     }
     QCOMPARE(w->command_line()->text(), QString("abc"));
+  }
+
+  // Every text of the menus, tool bars and buttons comes from the translation: in English it is
+  // its source, in German the source's German translation, which every source has.
+  void everyTextIsTranslated() {
+    QTranslator german;
+    QVERIFY(german.load(":/i18n/latix_de.qm"));
+    for (Language language : {Language::kEnglish, Language::kGerman}) {
+      QVERIFY(set_language(language));
+      make();
+      QList<QAction*> shown;
+      std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        shown << m->menuAction();
+        for (QAction* a : m->actions())
+          if (a->menu() != nullptr)
+            walk(a->menu());
+          else if (!a->isSeparator())
+            shown << a;
+      };
+      for (QAction* a : w->menuBar()->actions()) walk(a->menu());
+      for (QToolBar* bar : {w->file_tool_bar(), w->options_tool_bar(), w->tools_tool_bar()})
+        for (QAction* a : bar->actions())
+          if (a != w->action("buttonWhatsThis")) shown << a;
+      QVERIFY(shown.size() > 50);
+      for (QAction* a : shown) {
+        const QByteArray source = a->property(latix::qt::kUiSource).toByteArray();
+        QVERIFY2(!source.isEmpty(), qPrintable(a->text()));
+        const QString de = german.translate("latix", source.constData());
+        QVERIFY2(!de.isEmpty(), source.constData());
+        QCOMPARE(a->text(), language == Language::kGerman ? de : QString::fromUtf8(source));
+      }
+      QCOMPARE(w->file_tool_bar()->windowTitle(), QString("file operations"));
+      w.reset();
+    }
+  }
+
+  // The language menu switches at once and the choice is kept for the next start.
+  void languageMenuSwitchesAndRemembers() {
+    make();
+    w->action("actionEnglish")->trigger();
+    QCOMPARE(w->menuBar()->actions().first()->text(), QString("&File"));
+    QCOMPARE(w->action("buttonFM")->toolTip(), QString("Find molecule (FM)"));
+    QVERIFY(w->action("actionEnglish")->isChecked() && !w->action("actionGerman")->isChecked());
+    QCOMPARE(latix::qt::preferred_language(), Language::kEnglish);
+    w->action("actionGerman")->trigger();
+    QCOMPARE(w->menuBar()->actions().first()->text(), QString("&Datei"));
+    QCOMPARE(w->action("buttonFM")->toolTip(), QString::fromUtf8("Finde Molekül (FM)"));
+    QVERIFY(!w->action("actionEnglish")->isChecked() && w->action("actionGerman")->isChecked());
+    QCOMPARE(latix::qt::preferred_language(), Language::kGerman);
   }
 
   void toolBarsAndButtons() {

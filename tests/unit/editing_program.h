@@ -19,9 +19,9 @@ class HookFrontEnd : public ScriptFrontEnd {
  public:
   using ScriptFrontEnd::ScriptFrontEnd;
   std::vector<std::function<void()>> hooks;
-  int read_line(std::string& line) override {
-    const int r = ScriptFrontEnd::read_line(line);
-    if (r == kReadLine && line == "@") {
+  ReadResult read_line(std::string& line) override {
+    const ReadResult r = ScriptFrontEnd::read_line(line);
+    if (r == ReadResult::kLine && line == "@") {
       if (next_hook_ < hooks.size()) hooks[next_hook_++]();
       line = " ";
     }

@@ -60,11 +60,11 @@ struct Session {
   // What HPGL / PXLG do: open unit 20 under `name`, then start the device.
   void open(const std::string& name, const char* device) {
     ASSERT_TRUE(e.open_unit(20, Engine::OpenKind::kPlain, name, false));
-    e.draw(Primitive::kDeviceStart, DeviceNames{{device}, 1});
+    e.draw(Primitive::kDeviceStart, DeviceNames{{text4(device)}, 1});
   }
   // What HEND / PXLE do.
   void close(const char* device) {
-    e.draw(Primitive::kDeviceEnd, DeviceNames{{device}, -1});
+    e.draw(Primitive::kDeviceEnd, DeviceNames{{text4(device)}, -1});
     fe.graphic_file("", -2);
   }
 };

@@ -239,9 +239,9 @@ TEST(PrimitiveWords, RecordsReadTheirFieldsFromTheWordLayout) {
             Payload(Extent{0, 24, 0, 0}));
   EXPECT_EQ(from_words(Primitive::kDeviceStart, std::vector<Word>{T("SCRE"), T("HPGL"), T("PXLG")})
                 .payload,
-            Payload(DeviceNames{{"SCRE", "HPGL", "PXLG"}, 0}));
+            Payload(DeviceNames{{text4("SCRE"), text4("HPGL"), text4("PXLG")}, 0}));
   EXPECT_EQ(from_words(Primitive::kDeviceEnd, std::vector<Word>{T("HPGL"), I(-1)}).payload,
-            Payload(DeviceNames{{"HPGL"}, -1}));
+            Payload(DeviceNames{{text4("HPGL")}, -1}));
   EXPECT_EQ(from_words(Primitive::kDeviceSettings, std::vector<Word>{R(4), I(2)}).payload,
             Payload(DeviceSettings{4, {2}}));
   EXPECT_EQ(from_words(static_cast<Primitive>(40), std::vector<Word>{I(1), T("abcd")}).payload,

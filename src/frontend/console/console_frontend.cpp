@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/format.h"
+
 #ifdef LATIX_HAVE_EDITLINE
 #include <editline/readline.h>
 #endif
@@ -105,7 +107,7 @@ void ConsoleFrontEnd::graphics(PrimitiveCall& primitive) {
     PointerAnswer answer{0, 0, kPointerCancel};
     write_prompt("Pointer x,y (cm) or !?");
     std::string line;
-    if (read_line(line) == kReadLine) {
+    if (read_line(line) == ReadResult::kLine) {
       for (char& c : line)
         if (c == ',') c = ' ';
       float x = 0, y = 0;
@@ -171,43 +173,38 @@ bool ConsoleFrontEnd::ask(const std::string& question, std::string& answer) {
 #endif
 }
 
-int ConsoleFrontEnd::interrupted_at_prompt(std::string& line) {
+ReadResult ConsoleFrontEnd::interrupted_at_prompt(std::string& line) {
   line.clear();
-  if (!prompt_interrupts_.second(now_seconds())) return kReadLine;
-  if (!unsaved_ || !unsaved_()) return kReadQuit;
+  if (!prompt_interrupts_.second(now_seconds())) return ReadResult::kLine;
+  if (!unsaved_ || !unsaved_()) return ReadResult::kQuit;
   // As the desktop's Quit: save, discard or go on working.
   std::string answer;
-  if (!ask("Save the changes? (Save/Discard/Cancel)", answer)) return kReadLine;
+  if (!ask("Save the changes? (Save/Discard/Cancel)", answer)) return ReadResult::kLine;
   const size_t at = answer.find_first_not_of(' ');
   const char choice = at == std::string::npos
                           ? 'c'
                           : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[at])));
-  if (choice == 'd') return kReadQuit;
-  if (choice != 's') return kReadLine;
+  if (choice == 'd') return ReadResult::kQuit;
+  if (choice != 's') return ReadResult::kLine;
   std::string name;
-  if (!ask("File name?", name)) return kReadLine;
+  if (!ask("File name?", name)) return ReadResult::kLine;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   name.erase(0, name.find_first_not_of(' '));
-  if (name.empty()) return kReadLine;
+  if (name.empty()) return ReadResult::kLine;
   const std::filesystem::path path(name);
   if (!path.has_extension() && path.has_filename()) name += ".lxf";
-  std::string quoted;
-  for (char c : name) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  line = "putc '" + quoted + "'";
+  line = "putc " + quote_text(name);
   if (line.size() > 80) {
     line.clear();
     write_line(" Name too long.");
-    return kReadLine;
+    return ReadResult::kLine;
   }
   // The program ends at the next read if the structures then count as saved.
   quit_after_save_ = true;
-  return kReadLine;
+  return ReadResult::kLine;
 }
 
-int ConsoleFrontEnd::read_line(std::string& line) {
+ReadResult ConsoleFrontEnd::read_line(std::string& line) {
   if (!silent_prompt_.empty()) {
     if (prompt_.empty()) write_prompt(silent_prompt_);
     silent_prompt_.clear();
@@ -216,7 +213,7 @@ int ConsoleFrontEnd::read_line(std::string& line) {
   line.clear();
   if (quit_after_save_) {
     quit_after_save_ = false;
-    if (unsaved_ && !unsaved_()) return kReadQuit;
+    if (unsaved_ && !unsaved_()) return ReadResult::kQuit;
   }
 #ifdef LATIX_HAVE_EDITLINE
   if (editing_) {
@@ -232,16 +229,16 @@ int ConsoleFrontEnd::read_line(std::string& line) {
       if (typed == nullptr && interrupted) {
         // Ctrl-C at the prompt: what was typed is dropped and the prompt comes again.
         if (!pending) std::fputc('\n', out_);
-        const int r = interrupted_at_prompt(line);
-        if (r != kReadLine || !line.empty()) return r;
+        const ReadResult r = interrupted_at_prompt(line);
+        if (r != ReadResult::kLine || !line.empty()) return r;
         continue;
       }
-      if (typed == nullptr) return kReadEndOfInput;
+      if (typed == nullptr) return ReadResult::kEndOfInput;
       line = typed;
       std::free(typed);
       remember(line);
       if (line.size() > 80) line.resize(80);
-      return kReadLine;
+      return ReadResult::kLine;
     }
   }
 #endif
@@ -253,11 +250,11 @@ int ConsoleFrontEnd::read_line(std::string& line) {
     line += static_cast<char>(c);
   }
   g_interrupt = 0;  // an interrupt typed at the prompt has nothing to stop
-  if (!any) return kReadEndOfInput;
+  if (!any) return ReadResult::kEndOfInput;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > 80) line.resize(80);
   if (echo_ && !line.empty()) write_line(line);
-  return kReadLine;
+  return ReadResult::kLine;
 }
 
 }  // namespace latix

@@ -36,7 +36,7 @@ class ConsoleFrontEnd : public FrontEnd {
   void graphics(PrimitiveCall& primitive) override;
   void write_line(std::string_view text) override;
   void write_prompt(std::string_view text) override;
-  int read_line(std::string& line) override;
+  ReadResult read_line(std::string& line) override;
 
   // The question the reader waits on while prompting is off (NDLG); not part of the output,
   // it is shown to a person at a terminal only. The latest one given before a line is read
@@ -66,9 +66,9 @@ class ConsoleFrontEnd : public FrontEnd {
   PromptInterrupts prompt_interrupts_;
   bool quit_after_save_ = false;  // the line handed over saves; the program ends once saved
   void remember(const std::string& line);
-  // Ctrl-C at the prompt: kReadLine to go on reading (`line` may hold the save command),
-  // kReadQuit to end.
-  int interrupted_at_prompt(std::string& line);
+  // Ctrl-C at the prompt: kLine to go on reading (`line` may hold the save command), kQuit to
+  // end.
+  ReadResult interrupted_at_prompt(std::string& line);
   // One answer typed at the terminal (line editing only), outside the history; false at the
   // end of input or a Ctrl-C.
   bool ask(const std::string& question, std::string& answer);

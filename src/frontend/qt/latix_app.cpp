@@ -163,16 +163,17 @@ CLatixApp::~CLatixApp() = default;
 // ---- construction ----
 
 void CLatixApp::build_tool_bars() {
-  auto make = [this](const QString& label) {
-    auto* bar = new QToolBar(label, this);
+  auto make = [this](const char* label) {
+    auto* bar = new QToolBar(ui_text(label), this);
     bar->setObjectName(label);
+    bar->setProperty(kUiSource, QByteArray(label));
     bar->setAllowedAreas(Qt::AllToolBarAreas);
     addToolBar(Qt::TopToolBarArea, bar);
     return bar;
   };
-  file_bar_ = make("file operations");
-  options_bar_ = make("3D Options");
-  tools_bar_ = make("Tools");
+  file_bar_ = make(QT_TRANSLATE_NOOP("latix", "file operations"));
+  options_bar_ = make(QT_TRANSLATE_NOOP("latix", "3D Options"));
+  tools_bar_ = make(QT_TRANSLATE_NOOP("latix", "Tools"));
 }
 
 void CLatixApp::build_central() {
@@ -220,9 +221,10 @@ void CLatixApp::build_central() {
   setCentralWidget(central_);
 }
 
-QAction* CLatixApp::make_action(const QString& name, const QString& text, const QKeySequence& key,
+QAction* CLatixApp::make_action(const QString& name, const char* text, const QKeySequence& key,
                                 bool checkable, bool checked) {
-  auto* a = new QAction(text, this);
+  auto* a = new QAction(ui_text(text), this);
+  a->setProperty(kUiSource, QByteArray(text));
   a->setObjectName(name);
   if (!key.isEmpty()) a->setShortcut(key);
   a->setCheckable(checkable);
@@ -236,34 +238,46 @@ void CLatixApp::build_tool_buttons() {
   struct Button {
     QToolBar* bar;
     const char* name;
-    QString label;
+    const char* label;
     Picture picture;
     void (CLatixApp::*slot)();
   };
   const Button buttons[] = {
-      {file_bar_, "buttonNew", "New", Picture::kNew, &CLatixApp::restart},
-      {file_bar_, "buttonLoad", "Laden", Picture::kOpen, &CLatixApp::load},
-      {file_bar_, "buttonSave", "Speichern", Picture::kSave, &CLatixApp::save},
-      {file_bar_, "buttonPrint", "Drucken", Picture::kPrint, nullptr},
-      {file_bar_, "buttonEpu", "EPU", Picture::kEpu, &CLatixApp::epuCommand},
-      {file_bar_, "buttonStpu", "STPU", Picture::kStpu, &CLatixApp::stpuCommand},
-      {file_bar_, "buttonBestFit", "Best fit", Picture::kZoomBest, &CLatixApp::zoomBest},
-      {file_bar_, "buttonDoubleField", "Double field", Picture::kDoubleField, &CLatixApp::zoomPlus},
-      {file_bar_, "buttonHalfField", "Half field", Picture::kHalfField, &CLatixApp::zoomMinus},
-      {options_bar_, "button2D", "2D view", Picture::k2D, &CLatixApp::opt2D},
-      {options_bar_, "button3D", "3D view", Picture::k3D, &CLatixApp::opt3D},
-      {tools_bar_, "buttonFM", QString::fromUtf8("Finde Molekül (FM)"), Picture::kMolecule,
+      {file_bar_, "buttonNew", QT_TRANSLATE_NOOP("latix", "New"), Picture::kNew,
+       &CLatixApp::restart},
+      {file_bar_, "buttonLoad", QT_TRANSLATE_NOOP("latix", "Load"), Picture::kOpen,
+       &CLatixApp::load},
+      {file_bar_, "buttonSave", QT_TRANSLATE_NOOP("latix", "Save"), Picture::kSave,
+       &CLatixApp::save},
+      {file_bar_, "buttonPrint", QT_TRANSLATE_NOOP("latix", "Print"), Picture::kPrint, nullptr},
+      {file_bar_, "buttonEpu", QT_TRANSLATE_NOOP("latix", "EPU"), Picture::kEpu,
+       &CLatixApp::epuCommand},
+      {file_bar_, "buttonStpu", QT_TRANSLATE_NOOP("latix", "STPU"), Picture::kStpu,
+       &CLatixApp::stpuCommand},
+      {file_bar_, "buttonBestFit", QT_TRANSLATE_NOOP("latix", "Best fit"), Picture::kZoomBest,
+       &CLatixApp::zoomBest},
+      {file_bar_, "buttonDoubleField", QT_TRANSLATE_NOOP("latix", "Double field"),
+       Picture::kDoubleField, &CLatixApp::zoomPlus},
+      {file_bar_, "buttonHalfField", QT_TRANSLATE_NOOP("latix", "Half field"), Picture::kHalfField,
+       &CLatixApp::zoomMinus},
+      {options_bar_, "button2D", QT_TRANSLATE_NOOP("latix", "2D view"), Picture::k2D,
+       &CLatixApp::opt2D},
+      {options_bar_, "button3D", QT_TRANSLATE_NOOP("latix", "3D view"), Picture::k3D,
+       &CLatixApp::opt3D},
+      {tools_bar_, "buttonFM", QT_TRANSLATE_NOOP("latix", "Find molecule (FM)"), Picture::kMolecule,
        &CLatixApp::FMKommando},
-      {tools_bar_, "buttonFZ", "Finde Zelle (FZ)", Picture::kCell, &CLatixApp::FZKommando},
-      {tools_bar_, "buttonGNZL", "Generiere zelle (GNZL)", Picture::kGenerateCell,
-       &CLatixApp::GNZLKommando},
-      {tools_bar_, "buttonLCFF", QString::fromUtf8("Nächster Entry (LCFF)"), Picture::kNextEntry,
-       &CLatixApp::LCFFKommando},
+      {tools_bar_, "buttonFZ", QT_TRANSLATE_NOOP("latix", "Find cell (FZ)"), Picture::kCell,
+       &CLatixApp::FZKommando},
+      {tools_bar_, "buttonGNZL", QT_TRANSLATE_NOOP("latix", "Generate cell (GNZL)"),
+       Picture::kGenerateCell, &CLatixApp::GNZLKommando},
+      {tools_bar_, "buttonLCFF", QT_TRANSLATE_NOOP("latix", "Next entry (LCFF)"),
+       Picture::kNextEntry, &CLatixApp::LCFFKommando},
   };
   for (const Button& b : buttons) {
-    auto* a = new QAction(QIcon(picture(b.picture)), b.label, this);
+    auto* a = new QAction(QIcon(picture(b.picture)), ui_text(b.label), this);
     a->setObjectName(b.name);
-    a->setToolTip(b.label);
+    a->setProperty(kUiSource, QByteArray(b.label));
+    a->setToolTip(a->text());
     actions_.insert(b.name, a);
     if (b.slot != nullptr) {
       connect(a, &QAction::triggered, this, b.slot);
@@ -272,12 +286,7 @@ void CLatixApp::build_tool_buttons() {
     }
     b.bar->addAction(a);
   }
-  QAction* load_button = action("buttonLoad");
-  const QString load_help = QString::fromUtf8(
-      "Drücke diese Taste um eine neue Latix Datei zu laden.\n\n"
-      "Sie können auch dieses Kommando aus dem Menü aktivieren.");
-  load_button->setWhatsThis(load_help);
-  if (QWidget* w = file_bar_->widgetForAction(load_button)) w->setWhatsThis(load_help);
+  retranslate_ui();  // the what's-this text of the load button
 
   QAction* whats_this = QWhatsThis::createAction(this);
   whats_this->setObjectName("buttonWhatsThis");
@@ -296,64 +305,93 @@ void CLatixApp::build_menus() {
   QMenuBar* bar = menuBar();
   const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
   const auto ctrl_shift = [](Qt::Key k) { return QKeySequence(Qt::CTRL | Qt::SHIFT | k); };
+  const auto menu = [](QMenu* m, const char* name, const char* title) {
+    m->setObjectName(name);
+    m->menuAction()->setProperty(kUiSource, QByteArray(title));
+    return m;
+  };
+  const auto top = [&](const char* name, const char* title) {
+    return menu(bar->addMenu(ui_text(title)), name, title);
+  };
+  const auto sub = [&](QMenu* parent, const char* name, const char* title) {
+    return menu(parent->addMenu(ui_text(title)), name, title);
+  };
 
-  QMenu* datei = bar->addMenu("&Datei");
-  datei->setObjectName("menuDatei");
-  datei->addAction(make_action("actionLoad", "Laden ...", ctrl(Qt::Key_L), false, false));
-  datei->addAction(make_action("actionSave", "Speichern ...", ctrl(Qt::Key_S), false, false));
-  QMenu* export_menu = datei->addMenu("&Export");
-  export_menu->setObjectName("menuExport");
-  export_menu->addAction(make_action("actionExportBMP", "BMP", ctrl(Qt::Key_B), false, false));
-  export_menu->addAction(make_action("actionExportXPM", "XPM", ctrl(Qt::Key_X), false, false));
-  export_menu->addAction(make_action("actionExportPNG", "PNG", QKeySequence(), false, false));
-  export_menu->addAction(make_action("actionExportSVG", "SVG", QKeySequence(), false, false));
-  export_menu->addAction(make_action("actionExportPDF", "PDF", QKeySequence(), false, false));
+  QMenu* datei = top("menuDatei", QT_TRANSLATE_NOOP("latix", "&File"));
+  datei->addAction(make_action("actionLoad", QT_TRANSLATE_NOOP("latix", "Load ..."),
+                               ctrl(Qt::Key_L), false, false));
+  datei->addAction(make_action("actionSave", QT_TRANSLATE_NOOP("latix", "Save ..."),
+                               ctrl(Qt::Key_S), false, false));
+  QMenu* export_menu = sub(datei, "menuExport", QT_TRANSLATE_NOOP("latix", "&Export"));
+  export_menu->addAction(make_action("actionExportBMP", QT_TRANSLATE_NOOP("latix", "BMP"),
+                                     ctrl(Qt::Key_B), false, false));
+  export_menu->addAction(make_action("actionExportXPM", QT_TRANSLATE_NOOP("latix", "XPM"),
+                                     ctrl(Qt::Key_X), false, false));
+  export_menu->addAction(make_action("actionExportPNG", QT_TRANSLATE_NOOP("latix", "PNG"),
+                                     QKeySequence(), false, false));
+  export_menu->addAction(make_action("actionExportSVG", QT_TRANSLATE_NOOP("latix", "SVG"),
+                                     QKeySequence(), false, false));
+  export_menu->addAction(make_action("actionExportPDF", QT_TRANSLATE_NOOP("latix", "PDF"),
+                                     QKeySequence(), false, false));
   datei->addSeparator();
-  datei->addAction(make_action("actionPrint", "Drucken ...", ctrl(Qt::Key_P), false, false));
-  datei->addAction(make_action("actionQuit", "Beenden", ctrl(Qt::Key_Q), false, false));
+  datei->addAction(make_action("actionPrint", QT_TRANSLATE_NOOP("latix", "Print ..."),
+                               ctrl(Qt::Key_P), false, false));
+  datei->addAction(
+      make_action("actionQuit", QT_TRANSLATE_NOOP("latix", "Quit"), ctrl(Qt::Key_Q), false, false));
 
-  QMenu* optionen = bar->addMenu("&Optionen");
-  optionen->setObjectName("menuOptionen");
-  optionen->addAction(
-      make_action("actionBuffered", "gepuffertes Malen", ctrl(Qt::Key_G), true, true));
-  optionen->addAction(
-      make_action("actionBackground", "Hintergrund schwarz", ctrl(Qt::Key_H), true, true));
-  QMenu* opt3d = optionen->addMenu("&3D Optionen");
-  opt3d->setObjectName("menu3DOptionen");
-  opt3d->addAction(make_action("actionRotate", "Rotation 3D", ctrl(Qt::Key_R), true, false));
-  opt3d->addAction(make_action("actionSolid", "Solid Mode", ctrl_shift(Qt::Key_S), true, true));
-  opt3d->addAction(
-      make_action("actionBetterRendering", "Better Rendering", ctrl_shift(Qt::Key_B), true, false));
-  QMenu* render = opt3d->addMenu("Render pixmap");
-  render->setObjectName("menuRenderPixmap");
-  render->addAction(make_action("actionPixmapNone", "None", {}, true, true));
-  render->addAction(make_action("actionPixmapMarmor", "Marmor", {}, true, false));
-  opt3d->addAction(make_action("actionResetPositions", "Reset positions", {}, false, false));
-  opt3d->addAction(make_action("actionSavePostscript", "Save as Postscript ...",
+  QMenu* optionen = top("menuOptionen", QT_TRANSLATE_NOOP("latix", "&Options"));
+  optionen->addAction(make_action("actionBuffered", QT_TRANSLATE_NOOP("latix", "Buffered drawing"),
+                                  ctrl(Qt::Key_G), true, true));
+  optionen->addAction(make_action("actionBackground",
+                                  QT_TRANSLATE_NOOP("latix", "Black background"), ctrl(Qt::Key_H),
+                                  true, true));
+  QMenu* opt3d = sub(optionen, "menu3DOptionen", QT_TRANSLATE_NOOP("latix", "&3D Options"));
+  opt3d->addAction(make_action("actionRotate", QT_TRANSLATE_NOOP("latix", "Rotation 3D"),
+                               ctrl(Qt::Key_R), true, false));
+  opt3d->addAction(make_action("actionSolid", QT_TRANSLATE_NOOP("latix", "Solid Mode"),
+                               ctrl_shift(Qt::Key_S), true, true));
+  opt3d->addAction(make_action("actionBetterRendering",
+                               QT_TRANSLATE_NOOP("latix", "Better Rendering"),
+                               ctrl_shift(Qt::Key_B), true, false));
+  QMenu* render = sub(opt3d, "menuRenderPixmap", QT_TRANSLATE_NOOP("latix", "Render pixmap"));
+  render->addAction(
+      make_action("actionPixmapNone", QT_TRANSLATE_NOOP("latix", "None"), {}, true, true));
+  render->addAction(
+      make_action("actionPixmapMarmor", QT_TRANSLATE_NOOP("latix", "Marble"), {}, true, false));
+  opt3d->addAction(make_action("actionResetPositions",
+                               QT_TRANSLATE_NOOP("latix", "Reset positions"), {}, false, false));
+  opt3d->addAction(make_action("actionSavePostscript",
+                               QT_TRANSLATE_NOOP("latix", "Save as Postscript ..."),
                                ctrl_shift(Qt::Key_P), false, false));
-  opt3d->addAction(make_action("actionSavePng", "Save as PNG ...", {}, false, false));
+  opt3d->addAction(make_action("actionSavePng", QT_TRANSLATE_NOOP("latix", "Save as PNG ..."), {},
+                               false, false));
+  QMenu* language = sub(optionen, "menuLanguage", QT_TRANSLATE_NOOP("latix", "&Language"));
+  language->addAction(make_action("actionEnglish", QT_TRANSLATE_NOOP("latix", "English"), {}, true,
+                                  current_language() == Language::kEnglish));
+  language->addAction(make_action("actionGerman", QT_TRANSLATE_NOOP("latix", "Deutsch"), {}, true,
+                                  current_language() == Language::kGerman));
 
-  QMenu* controls = bar->addMenu("&Controls");
-  controls->setObjectName("menuControls");
-  controls->addAction(make_action("actionToolBar", "Tool bar", ctrl(Qt::Key_T), true, true));
-  controls->addAction(
-      make_action("actionStatusBar", "Status bar", ctrl_shift(Qt::Key_T), true, true));
+  QMenu* controls = top("menuControls", QT_TRANSLATE_NOOP("latix", "&Controls"));
+  controls->addAction(make_action("actionToolBar", QT_TRANSLATE_NOOP("latix", "Tool bar"),
+                                  ctrl(Qt::Key_T), true, true));
+  controls->addAction(make_action("actionStatusBar", QT_TRANSLATE_NOOP("latix", "Status bar"),
+                                  ctrl_shift(Qt::Key_T), true, true));
 
-  QMenu* styles = bar->addMenu("&Window Styles");
-  styles->setObjectName("menuWindowStyles");
-  styles->addAction(
-      make_action("actionWindowsStyle", "Windows Style", ctrl(Qt::Key_W), true, true));
-  styles->addAction(
-      make_action("actionMotifStyle", "Motif Style", ctrl_shift(Qt::Key_M), true, false));
-  styles->addAction(
-      make_action("actionPlatinumStyle", "Platinum Style", ctrl_shift(Qt::Key_L), true, false));
-  styles->addAction(
-      make_action("actionWoodStyle", "Wood Style", ctrl_shift(Qt::Key_W), true, false));
-  styles->addAction(make_action("actionMetalStyle", "Metal Style", ctrl(Qt::Key_E), true, false));
+  QMenu* styles = top("menuWindowStyles", QT_TRANSLATE_NOOP("latix", "&Window Styles"));
+  styles->addAction(make_action("actionWindowsStyle", QT_TRANSLATE_NOOP("latix", "Windows Style"),
+                                ctrl(Qt::Key_W), true, true));
+  styles->addAction(make_action("actionMotifStyle", QT_TRANSLATE_NOOP("latix", "Motif Style"),
+                                ctrl_shift(Qt::Key_M), true, false));
+  styles->addAction(make_action("actionPlatinumStyle", QT_TRANSLATE_NOOP("latix", "Platinum Style"),
+                                ctrl_shift(Qt::Key_L), true, false));
+  styles->addAction(make_action("actionWoodStyle", QT_TRANSLATE_NOOP("latix", "Wood Style"),
+                                ctrl_shift(Qt::Key_W), true, false));
+  styles->addAction(make_action("actionMetalStyle", QT_TRANSLATE_NOOP("latix", "Metal Style"),
+                                ctrl(Qt::Key_E), true, false));
 
-  QMenu* hilfe = bar->addMenu("&Hilfe");
-  hilfe->setObjectName("menuHilfe");
-  hilfe->addAction(make_action("actionInfo", "&Info ...", ctrl(Qt::Key_I), false, false));
+  QMenu* hilfe = top("menuHilfe", QT_TRANSLATE_NOOP("latix", "&Help"));
+  hilfe->addAction(make_action("actionInfo", QT_TRANSLATE_NOOP("latix", "&Info ..."),
+                               ctrl(Qt::Key_I), false, false));
 
   const struct {
     const char* name;
@@ -380,6 +418,8 @@ void CLatixApp::build_menus() {
       {"actionWoodStyle", &CLatixApp::toggleWoodStyle},
       {"actionMetalStyle", &CLatixApp::toggleMetalStyle},
       {"actionInfo", &CLatixApp::about},
+      {"actionEnglish", &CLatixApp::chooseEnglish},
+      {"actionGerman", &CLatixApp::chooseGerman},
   };
   for (const auto& l : links) connect(action(l.name), &QAction::triggered, this, l.slot);
   connect(action("actionExportBMP"), &QAction::triggered, canvas_, &CLatix2D::exportBMP);
@@ -388,7 +428,8 @@ void CLatixApp::build_menus() {
   connect(action("actionExportSVG"), &QAction::triggered, canvas_, &CLatix2D::exportSVG);
   connect(action("actionExportPDF"), &QAction::triggered, canvas_, &CLatix2D::exportPDF);
   connect(canvas_, &CLatix2D::exportFailed, this, [this](const QString& file) {
-    statusBar()->showMessage("Export failed: " + file, 10000);
+    statusBar()->showMessage(ui_text(QT_TRANSLATE_NOOP("latix", "Export failed: %1")).arg(file),
+                             10000);
   });
   connect(action("actionPrint"), &QAction::triggered, canvas_, &CLatix2D::print);
 
@@ -407,6 +448,51 @@ void CLatixApp::build_menus() {
   view3d_->set_texture(texture_);
 }
 
+void CLatixApp::retranslate_ui() {
+  for (QAction* a : findChildren<QAction*>()) {
+    const QByteArray source = a->property(kUiSource).toByteArray();
+    if (source.isEmpty()) continue;
+    a->setText(ui_text(source.constData()));
+    if (a->objectName().startsWith(QLatin1String("button"))) a->setToolTip(a->text());
+  }
+  for (QToolBar* bar : {file_bar_, options_bar_, tools_bar_})
+    bar->setWindowTitle(ui_text(bar->property(kUiSource).toByteArray().constData()));
+  const QString load_help =
+      ui_text(QT_TRANSLATE_NOOP("latix",
+                                "Press this button to load a new Latix file.\n\n"
+                                "You can also run this command from the menu."));
+  QAction* load_button = action("buttonLoad");
+  load_button->setWhatsThis(load_help);
+  if (QWidget* w = file_bar_->widgetForAction(load_button)) w->setWhatsThis(load_help);
+}
+
+void CLatixApp::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange && action("actionGerman") != nullptr) {
+    retranslate_ui();
+    show_language();
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void CLatixApp::choose_language(Language language) {
+  if (!set_language(language)) write_line("The German translation could not be loaded.");
+  remember_language(current_language());
+  show_language();  // a checkable action toggles itself when chosen
+}
+
+void CLatixApp::show_language() {
+  action("actionEnglish")->setChecked(current_language() == Language::kEnglish);
+  action("actionGerman")->setChecked(current_language() == Language::kGerman);
+}
+
+void CLatixApp::chooseEnglish() {
+  choose_language(Language::kEnglish);
+}
+
+void CLatixApp::chooseGerman() {
+  choose_language(Language::kGerman);
+}
+
 void CLatixApp::build_status_bar() {
   status_text_ = new QLabel(QString(), this);
   status_text_->setObjectName("zeit");
@@ -414,7 +500,7 @@ void CLatixApp::build_status_bar() {
   clock_->setObjectName("zeit");
   statusBar()->addPermanentWidget(status_text_, 40);
   statusBar()->addPermanentWidget(clock_, 10);
-  statusBar()->showMessage("Ready", 2000);
+  statusBar()->showMessage(ui_text(QT_TRANSLATE_NOOP("latix", "Ready")), 2000);
 }
 
 void CLatixApp::install_opengl_view() {
@@ -450,7 +536,7 @@ void CLatixApp::disable_3d(const QString& why) {
     action(name)->setEnabled(false);
   }
   if (auto* m = menuBar()->findChild<QMenu*>("menu3DOptionen")) m->menuAction()->setEnabled(false);
-  status_text_->setText("3D view disabled: " + why);
+  status_text_->setText(ui_text(QT_TRANSLATE_NOOP("latix", "3D view disabled: %1")).arg(why));
   write_line(("3D view not available (" + why + "); the 2D canvas is used.").toStdString());
 }
 
@@ -656,7 +742,8 @@ void CLatixApp::stpuCommand() {
 
 bool CLatixApp::confirm_discard(QStringList& lines) {
   if (engine_ == nullptr || !engine_->changed_since_saved()) return true;
-  QMessageBox box(QMessageBox::Question, "Latix", "Save the changes?",
+  QMessageBox box(QMessageBox::Question, "Latix",
+                  ui_text(QT_TRANSLATE_NOOP("latix", "Save the changes?")),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   box.setObjectName("save question");
   box.setDefaultButton(QMessageBox::Save);
@@ -671,8 +758,9 @@ bool CLatixApp::confirm_discard(QStringList& lines) {
 }
 
 QString CLatixApp::ask_save_name() {
-  QString name = QFileDialog::getSaveFileName(this, "Speichern", QString(),
-                                              "Latix files (*.lxf);;All files (*)");
+  QString name = QFileDialog::getSaveFileName(
+      this, ui_text(QT_TRANSLATE_NOOP("latix", "Save")), QString(),
+      ui_text(QT_TRANSLATE_NOOP("latix", "Latix files (*.lxf);;All files (*)")));
   if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".lxf";
   return name;
 }
@@ -689,11 +777,14 @@ void CLatixApp::clear_pictures() {
 void CLatixApp::load() {
   QStringList lines;
   if (engine_ != nullptr && engine_->holds_data()) {
-    QMessageBox box(QMessageBox::Question, "Latix", "Replace the structures in memory?",
+    QMessageBox box(QMessageBox::Question, "Latix",
+                    ui_text(QT_TRANSLATE_NOOP("latix", "Replace the structures in memory?")),
                     QMessageBox::NoButton, this);
     box.setObjectName("replace question");
-    QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
-    QPushButton* add = box.addButton("Add", QMessageBox::AcceptRole);
+    QPushButton* replace =
+        box.addButton(ui_text(QT_TRANSLATE_NOOP("latix", "Replace")), QMessageBox::AcceptRole);
+    QPushButton* add =
+        box.addButton(ui_text(QT_TRANSLATE_NOOP("latix", "Add")), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(replace);
     box.exec();
@@ -706,9 +797,10 @@ void CLatixApp::load() {
   }
   // Every kind the program reads is shown at first.
   const QString name = QFileDialog::getOpenFileName(
-      this, "Laden", QString(),
-      "Structure files (*.cif *.ins *.res *.lxf);;CIF files (*.cif);;SHELX files (*.ins *.res);;"
-      "Latix files (*.lxf);;All files (*)");
+      this, ui_text(QT_TRANSLATE_NOOP("latix", "Load")), QString(),
+      ui_text(QT_TRANSLATE_NOOP("latix",
+                                "Structure files (*.cif *.ins *.res *.lxf);;CIF files (*.cif);;"
+                                "SHELX files (*.ins *.res);;Latix files (*.lxf);;All files (*)")));
   if (name.isEmpty()) return;
   show_file(name);
   // GET loads the file by its kind: commands, CIF, SHELX. A file it refuses replaces nothing.
@@ -894,21 +986,25 @@ void CLatixApp::resetPos3D() {
 }
 
 void CLatixApp::print3D() {
-  const QString name = QFileDialog::getSaveFileName(this, "Save as Postscript", QString(), "*.eps");
+  const QString name = QFileDialog::getSaveFileName(
+      this, ui_text(QT_TRANSLATE_NOOP("latix", "Save as Postscript")), QString(), "*.eps");
   if (name.isEmpty()) return;
   report_export(view3d_->write_eps(with_default_suffix(name, "eps")), "EPS");
 }
 
 void CLatixApp::savePng3D() {
-  const QString name = QFileDialog::getSaveFileName(this, "Save as PNG", QString(), "*.png");
+  const QString title = ui_text(QT_TRANSLATE_NOOP("latix", "Save as PNG"));
+  const QString name = QFileDialog::getSaveFileName(this, title, QString(), "*.png");
   if (name.isEmpty()) return;
   const QSize shown = view3d_->widget()->size();
   bool ok = false;
-  const int width = QInputDialog::getInt(this, "Save as PNG", "Width (pixels):", shown.width(), 1,
-                                         kMaxPictureSide, 1, &ok);
+  const int width =
+      QInputDialog::getInt(this, title, ui_text(QT_TRANSLATE_NOOP("latix", "Width (pixels):")),
+                           shown.width(), 1, kMaxPictureSide, 1, &ok);
   if (!ok) return;
-  const int height = QInputDialog::getInt(this, "Save as PNG", "Height (pixels):", shown.height(),
-                                          1, kMaxPictureSide, 1, &ok);
+  const int height =
+      QInputDialog::getInt(this, title, ui_text(QT_TRANSLATE_NOOP("latix", "Height (pixels):")),
+                           shown.height(), 1, kMaxPictureSide, 1, &ok);
   if (!ok) return;
   report_export(view3d_->write_png(with_default_suffix(name, "png"), QSize(width, height)), "PNG");
 }
@@ -955,7 +1051,7 @@ void CLatixApp::timeout() {
 void CLatixApp::about() {
   QMessageBox box(this);
   box.setObjectName("about box");
-  box.setWindowTitle("About LATIX");
+  box.setWindowTitle(ui_text(QT_TRANSLATE_NOOP("latix", "About LATIX")));
   box.setText("   LATIX\n");
   box.setIconPixmap(about_picture());
   box.exec();

@@ -15,6 +15,7 @@
 
 #include "core/primitive.h"
 #include "frontend/qt/event_wait.h"
+#include "frontend/qt/language.h"
 #include "frontend/qt/styles.h"
 
 class QAction;
@@ -47,6 +48,8 @@ struct AppOptions {
 };
 
 inline constexpr int kCommandLineLength = 80;
+// The property that keeps the English source of an action's, menu's or tool bar's text.
+inline constexpr const char* kUiSource = "latix_ui_source";
 inline constexpr int kHistoryLines = 1000;
 inline constexpr int kMaxPictureSide = 16384;  // pixels of an exported 3D picture, each way
 inline constexpr int kPollInterval = 20;       // ms between two event-loop turns of poll()
@@ -157,6 +160,8 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   void toggleMetalStyle();
   void toggleRenderMarmorPixmap();
   void toggleRenderNonePixmap();
+  void chooseEnglish();
+  void chooseGerman();
 
  public:
   // The key filter's hooks: Up/Down in the command line, typing in the output list.
@@ -164,6 +169,8 @@ class CLatixApp : public QMainWindow, public CanvasHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A new language: every text marked with its English source is shown in it again.
+  void changeEvent(QEvent* event) override;
 
  private:
   void build_tool_bars();
@@ -171,8 +178,12 @@ class CLatixApp : public QMainWindow, public CanvasHost {
   void build_tool_buttons();
   void build_menus();
   void build_status_bar();
-  QAction* make_action(const QString& name, const QString& text, const QKeySequence& key,
+  // `text`: the English source of the action's text (QT_TRANSLATE_NOOP("latix", ...)).
+  QAction* make_action(const QString& name, const char* text, const QKeySequence& key,
                        bool checkable, bool checked);
+  void retranslate_ui();
+  void choose_language(Language language);
+  void show_language();  // the check mark at the language in use
   void post(const QString& command);
   // Lines handed to the engine one by one before the next wait.
   void post_lines(const QStringList& lines);

@@ -4,9 +4,6 @@
 
 namespace latix::qt {
 
-static_assert(int{kReadQuit} == int{kWaitQuit} && int{kReadLine} == int{kWaitLine} &&
-              int{kReadCancel} == int{kWaitCancel} && int{kReadClick} == int{kWaitClick});
-
 int QtFrontEnd::poll() {
   return window_.poll();
 }
@@ -23,8 +20,13 @@ void QtFrontEnd::write_prompt(std::string_view text) {
   window_.write_prompt(text);
 }
 
-int QtFrontEnd::read_line(std::string& line) {
-  return window_.read_line(line);
+ReadResult QtFrontEnd::read_line(std::string& line) {
+  switch (window_.read_line(line)) {
+    case kWaitQuit: return ReadResult::kQuit;
+    case kWaitCancel: return ReadResult::kCancel;
+    case kWaitClick: return ReadResult::kClick;
+    default: return ReadResult::kLine;  // a typed line, or the redraw handed over as one
+  }
 }
 
 bool QtFrontEnd::end_from_file() {

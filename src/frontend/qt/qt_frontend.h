@@ -15,7 +15,7 @@ class QtFrontEnd : public FrontEnd {
   void graphics(PrimitiveCall& primitive) override;
   void write_line(std::string_view text) override;
   void write_prompt(std::string_view text) override;
-  int read_line(std::string& line) override;
+  ReadResult read_line(std::string& line) override;
   bool end_from_file() override;
 
  private:

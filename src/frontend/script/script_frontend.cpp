@@ -20,12 +20,12 @@ void ScriptFrontEnd::graphics(PrimitiveCall& primitive) {
   primitives.push_back(primitive);
 }
 
-int ScriptFrontEnd::read_line(std::string& line) {
-  if (input_.empty()) return end_with_end_of_input ? kReadEndOfInput : kReadQuit;
+ReadResult ScriptFrontEnd::read_line(std::string& line) {
+  if (input_.empty()) return end_with_end_of_input ? ReadResult::kEndOfInput : ReadResult::kQuit;
   line = input_.front();
   input_.pop_front();
   if (line.size() > 80) line.resize(80);
-  return kReadLine;
+  return ReadResult::kLine;
 }
 
 }  // namespace latix

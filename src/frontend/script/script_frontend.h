@@ -18,7 +18,7 @@ class ScriptFrontEnd : public FrontEnd {
   int poll() override;
   void graphics(PrimitiveCall& primitive) override;
   void write_line(std::string_view text) override { output.emplace_back(text); }
-  int read_line(std::string& line) override;
+  ReadResult read_line(std::string& line) override;
 
   void add_input(std::string line) { input_.push_back(std::move(line)); }
 
