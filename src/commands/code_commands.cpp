@@ -196,9 +196,20 @@ void add_code_list(Engine& e) {
     e.fail(Routine::ASCI, 138, kMsgParams);
     return;
   }
-  // The duplicate check of single codes scans the set; lines of a structure file hold few
-  // codes, so a scan per code stays cheaper than building a set per line.
-  const auto set_offset = static_cast<std::ptrdiff_t>(std::max(s.first_code_of_set, 1) - 1);
+  // The ACIM lines of a structure file follow each other: the index of the set that the first
+  // builds serves the others.
+  CodeSetIndex& index = e.code_index;
+  const int32_t first = s.first_code_of_set;
+  if (!(index.stamp == e.index_stamp(static_cast<int64_t>(s.codes.size()), first, true)))
+    index.build(s);
+  std::unordered_set<int32_t>& present = index.codes;
+  struct Restamp {
+    Engine& e;
+    const Structure& s;
+    CodeSetIndex& index;
+    int32_t first;
+    ~Restamp() { index.stamp = e.index_stamp(static_cast<int64_t>(s.codes.size()), first, false); }
+  } restamp{e, s, index, first};
   for (int i = 0; i < n; ++i) {
     int32_t typed = codes[static_cast<size_t>(i)];
     if (i + 1 < n && codes[static_cast<size_t>(i + 1)] < 0 && typed > 0) {
@@ -206,7 +217,6 @@ void add_code_list(Engine& e) {
       if (!decode_code(e, typed, a) ||
           !decode_code(e, negated(codes[static_cast<size_t>(i + 1)]), b))
         return;
-      auto present = codes_of_set(s);
       if (!add_code_range(s, a.parts, b.parts, false, present)) {
         e.fail(Routine::ASCI, 163, kMsgCodesFull);
         return;
@@ -216,14 +226,13 @@ void add_code_list(Engine& e) {
     }
     ResolvedCode a;
     if (!decode_code(e, typed, a)) return;
-    const auto begin =
-        s.codes.begin() + std::min(set_offset, static_cast<std::ptrdiff_t>(s.codes.size()));
-    if (std::find(begin, s.codes.end(), a.code) != s.codes.end()) continue;
+    if (present.count(a.code) != 0) continue;
     if (static_cast<int32_t>(s.codes.size()) >= kMaxCodes) {
       e.fail(Routine::ASCI, 163, kMsgCodesFull);
       return;
     }
     s.codes.push_back(a.code);
+    present.insert(a.code);
   }
 }
 

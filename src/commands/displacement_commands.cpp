@@ -23,15 +23,6 @@ constexpr Params kName{"AAE", "Name,ext.?$"};
 constexpr Params kAtomRange{"2IE", "from,to?$"};
 constexpr Params kAlongScreen{"AA3FE", "Name,ext.,d1,d2,d3?$"};
 
-// Name and ext as one 8-byte key, so that a file of thousands of TF lines compares one word per
-// atom.
-uint64_t name_key(const Text4& name, const Text4& ext) {
-  uint32_t n = 0, x = 0;
-  std::memcpy(&n, name.data(), 4);
-  std::memcpy(&x, ext.data(), 4);
-  return (uint64_t{n} << 32) | x;
-}
-
 void no_matching_atom(Engine& e, const Text4& name, const Text4& ext) {
   e.display("ZVTFHN0098 - No matching atom found for " + to_string(name) + to_string(ext));
 }
@@ -78,15 +69,16 @@ void set_ellipsoids_by_name(Engine& e) {
   bool found = false;
   const int32_t first = std::max(e.settings.spst, 1);
   if (first <= s.atom_count) {
-    s.atom(s.atom_count);  // every slot up to the count is stored
-    const uint64_t key = name_key(name, ext);
-    const auto end = s.atoms.begin() + s.atom_count;
-    for (auto a = s.atoms.begin() + (first - 1); a != end; ++a) {
-      if (name_key(a->name, a->ext) != key) continue;
-      a->displacement.kind = kDisplacementAxesHeld;
-      a->displacement.axes = axes;
+    // The TF lines of a structure file follow each other: the index of the first serves all.
+    NameIndex& index = e.name_index;
+    if (!(index.stamp == e.index_stamp(s.atom_count, first, true))) index.build(s, first);
+    index.stamp = e.index_stamp(s.atom_count, first, false);
+    index.for_each(name_key(name, ext), [&](int32_t n) {
+      Displacement& d = s.atom(n).displacement;
+      d.kind = kDisplacementAxesHeld;
+      d.axes = axes;
       found = true;
-    }
+    });
   }
   if (!found) no_matching_atom(e, name, ext);
 }

@@ -1,9 +1,12 @@
 #include "core/format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -149,16 +152,26 @@ class Parser {
   }
 };
 
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 const Parsed& parsed(std::string_view format) {
+  // A command writes its lines with one format after the other: the last one a thread used
+  // is looked up without the lock.
+  thread_local std::string last_format;
+  thread_local const Parsed* last = nullptr;
+  if (last != nullptr && format == last_format) return *last;
   static std::mutex mutex;
-  static std::unordered_map<std::string, std::unique_ptr<Parsed>> cache;
+  static std::unordered_map<std::string, std::unique_ptr<Parsed>, TextHash, std::equal_to<>> cache;
   std::lock_guard<std::mutex> lock(mutex);
-  auto it = cache.find(std::string(format));
-  if (it != cache.end()) return *it->second;
-  auto p = std::make_unique<Parsed>(Parser(format).parse());
-  const Parsed& ref = *p;
-  cache.emplace(std::string(format), std::move(p));
-  return ref;
+  auto it = cache.find(format);
+  if (it == cache.end())
+    it = cache.emplace(std::string(format), std::make_unique<Parsed>(Parser(format).parse())).first;
+  last_format.assign(format);
+  last = it->second.get();
+  return *last;
 }
 
 // Whether the parameter reader takes every digit of a number: it stops adding digits once its
@@ -181,10 +194,16 @@ bool reader_keeps_digits(std::string_view number) {
 // the text before it) or overflow into asterisks, the number gets a blank before it and the
 // room it needs. A real that does not fit, or whose digits the reader would not all take, is
 // written in exponent form with six digits, which reads back as the value that writes it again.
-std::string readable_number(std::string field, const std::string& other_form, bool keeps) {
-  if (!keeps || field.find('*') != std::string::npos) return " " + other_form;
-  if (field.empty() || field[0] == ' ') return field;
-  return " " + field;
+template <class OtherForm>
+void append_readable_number(std::string& line, const std::string& field, bool keeps,
+                            OtherForm&& other_form) {
+  if (!keeps || field.find('*') != std::string::npos) {
+    line += ' ';
+    other_form(line);
+    return;
+  }
+  if (!field.empty() && field[0] != ' ') line += ' ';
+  line += field;
 }
 
 class Writer {
@@ -273,18 +292,23 @@ class Writer {
       }
       case Item::kI: {
         int32_t v = a.kind == FmtArg::Kind::kInt ? a.i : static_cast<int32_t>(a.f);
-        line() += readable_ && it.w > 0
-                      ? readable_number(format_int(v, it.w), std::to_string(v), true)
-                      : format_int(v, it.w);
+        if (readable_ && it.w > 0) {
+          append_readable_number(line(), format_int(v, it.w), true,
+                                 [v](std::string& l) { l += std::to_string(v); });
+        } else {
+          line() += format_int(v, it.w);
+        }
         break;
       }
       case Item::kF: {
         float v = a.kind == FmtArg::Kind::kReal ? a.f : static_cast<float>(a.i);
         if (readable_ && std::isfinite(v)) {
-          char wide[32];
-          std::snprintf(wide, sizeof wide, "%.5E", static_cast<double>(v));
           const std::string fixed = format_fixed(v, it.w, it.d);
-          line() += readable_number(fixed, wide, reader_keeps_digits(fixed));
+          append_readable_number(line(), fixed, reader_keeps_digits(fixed), [v](std::string& l) {
+            char wide[32];
+            const int n = std::snprintf(wide, sizeof wide, "%.5E", static_cast<double>(v));
+            l.append(wide, static_cast<size_t>(n));
+          });
         } else {
           line() += format_fixed(v, it.w, it.d);
         }
@@ -302,40 +326,98 @@ class Writer {
 
 }  // namespace
 
-std::string format_int(int32_t v, int w) {
-  char buf[16];
-  int n = std::snprintf(buf, sizeof buf, "%d", v);
-  if (w <= 0) return std::string(buf, static_cast<size_t>(n));
-  if (n > w) return std::string(static_cast<size_t>(w), '*');
-  return std::string(static_cast<size_t>(w - n), ' ') + std::string(buf, static_cast<size_t>(n));
+namespace {
+
+// The digits of a non-negative float rounded to d decimals (0 <= d <= 9), as "%.*f" writes
+// them: the float is m 2^e exactly, so m 10^d 2^e is rounded to an integer exactly (half to
+// even, as the C library rounds a tie). Empty when the value is too large for 64 bits.
+std::optional<size_t> fixed_digits(float value, int d, char* out) {
+  if (d > 9) return std::nullopt;
+  int e = 0;
+  const float fraction = std::frexp(value, &e);  // value = fraction 2^e, 0.5 <= fraction < 1
+  const uint64_t m = static_cast<uint64_t>(std::ldexp(fraction, 24));  // value = m 2^(e-24)
+  e -= 24;
+  static constexpr uint64_t kTen[10] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000, 1000000000};
+  uint64_t scaled = m * kTen[d];  // below 2^24 10^9 < 2^54
+  if (e >= 0) {
+    if (e > 9) return std::nullopt;
+    scaled <<= e;
+  } else if (e <= -60) {
+    scaled = 0;  // below 2^54 2^-60: rounds to zero
+  } else {
+    const unsigned shift = static_cast<unsigned>(-e);
+    const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1), half = uint64_t{1} << (shift - 1);
+    scaled >>= shift;
+    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  }
+  const uint64_t whole = scaled / kTen[d], part = scaled % kTen[d];
+  size_t n = static_cast<size_t>(std::to_chars(out, out + 24, whole).ptr - out);
+  if (d > 0) {
+    out[n++] = '.';
+    uint64_t p = part;
+    for (int i = d - 1; i >= 0; --i) {
+      out[n + static_cast<size_t>(i)] = static_cast<char>('0' + p % 10);
+      p /= 10;
+    }
+    n += static_cast<size_t>(d);
+  }
+  return n;
 }
 
-// Fixed-point output: the value rounded to d decimals; the leading zero of a value below 1 is
-// written only where the field has room for it; a value that rounds to zero has no sign.
+}  // namespace
+
+std::string format_int(int32_t v, int w) {
+  char buf[16];
+  const size_t n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+  if (w <= 0) return std::string(buf, n);
+  const size_t width = static_cast<size_t>(w);
+  if (n > width) return std::string(width, '*');
+  std::string out(width - n, ' ');
+  out.append(buf, n);
+  return out;
+}
+
+// Fixed-point output: the value rounded to d decimals (exactly, as the C library's "%.*f"
+// rounds the binary value); the leading zero of a value below 1 is written only where the
+// field has room for it; a value that rounds to zero has no sign.
 std::string format_fixed(float value, int w, int d) {
-  if (std::isnan(value) || std::isinf(value)) return std::string(static_cast<size_t>(w), '*');
+  const size_t width = static_cast<size_t>(std::max(w, 0));
+  if (std::isnan(value) || std::isinf(value)) return std::string(width, '*');
   double x = value;
   bool negative = x < 0;
   x = std::fabs(x);  // also turns a negative zero into zero
+  if (d < 0) d = 6;  // as "%.*f" takes a negative precision
+  // what does not fit in 63 characters is too wide for any field
   char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d, x);
-  if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(static_cast<size_t>(w), '*');
-  std::string digits(buf, static_cast<size_t>(n));
-  if (d == 0) digits += '.';
-  if (negative && digits.find_first_not_of("0.") == std::string::npos) negative = false;
-  size_t len = digits.size() + (negative ? 1 : 0);
-  if (len > static_cast<size_t>(w)) {
-    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.' &&
-        len - 1 == static_cast<size_t>(w)) {
-      digits.erase(0, 1);
-      len -= 1;
+  size_t n = 0;
+  if (const auto fast = fixed_digits(static_cast<float>(x), d, buf)) {
+    n = *fast;
+  } else {
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::fixed, d);
+    if (r.ec != std::errc()) return std::string(width, '*');
+    n = static_cast<size_t>(r.ptr - buf);
+  }
+  if (d == 0) buf[n++] = '.';
+  const char* digits = buf;
+  if (negative) {
+    negative = false;
+    for (size_t i = 0; i < n; ++i)
+      if (buf[i] != '0' && buf[i] != '.') negative = true;
+  }
+  size_t len = n + (negative ? 1 : 0);
+  if (len > width) {
+    if (n > 1 && buf[0] == '0' && buf[1] == '.' && len - 1 == width) {
+      ++digits;
+      --n;
+      --len;
     } else {
-      return std::string(static_cast<size_t>(w), '*');
+      return std::string(width, '*');
     }
   }
-  std::string out(static_cast<size_t>(w) - len, ' ');
+  std::string out(width - len, ' ');
   if (negative) out += '-';
-  out += digits;
+  out.append(digits, n);
   return out;
 }
 

@@ -82,6 +82,7 @@ bool Engine::command_loop() {
           break;
         }
         command_code = row->code;
+        ++commands_run;
         After after = row->after;
         if (row->flow) {
           after = row->flow(*this);

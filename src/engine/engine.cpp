@@ -107,8 +107,9 @@ void Engine::main_loop() {
       cur = 2;
       set_up_structure();
       cur = 1;
-      fresh_fingerprint_ = structures_fingerprint();
-      saved_fingerprint_ = fresh_fingerprint_;
+      fresh_text_ = work_text(*this);
+      saved_.reset();
+      saved_text_.reset();
     } else {
       set_up_structure();
     }
@@ -123,27 +124,23 @@ void Engine::main_loop() {
   }
 }
 
-// Both structures as the writer would put them in a file, one text (empty before the set-up).
-std::string Engine::structures_fingerprint() const {
-  if (cur == 0) return {};
-  std::string text;
-  auto add = [&text](const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      text += line;
-      text += '\n';
-    }
-  };
-  add(structure_file(*this, ""));
-  // The file leaves out a second structure without atoms and operations; its cell and title
-  // are work all the same.
-  add(title_section(structures[1]));
-  add(cell_section(structures[1], structures[0]));
-  return text;
+bool Engine::holds_data() const {
+  return cur != 0 && work_text(*this) != fresh_text_;
+}
+
+void Engine::mark_saved() {
+  if (cur == 0) return;
+  saved_ = std::make_shared<const WorkCopy>(copy_work(*this));
+  saved_text_.reset();
 }
 
 bool Engine::changed_since_saved() const {
-  const std::string now = structures_fingerprint();
-  return now != saved_fingerprint_ && now != fresh_fingerprint_;
+  if (cur == 0) return false;
+  const std::string now = work_text(*this);
+  if (now == fresh_text_) return false;
+  if (!saved_) return true;
+  if (!saved_text_) saved_text_ = std::make_shared<const std::string>(work_text(*saved_));
+  return now != *saved_text_;
 }
 
 }  // namespace latix

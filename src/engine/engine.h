@@ -33,11 +33,14 @@
 #include "engine/command_set.h"
 #include "engine/macros.h"
 #include "formats/record_file.h"
+#include "model/atom_index.h"
 #include "model/planes.h"
 #include "model/structure.h"
 #include "spacegroup/state.h"
 
 namespace latix {
+
+struct WorkCopy;
 
 inline constexpr int kMaxOpenUnits = 10;
 inline constexpr int kLineLength = 80;
@@ -287,14 +290,25 @@ class Engine final : public Canvas {
   void set_up_structure();
 
   // ---- work since the last save or load ----
-  // What the structure-file writer would write for both structures (PUTC's text).
-  std::string structures_fingerprint() const;
+  // The work is compared as the structure-file writer would write it for both structures
+  // (PUTC's text); the work as saved is kept as a copy and written out only when compared.
   // The structures differ from what was last saved or loaded and from a fresh start.
   bool changed_since_saved() const;
   // The structures differ from a fresh start.
-  bool holds_data() const { return structures_fingerprint() != fresh_fingerprint_; }
+  bool holds_data() const;
   // Taken after a structure file is written and when input returns from a command file.
-  void mark_saved() { saved_fingerprint_ = structures_fingerprint(); }
+  void mark_saved();
+
+  // ---- indexes kept from one command to the next (model/atom_index.h) ----
+  // Commands the command loop has run (counted before each runs).
+  uint64_t commands_run = 0;
+  // The stamp of an index over `extent` items from `first` of the current structure, as the
+  // current command leaves it (`previous`: as the command before must have left it).
+  IndexStamp index_stamp(int64_t extent, int64_t first, bool previous) const {
+    return {commands_run - (previous ? 1 : 0), cur, extent, first};
+  }
+  NameIndex name_index;     // TF: atoms by Name and ext
+  CodeSetIndex code_index;  // ACIM: the codes of the current set
 
   // ---- state (plain records, read and written by every handler) ----
   FrontEnd& fe;
@@ -340,7 +354,9 @@ class Engine final : public Canvas {
 
  private:
   friend class ReaderImpl;
-  std::string saved_fingerprint_, fresh_fingerprint_;
+  std::string fresh_text_;                 // the work of a fresh start (empty before the set-up)
+  std::shared_ptr<const WorkCopy> saved_;  // the work when last saved; null: the fresh start
+  mutable std::shared_ptr<const std::string> saved_text_;  // its text, once asked for
   void startup();
   void main_loop();
   bool command_loop();  // true: restart (RSTR), false: end of the program

@@ -51,7 +51,9 @@ std::vector<std::string> settings_section(const Engine& e) {
   return lines;
 }
 
-std::vector<std::string> structure_file(const Engine& e, std::string_view last) {
+namespace {
+
+StructureFileContent file_content(const Engine& e) {
   StructureFileContent c{e.structures,   e.structure_drawings, e.drawing, e.settings.npen,
                          e.style_blocks, e.model.orientation,  e.geometry};
   c.spst = e.settings.spst;
@@ -59,7 +61,52 @@ std::vector<std::string> structure_file(const Engine& e, std::string_view last) 
   c.view_tolerance = e.settings.glp_tol;
   c.drawing_area = drawing_area_section(e);
   c.settings = settings_section(e);
-  return structure_file_lines(c, last);
+  return c;
+}
+
+std::string work_text(const StructureFileContent& c) {
+  std::string text;
+  auto add = [&text](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      text += line;
+      text += '\n';
+    }
+  };
+  add(structure_file_lines(c, ""));
+  // The file leaves out a second structure without atoms and operations; its cell and title
+  // are work all the same.
+  add(title_section(c.structures[1]));
+  add(cell_section(c.structures[1], c.structures[0]));
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> structure_file(const Engine& e, std::string_view last) {
+  return structure_file_lines(file_content(e), last);
+}
+
+WorkCopy copy_work(const Engine& e) {
+  WorkCopy w{e.structures,       e.structure_drawings,    e.drawing,
+             e.settings.npen,    e.style_blocks,          e.model.orientation,
+             e.geometry,         e.settings.spst,         e.settings.tfl != 0,
+             e.settings.glp_tol, drawing_area_section(e), settings_section(e)};
+  return w;
+}
+
+std::string work_text(const Engine& e) {
+  return work_text(file_content(e));
+}
+
+std::string work_text(const WorkCopy& w) {
+  StructureFileContent c{w.structures,   w.drawings,    w.drawing, w.pen,
+                         w.style_blocks, w.orientation, w.geometry};
+  c.spst = w.spst;
+  c.tensor_lines = w.tensor_lines;
+  c.view_tolerance = w.view_tolerance;
+  c.drawing_area = w.drawing_area;
+  c.settings = w.settings;
+  return work_text(c);
 }
 
 }  // namespace latix

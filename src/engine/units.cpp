@@ -114,7 +114,8 @@ bool Engine::read_unit_line(int unit, std::string& line) {
   line.clear();
   int c;
   bool any = false;
-  while ((f->read_limit < 0 || f->bytes_read < f->read_limit) && (c = std::getc(f->fp)) != EOF) {
+  while ((f->read_limit < 0 || f->bytes_read < f->read_limit) &&
+         (c = getc_unlocked(f->fp)) != EOF) {
     ++f->bytes_read;
     any = true;
     if (c == '\n') break;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/format.h"
 
@@ -307,7 +309,7 @@ void build(const Block& b, BlockPlan& p) {
   int label_col = -1;
   const Loop* atoms = b.find_loop({"_atom_site_label"}, &label_col);
   if (atoms == nullptr) atoms = b.find_loop({"_ccdc_atom_site_atom_id_number"}, &label_col);
-  std::map<std::string, size_t> index;  // label -> atom
+  std::unordered_map<std::string_view, size_t> index;  // label -> atom
   int cut = 0;
   if (atoms != nullptr) {
     const int cx = atoms->column("_atom_site_fract_x"), cy = atoms->column("_atom_site_fract_y"),
@@ -324,7 +326,7 @@ void build(const Block& b, BlockPlan& p) {
       if (name.empty()) name = "Q";
       std::string ext = label.text.substr(0, 4);
       cut += label.text.size() > 4;
-      index.emplace(label.text, r);
+      index.emplace(std::string_view(label.text), r);
       std::string line = "ATOM " + name + " " + quote_text(ext);
       for (int c : {cx, cy, cz}) {
         const Value& v = atoms->at(r, c);
@@ -374,33 +376,37 @@ void build(const Block& b, BlockPlan& p) {
       if (lc < 0) throw Fail{"the anisotropic loop has no atom labels", l.line};
       for (size_t r = 0; r < l.rows(); ++r) {
         const Value& label = l.at(r, lc);
-        auto it = index.find(label.text);
+        auto it = index.find(std::string_view(label.text));
         if (it == index.end()) {
           p.notes.push_back(" Anisotropic parameters of '" + label.text.substr(0, 40) +
                             "': no such atom.");
           continue;
         }
         bool unknown = false;
-        const std::string head = "TL";
-        std::string line = head, compact = head, shortest = head;
+        std::array<double, 6> values{};
+        std::string line = "TL";
         for (int i = 0; i < 6; ++i) {
           const Value& v = l.at(r, cols[i]);
           if (v.missing()) {
             unknown = true;
             break;
           }
-          const double d = need_number(v, l.tags[static_cast<size_t>(cols[i])]);
-          line += " " + command_number(d, v.text);
-          compact += " " + compact_number(d, false);
-          shortest += " " + compact_number(d, true);
+          values[static_cast<size_t>(i)] = need_number(v, l.tags[static_cast<size_t>(cols[i])]);
+          line += ' ';
+          line += command_number(values[static_cast<size_t>(i)], v.text);
         }
         if (unknown) continue;  // an atom refined isotropically in a shared loop
+        // The numbers as written, else in fewer columns, else with six decimals.
         const std::string type = " " + std::to_string(k.type);
-        for (const std::string* l : {&line, &compact, &shortest})
-          if (l->size() + type.size() <= kCommandColumns || l == &shortest) {
-            p.aniso[it->second] = *l + type;
-            break;
-          }
+        auto fits = [&type](const std::string& l) {
+          return l.size() + type.size() <= kCommandColumns;
+        };
+        for (const bool decimals : {false, true}) {
+          if (fits(line)) break;
+          line = "TL";
+          for (double d : values) line += " " + compact_number(d, decimals);
+        }
+        p.aniso[it->second] = line + type;
       }
     }
   }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,10 +41,32 @@ struct Value {
   bool missing() const { return !quoted && (text == "?" || text == "."); }
 };
 
+// Values in chunks of 4096: a loop of millions of values grows without moving the values of its
+// full chunks (the first chunk grows as a vector does, so a short loop takes little room).
+class ValueStore {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Value& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  void push_back(Value&& v) {
+    if (chunks_.empty() || chunks_.back().size() == kChunk) {
+      chunks_.emplace_back();
+      if (chunks_.size() > 1) chunks_.back().reserve(kChunk);
+    }
+    chunks_.back().push_back(std::move(v));
+    ++size_;
+  }
+
+ private:
+  static constexpr size_t kChunk = 4096;
+  std::vector<std::vector<Value>> chunks_;
+  size_t size_ = 0;
+};
+
 struct Loop {
   std::vector<std::string> tags;  // lower case
-  // Row after row, in a deque: a loop of millions of values grows without moving them.
-  std::deque<Value> values;
+  // Row after row.
+  ValueStore values;
   int line = 0;  // line of "loop_"
   size_t rows() const { return tags.empty() ? 0 : values.size() / tags.size(); }
   // Column of a tag, or -1.

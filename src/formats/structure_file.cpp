@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "chemistry/geometry_tools.h"
 #include "core/format.h"
 #include "drawing/plot_file_lines.h"
 #include "drawing/view.h"
 #include "model/atom_code.h"
+#include "model/atom_index.h"
 #include "model/symmetry_text.h"
 #include "spacegroup/symbols.h"
 #include "spacegroup/tables.h"
@@ -72,9 +74,16 @@ std::string tensor_fields(const std::array<float, 6>& u, int width, int decimals
   for (float v : u) largest = std::max(largest, std::fabs(static_cast<double>(v)));
   constexpr int kOrdinaryFrom = -3;      // ordinary tensors: largest value above 10^-3 ...
   const int ordinary_to = 5 - decimals;  // ... up to 10^ordinary_to
+  // 10^k for k = -50 .. 45, each as std::pow gives it
+  static const std::array<double, 96> kPowers = [] {
+    std::array<double, 96> p{};
+    for (int k = -50; k <= 45; ++k) p[static_cast<size_t>(k + 50)] = std::pow(10.0, k);
+    return p;
+  }();
+  auto power = [](int k) { return kPowers[static_cast<size_t>(k + 50)]; };
   auto step = [&](int k) {
     const bool ordinary = k > kOrdinaryFrom && k <= ordinary_to;
-    return std::pow(10.0, ordinary ? -decimals : k - 5);
+    return power(ordinary ? -decimals : k - 5);
   };
   int k = -45;
   for (; k < 40; ++k) {
@@ -82,7 +91,7 @@ std::string tensor_fields(const std::array<float, 6>& u, int width, int decimals
     if (fine == coarse) continue;  // no bound inside the ordinary range
     const double ratio = std::round(coarse / fine);
     const double g = (std::floor(0.7 * ratio) + 0.3) / ratio;
-    if (largest <= std::pow(10.0, k) + g * coarse) break;
+    if (largest <= power(k) + g * coarse) break;
   }
   const double s = step(k);
   const int d = static_cast<int>(std::lround(-std::log10(s)));
@@ -123,13 +132,11 @@ std::array<bool, kStyleBlocks + 1> style_blocks_in_use(std::span<const Structure
 
 std::vector<std::string> displacement_section(const Structure& s, int32_t spst) {
   std::vector<std::string> lines;
+  std::unordered_set<uint64_t> written;  // Name and ext of the lines so far
   for (int32_t n = std::max(spst, 1); n <= s.atom_count; ++n) {
     const Atom& a = s.atom(n);
     if (a.displacement.kind != 8) continue;
-    bool seen = false;
-    for (int32_t m = std::max(spst, 1); m < n && !seen; ++m)
-      seen = s.atom(m).displacement.kind == 8 && s.atom(m).name == a.name && s.atom(m).ext == a.ext;
-    if (seen) continue;
+    if (!written.insert(name_key(a)).second) continue;
     const auto u = displacement_components(s, n);
     add_line(lines, "TF " + name_field(a) + tensor_fields(u, 8, 5) + " 8.");
   }
@@ -275,6 +282,10 @@ std::vector<std::string> view_centre_section(const Structure& s, float tol) {
 std::vector<std::string> structure_file_lines(const StructureFileContent& c,
                                               std::string_view last) {
   std::vector<std::string> lines;
+  size_t expected = 64;  // an ATOM and a TF line per atom, seven codes to a line
+  for (const Structure& s : c.structures)
+    expected += 2 * static_cast<size_t>(std::max(s.atom_count, 0)) + s.codes.size() / 7;
+  lines.reserve(expected);
   auto add = [&lines](std::vector<std::string> part) {
     for (std::string& l : part) lines.push_back(std::move(l));
   };
