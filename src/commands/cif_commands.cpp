@@ -11,6 +11,7 @@
 #include "commands/module_rows.h"
 #include "engine/engine.h"
 #include "engine/file_checks.h"
+#include "formats/cif_export.h"
 #include "formats/cif_import.h"
 #include "formats/import_session.h"
 
@@ -27,15 +28,6 @@ constexpr int kMaxFailures = 50;
 
 // Polls for an interrupt every so many steps.
 constexpr int kPollSteps = 256;
-
-Operation operation_of(const SymOp& s) {
-  Operation op;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) op.w[r][c] = static_cast<int>(std::lround(s.w(r, c)));
-    op.t[r] = s.t(r);
-  }
-  return op;
-}
 
 void only_identity(Structure& s) {
   s.op_count = 1;
@@ -80,7 +72,7 @@ void check_symmetry(Engine& e, CifSession& session, const BlockPlan& p) {
   }
   if (p.listed.empty()) return;
   std::vector<Operation> loaded;
-  for (int k = 1; k <= s.op_count; ++k) loaded.push_back(operation_of(s.op(k)));
+  for (int k = 1; k <= s.op_count; ++k) loaded.push_back(cif::operation_of(s.op(k)));
   if (cif::same_operation_set(loaded, p.listed)) return;
   e.display(" Data block " + p.name + ": the listed symmetry operations differ from those of '" +
             p.symbol_as_written.substr(0, 30) + "'; the listed ones are used.");
